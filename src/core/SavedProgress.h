@@ -1,0 +1,39 @@
+#pragma once
+// Every key the game reads from or writes to the preference store. Each
+// value is written at the moment it changes; no key is ever deleted and
+// there is no version key.
+//
+//   key            | type   | default on read          | written when
+//   "MONEY"        | float  | 0                        | every assignment of the money
+//   "MUSCLE"       | float  | 0                        | every change of the muscle weight; 0 at a sale
+//   "PLAYER_HEIGH" | float  | 1                        | with "MUSCLE": the body's vertical scale
+//                  |        |                          | before that growth step; 1 at a sale
+//   "CURRENT_ITEM" | int    | 0                        | every unlock of an item: its index
+//   "MAXID_ITEM"   | int    | the "CURRENT_ITEM" read  | every unlock: the highest unlocked index
+//   "PLAYER_MODEL" | int    | -1 (no character)        | a new character starts: 0 or 1
+//   "NAME"         | string | "Player"                 | every start of play: the name in use
+//   "TIME"         | float  | the last background      | every move to the background:
+//                  |        | moment of this run (-1)  | seconds since 1970 UTC (128 s steps)
+//   "LiftSpeed",   | int    | 0                        | every level step of that upgrade track,
+//   "Earn", "Afk"  |        |                          | and once at start
+
+#include "core/CONSTANT.h"
+
+#include <string>
+
+namespace SavedProgress {
+inline const std::string& MONEY = CONSTANT::MONEY;
+inline const std::string& MUSCLE = CONSTANT::MUSCLE;
+inline const std::string& PLAYER_HEIGH = CONSTANT::PLAYER_HEIGH;
+inline const std::string& CURRENT_ITEM = CONSTANT::CURRENT_ITEM;
+inline const std::string MAXID_ITEM = "MAXID_ITEM";
+inline const std::string PLAYER_MODEL = "PLAYER_MODEL";
+inline const std::string NAME = "NAME";
+inline const std::string TIME = "TIME";
+inline const std::string LIFT_SPEED = "LiftSpeed";
+inline const std::string EARN = "Earn";
+inline const std::string AFK = "Afk";
+
+constexpr int NO_PLAYER_MODEL = -1;
+inline const std::string DEFAULT_NAME = "Player";
+} // namespace SavedProgress

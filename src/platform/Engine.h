@@ -1,0 +1,181 @@
+#pragma once
+// The engine: one scene of objects, the frame that runs it, and the
+// services the game reaches through it (time, input, chance, wall clock,
+// preferences, application, debug log, tweens, routines, outside services).
+
+#include "platform/Application.h"
+#include "platform/Clock.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Object.h"
+#include "platform/Preferences.h"
+#include "platform/Random.h"
+#include "platform/Routine.h"
+#include "platform/Template.h"
+#include "platform/Tween.h"
+
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+class Time {
+public:
+    float deltaTime() const { return static_cast<float>(_dt); }
+    double deltaTimeExact() const { return _dt; }
+    double time() const { return _time; }     // seconds of frame time since the engine began
+    long long frameCount() const { return _frame; }
+
+private:
+    friend class Engine;
+    double _dt = 0.0;
+    double _time = 0.0;
+    long long _frame = 0;
+};
+
+// Outside services by interface type; the game assembly registers them.
+class Services {
+public:
+    template <class S>
+    void set(std::shared_ptr<S> service) { _map[typeid(S)] = std::move(service); }
+    template <class S>
+    S* get() const {
+        auto it = _map.find(typeid(S));
+        return it == _map.end() ? nullptr : static_cast<S*>(it->second.get());
+    }
+
+private:
+    std::unordered_map<std::type_index, std::shared_ptr<void>> _map;
+};
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine created last on this thread (and not yet destroyed). Shared
+    // instances find their scene through it.
+    static Engine* current();
+
+    // ---- Scene -------------------------------------------------------------
+    // A new object: a root of the scene, or the last child of `parent`.
+    Object& createObject(std::string name, Object* parent = nullptr);
+    // Marks the object for removal; it is removed, with its descendants, at
+    // the end of the frame (step 7): onDisable, then onDestroy of each
+    // component, then freed. From the mark on it gets no per-frame calls and
+    // its routines are not resumed. Outside a frame it waits for the end of
+    // the next one, unless `sweepDestroyed` is called.
+    void destroy(Object& object);
+    // Keeps the object's root alive across `loadScene`.
+    void dontDestroyOnLoad(Object& object);
+    // Replaces the scene: every root not kept alive is removed, then `build`
+    // creates the new objects; their awake/onEnable hooks run only once the
+    // whole scene is built, in scene order. During a frame the load happens
+    // at the frame's end.
+    void loadScene(std::function<void(Engine&)> build);
+    void unloadScene();
+    bool loading() const { return _loading; }
+
+    std::size_t rootCount() const { return _roots.size(); }
+    Object& root(std::size_t index) const { return *_roots[index]; }
+    // The first active object with this name, in scene order.
+    Object* find(std::string_view name) const;
+    // Components of kind T on active objects, in scene order.
+    template <class T>
+    std::vector<T*> findObjectsOfType() const {
+        std::vector<T*> out;
+        for (auto& r : _roots) r->getComponentsInChildren<T>(out, false);
+        return out;
+    }
+    template <class T>
+    T* findObjectOfType() const {
+        for (auto& r : _roots)
+            if (auto* t = r->getComponentInChildren<T>(false)) return t;
+        return nullptr;
+    }
+
+    // A copy of the template at a world position and rotation, as the last
+    // child of `parent` or as a root. Its hooks run as it enters the scene.
+    Object& instantiate(const Template& t, glm::vec3 position, glm::quat rotation, Object* parent = nullptr);
+    Object& instantiate(const Template& t, Object* parent = nullptr);
+
+    // ---- Frame -------------------------------------------------------------
+    // Runs one frame of `dt` seconds (the order is at its definition).
+    void tick(double dt);
+    bool inFrame() const { return _inFrame; }
+    // Step 6: called by a renderer; empty for the headless runner and tests.
+    void setDrawCallback(std::function<void()> draw) { _draw = std::move(draw); }
+    // Removes the objects marked for destroy now (outside a frame).
+    void sweepDestroyed();
+
+    // ---- Services ----------------------------------------------------------
+    Time& time() { return _time; }
+    Input& input() { return _input; }
+    Application& app() { return _app; }
+    Random& random() { return _random; }
+    Log& log() { return _log; }
+    TweenEngine& tweens() { return _tweens; }
+    Scheduler& scheduler() { return _scheduler; }
+
+    WallClock& clock() { return *_clock; }
+    void setClock(std::shared_ptr<WallClock> clock) { _clock = std::move(clock); }
+
+    // In-memory until a persistent store is given.
+    PreferenceStore& prefs() { return *_prefs; }
+    void setPrefs(std::shared_ptr<PreferenceStore> prefs) { _prefs = std::move(prefs); }
+
+    Services& services() { return _services; }
+
+    // Counters for tests and soak runs.
+    std::size_t objectCount() const;
+
+private:
+    friend class Object;
+    void adoptRoot(std::unique_ptr<Object> root);
+    std::unique_ptr<Object> releaseRoot(Object& root);
+    void removeNow(Object& object);
+    void notePendingStart(Component& c);
+    void runStarts();
+    void runUpdates();
+    void performSceneLoad(std::function<void(Engine&)> build);
+    void destroyHooks(Object& object);
+    Object& instantiateImpl(const Template& t, Object* parent, const glm::vec3* position, const glm::quat* rotation);
+
+    std::vector<std::unique_ptr<Object>> _roots;
+    std::vector<std::unique_ptr<Object>> _loadingRoots;
+    std::vector<Handle<Object>> _destroyQueue;
+    std::vector<Component*> _updateScratch;
+    std::vector<Component*> _startScratch;
+    std::size_t _pendingStarts = 0;
+    std::function<void(Engine&)> _pendingLoad;
+    std::function<void()> _draw;
+    bool _inFrame = false;
+    bool _loading = false;
+
+    Time _time;
+    Input _input;
+    Application _app;
+    Random _random;
+    Log _log;
+    TweenEngine _tweens;
+    Scheduler _scheduler;
+    std::shared_ptr<WallClock> _clock;
+    std::shared_ptr<PreferenceStore> _prefs;
+    Services _services;
+    Engine* _previous = nullptr;
+};
+
+// Runs `frames` frames of a fixed 1/60 s each.
+void runFixedFrames(Engine& engine, int frames);
+// Runs fixed 1/60 s frames until at least `seconds` of frame time have passed.
+void runFixedSeconds(Engine& engine, double seconds);
+
+constexpr double FIXED_STEP = 1.0 / 60.0;
+
+} // namespace engine
