@@ -1,0 +1,398 @@
+#include "platform/Preferences.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+namespace engine {
+
+namespace {
+
+// The type tag stored beside each value. The numbers are part of the file
+// format: never renumber them.
+enum class PrefType : int { Int = 0, Float = 1, String = 2 };
+
+constexpr const char* CREATE_TABLE_SQL =
+    "CREATE TABLE IF NOT EXISTS prefs("
+    "key TEXT PRIMARY KEY NOT NULL, "
+    "type INTEGER NOT NULL, "
+    "value)";
+constexpr const char* SELECT_SQL = "SELECT type, value FROM prefs WHERE key = ?1";
+constexpr const char* UPSERT_SQL =
+    "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
+    "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
+constexpr const char* SELECT_ALL_SQL = "SELECT key, type, value FROM prefs ORDER BY key";
+
+// How long a statement waits for another connection to release its lock.
+constexpr int BUSY_TIMEOUT_MS = 2000;
+
+std::string quoted(const std::filesystem::path& path) {
+    return "\"" + path.string() + "\"";
+}
+
+// Closes a connection when it goes out of scope, unless released.
+struct DbCloser {
+    sqlite3* db = nullptr;
+    ~DbCloser() { sqlite3_close_v2(db); }
+    sqlite3* release() { return std::exchange(db, nullptr); }
+};
+
+// Finalizes a statement when it goes out of scope.
+struct StmtFinalizer {
+    sqlite3_stmt* stmt = nullptr;
+    ~StmtFinalizer() { sqlite3_finalize(stmt); }
+};
+
+// The texts in `column` of every row of `sql`, or the SQLite message when
+// the query fails.
+Result<std::vector<std::string>> queryTexts(sqlite3* db, const char* sql, int column) {
+    StmtFinalizer stmt;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt.stmt, nullptr) != SQLITE_OK) {
+        return Error{sqlite3_errmsg(db)};
+    }
+    std::vector<std::string> texts;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(stmt.stmt)) == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(stmt.stmt, column);
+        texts.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+    }
+    if (rc != SQLITE_DONE) {
+        return Error{sqlite3_errmsg(db)};
+    }
+    return texts;
+}
+
+// Checks an existing file through a read-only connection, so that a file
+// that is not ours is never written to. Accepts an empty database and one
+// that holds exactly the prefs table with its three columns.
+Result<void> validateExisting(const std::filesystem::path& file) {
+    const std::string where = "Preference file " + quoted(file);
+    DbCloser conn;
+    if (sqlite3_open_v2(file.string().c_str(), &conn.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        const std::string reason = conn.db ? sqlite3_errmsg(conn.db) : "out of memory";
+        return Error{where + " cannot be opened for reading: " + reason + "."};
+    }
+    sqlite3_busy_timeout(conn.db, BUSY_TIMEOUT_MS);
+
+    auto check = queryTexts(conn.db, "PRAGMA quick_check", 0);
+    if (!check.ok()) {
+        return Error{where + " is not a readable SQLite database (" + check.error().message +
+                     "); it was left unchanged."};
+    }
+    if (check->size() != 1 || check->front() != "ok") {
+        const std::string first = check->empty() ? "no result" : check->front();
+        return Error{where + " is damaged (integrity check: " + first + "); it was left unchanged."};
+    }
+
+    auto tables = queryTexts(conn.db, "SELECT name FROM sqlite_schema WHERE type = 'table'", 0);
+    if (!tables.ok()) {
+        return Error{where + " has an unreadable schema (" + tables.error().message +
+                     "); it was left unchanged."};
+    }
+    for (const std::string& table : *tables) {
+        if (table != "prefs") {
+            return Error{where + " is an SQLite database of another kind (it has a table \"" + table +
+                         "\"); it was left unchanged."};
+        }
+    }
+    if (tables->empty()) {
+        return {};
+    }
+
+    auto columns = queryTexts(conn.db, "PRAGMA table_info(prefs)", 1);
+    if (!columns.ok()) {
+        return Error{where + " has an unreadable prefs table (" + columns.error().message +
+                     "); it was left unchanged."};
+    }
+    const std::vector<std::string> expected{"key", "type", "value"};
+    if (*columns != expected) {
+        return Error{where + " has a prefs table with other columns than key, type and value; "
+                             "it was left unchanged."};
+    }
+    return {};
+}
+
+Result<void> exec(sqlite3* db, const char* sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        std::string text = message ? message : sqlite3_errmsg(db);
+        sqlite3_free(message);
+        return Error{text};
+    }
+    return {};
+}
+
+} // namespace
+
+struct SqlitePreferenceStore::Statements {
+    sqlite3_stmt* select = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_stmt* selectAll = nullptr;
+
+    ~Statements() {
+        sqlite3_finalize(select);
+        sqlite3_finalize(upsert);
+        sqlite3_finalize(selectAll);
+    }
+};
+
+namespace {
+
+// Resets a statement and drops its bindings when a call is done with it, on
+// every path out of the call.
+struct StmtReset {
+    sqlite3_stmt* stmt;
+    ~StmtReset() {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+};
+
+void reportFailure(const std::filesystem::path& file, const char* action, const std::string& key, sqlite3* db) {
+    std::fprintf(stderr, "[error] Preference file %s: could not %s \"%s\": %s\n", quoted(file).c_str(), action,
+                 key.c_str(), sqlite3_errmsg(db));
+    std::fflush(stderr);
+}
+
+std::optional<PrefValue> rowValue(sqlite3_stmt* stmt, int typeColumn, int valueColumn) {
+    const int columnType = sqlite3_column_type(stmt, valueColumn);
+    switch (static_cast<PrefType>(sqlite3_column_int(stmt, typeColumn))) {
+    case PrefType::Int: {
+        if (columnType != SQLITE_INTEGER) {
+            return std::nullopt;
+        }
+        const sqlite3_int64 v = sqlite3_column_int64(stmt, valueColumn);
+        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
+            return std::nullopt;
+        }
+        return PrefValue{static_cast<int>(v)};
+    }
+    case PrefType::Float:
+        // SQLite stores a NaN as NULL; a float row with NULL is that NaN.
+        if (columnType == SQLITE_NULL) {
+            return PrefValue{std::numeric_limits<float>::quiet_NaN()};
+        }
+        if (columnType != SQLITE_FLOAT && columnType != SQLITE_INTEGER) {
+            return std::nullopt;
+        }
+        // The value was stored from a float, so the double holds it exactly.
+        return PrefValue{static_cast<float>(sqlite3_column_double(stmt, valueColumn))};
+    case PrefType::String: {
+        if (columnType != SQLITE_TEXT) {
+            return std::nullopt;
+        }
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, valueColumn));
+        const int bytes = sqlite3_column_bytes(stmt, valueColumn);
+        return PrefValue{std::string(text ? text : "", static_cast<std::size_t>(bytes))};
+    }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+Result<std::unique_ptr<SqlitePreferenceStore>> SqlitePreferenceStore::open(const std::filesystem::path& file) {
+    const std::string where = "Preference file " + quoted(file);
+    std::error_code ec;
+
+    const std::filesystem::path folder = file.parent_path();
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+        std::filesystem::create_directories(folder, ec);
+        if (ec) {
+            return Error{where + ": cannot create its folder " + quoted(folder) + ": " + ec.message() + "."};
+        }
+    }
+
+    const std::filesystem::file_status status = std::filesystem::status(file, ec);
+    if (std::filesystem::is_directory(status)) {
+        return Error{where + " is a folder, not a file; it was left unchanged."};
+    }
+    if (std::filesystem::exists(status)) {
+        if (!std::filesystem::is_regular_file(status)) {
+            return Error{where + " is not a regular file; it was left unchanged."};
+        }
+        // A damaged database in WAL mode makes even a read-only connection
+        // create the side files; those that were not there before go again.
+        const std::filesystem::path sideFiles[] = {file.string() + "-wal", file.string() + "-shm"};
+        bool existedBefore[2];
+        for (int i = 0; i < 2; ++i) {
+            existedBefore[i] = std::filesystem::exists(sideFiles[i], ec);
+        }
+        if (Result<void> valid = validateExisting(file); !valid.ok()) {
+            for (int i = 0; i < 2; ++i) {
+                if (!existedBefore[i]) {
+                    std::filesystem::remove(sideFiles[i], ec);
+                }
+            }
+            return valid.error();
+        }
+    }
+
+    DbCloser conn;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    if (sqlite3_open_v2(file.string().c_str(), &conn.db, flags, nullptr) != SQLITE_OK) {
+        const std::string reason = conn.db ? sqlite3_errmsg(conn.db) : "out of memory";
+        return Error{where + " cannot be opened or created: " + reason + "."};
+    }
+    sqlite3_extended_result_codes(conn.db, 1);
+    sqlite3_busy_timeout(conn.db, BUSY_TIMEOUT_MS);
+    if (sqlite3_db_readonly(conn.db, "main") == 1) {
+        return Error{where + " is read-only; progress could not be saved."};
+    }
+
+    // WAL with synchronous=NORMAL: a committed write survives the process
+    // being killed at any moment after the call returns.
+    auto mode = queryTexts(conn.db, "PRAGMA journal_mode=WAL", 0);
+    if (!mode.ok()) {
+        return Error{where + " cannot be set up: " + mode.error().message + "."};
+    }
+    if (Result<void> r = exec(conn.db, "PRAGMA synchronous=NORMAL"); !r.ok()) {
+        return Error{where + " cannot be set up: " + r.error().message + "."};
+    }
+    if (Result<void> r = exec(conn.db, CREATE_TABLE_SQL); !r.ok()) {
+        return Error{where + " cannot be written: " + r.error().message + "."};
+    }
+
+    auto stmts = std::make_unique<Statements>();
+    const std::pair<const char*, sqlite3_stmt**> toPrepare[] = {
+        {SELECT_SQL, &stmts->select},
+        {UPSERT_SQL, &stmts->upsert},
+        {SELECT_ALL_SQL, &stmts->selectAll},
+    };
+    for (const auto& [sql, target] : toPrepare) {
+        if (sqlite3_prepare_v3(conn.db, sql, -1, SQLITE_PREPARE_PERSISTENT, target, nullptr) != SQLITE_OK) {
+            return Error{where + " cannot be read: " + sqlite3_errmsg(conn.db) + "."};
+        }
+    }
+
+    std::unique_ptr<SqlitePreferenceStore> store(new SqlitePreferenceStore(conn.release(), file));
+    store->_stmts = std::move(stmts);
+    return store;
+}
+
+SqlitePreferenceStore::SqlitePreferenceStore(sqlite3* db, std::filesystem::path path)
+    : _db(db), _path(std::move(path)) {}
+
+SqlitePreferenceStore::~SqlitePreferenceStore() {
+    // Statements go before the connection they belong to.
+    _stmts.reset();
+    sqlite3_close_v2(_db);
+}
+
+namespace {
+
+// Reads the typed value under `key`; nullopt when absent, unreadable or of
+// another type than T.
+template <class T>
+std::optional<T> readTyped(sqlite3* db, sqlite3_stmt* select, const std::filesystem::path& file,
+                           const std::string& key) {
+    StmtReset reset{select};
+    sqlite3_bind_text(select, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    const int rc = sqlite3_step(select);
+    if (rc == SQLITE_DONE) {
+        return std::nullopt;
+    }
+    if (rc != SQLITE_ROW) {
+        reportFailure(file, "read", key, db);
+        return std::nullopt;
+    }
+    std::optional<PrefValue> value = rowValue(select, 0, 1);
+    if (!value || !std::holds_alternative<T>(*value)) {
+        return std::nullopt;
+    }
+    return std::get<T>(std::move(*value));
+}
+
+} // namespace
+
+int SqlitePreferenceStore::getInt(const std::string& key, int defaultValue) const {
+    return readTyped<int>(_db, _stmts->select, _path, key).value_or(defaultValue);
+}
+
+float SqlitePreferenceStore::getFloat(const std::string& key, float defaultValue) const {
+    return readTyped<float>(_db, _stmts->select, _path, key).value_or(defaultValue);
+}
+
+std::string SqlitePreferenceStore::getString(const std::string& key, const std::string& defaultValue) const {
+    return readTyped<std::string>(_db, _stmts->select, _path, key).value_or(defaultValue);
+}
+
+bool SqlitePreferenceStore::hasKey(const std::string& key) const {
+    sqlite3_stmt* select = _stmts->select;
+    StmtReset reset{select};
+    sqlite3_bind_text(select, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    const int rc = sqlite3_step(select);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        reportFailure(_path, "read", key, _db);
+    }
+    return rc == SQLITE_ROW;
+}
+
+namespace {
+
+// Runs the bound upsert as one autocommit transaction; a failure is reported
+// on standard error and the store stays usable.
+void runUpsert(sqlite3* db, sqlite3_stmt* upsert, const std::filesystem::path& file, const std::string& key) {
+    if (sqlite3_step(upsert) != SQLITE_DONE) {
+        reportFailure(file, "save", key, db);
+    }
+}
+
+} // namespace
+
+void SqlitePreferenceStore::setInt(const std::string& key, int value) {
+    sqlite3_stmt* upsert = _stmts->upsert;
+    StmtReset reset{upsert};
+    sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    sqlite3_bind_int(upsert, 2, static_cast<int>(PrefType::Int));
+    sqlite3_bind_int(upsert, 3, value);
+    runUpsert(_db, upsert, _path, key);
+}
+
+void SqlitePreferenceStore::setFloat(const std::string& key, float value) {
+    sqlite3_stmt* upsert = _stmts->upsert;
+    StmtReset reset{upsert};
+    sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    sqlite3_bind_int(upsert, 2, static_cast<int>(PrefType::Float));
+    if (std::isnan(value)) {
+        sqlite3_bind_null(upsert, 3);
+    } else {
+        sqlite3_bind_double(upsert, 3, static_cast<double>(value));
+    }
+    runUpsert(_db, upsert, _path, key);
+}
+
+void SqlitePreferenceStore::setString(const std::string& key, const std::string& value) {
+    sqlite3_stmt* upsert = _stmts->upsert;
+    StmtReset reset{upsert};
+    sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    sqlite3_bind_int(upsert, 2, static_cast<int>(PrefType::String));
+    sqlite3_bind_text(upsert, 3, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+    runUpsert(_db, upsert, _path, key);
+}
+
+std::map<std::string, PrefValue> SqlitePreferenceStore::all() const {
+    std::map<std::string, PrefValue> values;
+    sqlite3_stmt* selectAll = _stmts->selectAll;
+    StmtReset reset{selectAll};
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(selectAll)) == SQLITE_ROW) {
+        const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(selectAll, 0));
+        const int keyBytes = sqlite3_column_bytes(selectAll, 0);
+        std::optional<PrefValue> value = rowValue(selectAll, 1, 2);
+        if (keyText && value) {
+            values.emplace(std::string(keyText, static_cast<std::size_t>(keyBytes)), std::move(*value));
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        reportFailure(_path, "list", "(all keys)", _db);
+    }
+    return values;
+}
+
+} // namespace engine

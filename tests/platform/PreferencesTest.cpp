@@ -1,0 +1,370 @@
+#include "platform/Preferences.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <random>
+#include <string>
+
+namespace {
+
+using engine::MemoryPreferenceStore;
+using engine::PreferenceStore;
+using engine::PrefValue;
+using engine::SqlitePreferenceStore;
+using testsupport::TempDir;
+
+std::unique_ptr<SqlitePreferenceStore> openOrFail(const std::filesystem::path& file) {
+    auto result = SqlitePreferenceStore::open(file);
+    EXPECT_TRUE(result.ok()) << (result.ok() ? "" : result.error().message);
+    return result.ok() ? std::move(*result) : nullptr;
+}
+
+std::string readBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeBytes(const std::filesystem::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// ---------------------------------------------------------------------------
+// Behaviour shared by both backends.
+
+struct MemoryBackend {
+    std::unique_ptr<PreferenceStore> make() { return std::make_unique<MemoryPreferenceStore>(); }
+};
+
+struct SqliteBackend {
+    TempDir dir{"iron-idle-prefs"};
+    std::unique_ptr<PreferenceStore> make() { return openOrFail(dir.file("prefs.db")); }
+};
+
+template <class Backend>
+class PreferenceStoreTest : public testing::Test {
+protected:
+    void SetUp() override {
+        store = backend.make();
+        ASSERT_NE(store, nullptr);
+    }
+    Backend backend;
+    std::unique_ptr<PreferenceStore> store;
+};
+
+using Backends = testing::Types<MemoryBackend, SqliteBackend>;
+TYPED_TEST_SUITE(PreferenceStoreTest, Backends);
+
+TYPED_TEST(PreferenceStoreTest, MissingKeysReadAsTheDefault) {
+    PreferenceStore& s = *this->store;
+    EXPECT_FALSE(s.hasKey("MONEY"));
+    EXPECT_EQ(s.getInt("PLAYER_MODEL", -1), -1);
+    EXPECT_EQ(s.getFloat("PLAYER_HEIGH", 1.0f), 1.0f);
+    EXPECT_EQ(s.getString("NAME", "Player"), "Player");
+    EXPECT_EQ(s.getInt("CURRENT_ITEM"), 0);
+    EXPECT_EQ(s.getString("NAME"), "");
+    EXPECT_TRUE(s.all().empty());
+}
+
+TYPED_TEST(PreferenceStoreTest, ValuesRoundTripExactly) {
+    PreferenceStore& s = *this->store;
+    const int ints[] = {0, 1, -1, 42, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()};
+    const float floats[] = {0.0f,
+                            -0.0f,
+                            0.1f,
+                            1.0f / 3.0f,
+                            1.767e9f,
+                            -123.456f,
+                            std::numeric_limits<float>::max(),
+                            std::numeric_limits<float>::denorm_min(),
+                            std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity()};
+    const std::string strings[] = {"", "Player", "Zoë 💪", std::string("a\0b", 3), std::string(10000, 'x')};
+
+    for (int v : ints) {
+        s.setInt("int", v);
+        EXPECT_EQ(s.getInt("int", 7), v);
+    }
+    for (float v : floats) {
+        s.setFloat("float", v);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(s.getFloat("float", 7.0f)), std::bit_cast<std::uint32_t>(v)) << v;
+    }
+    for (const std::string& v : strings) {
+        s.setString("string", v);
+        EXPECT_EQ(s.getString("string", "default"), v);
+    }
+    s.setFloat("nan", std::numeric_limits<float>::quiet_NaN());
+    EXPECT_TRUE(std::isnan(s.getFloat("nan", 1.0f)));
+}
+
+TYPED_TEST(PreferenceStoreTest, ReadingAnotherTypeGivesTheDefault) {
+    PreferenceStore& s = *this->store;
+    s.setInt("i", 5);
+    s.setFloat("f", 2.5f);
+    s.setString("s", "12");
+
+    EXPECT_EQ(s.getFloat("i", -1.0f), -1.0f);
+    EXPECT_EQ(s.getString("i", "d"), "d");
+    EXPECT_EQ(s.getInt("f", -1), -1);
+    EXPECT_EQ(s.getString("f", "d"), "d");
+    EXPECT_EQ(s.getInt("s", -1), -1);
+    EXPECT_EQ(s.getFloat("s", -1.0f), -1.0f);
+    for (const char* key : {"i", "f", "s"}) {
+        EXPECT_TRUE(s.hasKey(key)) << key;
+    }
+}
+
+TYPED_TEST(PreferenceStoreTest, AWriteReplacesValueAndType) {
+    PreferenceStore& s = *this->store;
+    s.setInt("TIME", 3);
+    s.setFloat("TIME", 1.5f);
+    EXPECT_EQ(s.getFloat("TIME"), 1.5f);
+    EXPECT_EQ(s.getInt("TIME", -1), -1);
+    s.setString("TIME", "now");
+    EXPECT_EQ(s.getString("TIME"), "now");
+    EXPECT_EQ(s.all().size(), 1u);
+}
+
+TYPED_TEST(PreferenceStoreTest, AllListsEveryKeyTypedAndSorted) {
+    PreferenceStore& s = *this->store;
+    s.setString("NAME", "Kim");
+    s.setFloat("MONEY", 12.5f);
+    s.setInt("Afk", 2);
+    s.setInt("CURRENT_ITEM", 3);
+
+    const std::map<std::string, PrefValue> expected{
+        {"Afk", PrefValue{2}}, {"CURRENT_ITEM", PrefValue{3}}, {"MONEY", PrefValue{12.5f}}, {"NAME", PrefValue{std::string("Kim")}}};
+    EXPECT_EQ(s.all(), expected);
+}
+
+// ---------------------------------------------------------------------------
+// The SQLite file.
+
+class SqlitePreferencesTest : public testing::Test {
+protected:
+    TempDir dir{"iron-idle-sqlite"};
+    std::filesystem::path file = dir.file("prefs.db");
+};
+
+TEST_F(SqlitePreferencesTest, ANewInstanceReadsWhatAnotherWrote) {
+    const float money = 1234.567f;
+    {
+        auto store = openOrFail(file);
+        ASSERT_NE(store, nullptr);
+        store->setFloat("MONEY", money);
+        store->setInt("MAXID_ITEM", 4);
+        store->setString("NAME", "Alex");
+        EXPECT_EQ(store->path(), file);
+    }
+    auto reopened = openOrFail(file);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(reopened->getFloat("MONEY")), std::bit_cast<std::uint32_t>(money));
+    EXPECT_EQ(reopened->getInt("MAXID_ITEM"), 4);
+    EXPECT_EQ(reopened->getString("NAME"), "Alex");
+}
+
+TEST_F(SqlitePreferencesTest, TwoOpenInstancesSeeEachOthersWrites) {
+    auto a = openOrFail(file);
+    auto b = openOrFail(file);
+    ASSERT_TRUE(a && b);
+    a->setInt("Earn", 3);
+    EXPECT_EQ(b->getInt("Earn"), 3);
+    b->setInt("Earn", 4);
+    EXPECT_EQ(a->getInt("Earn"), 4);
+}
+
+TEST_F(SqlitePreferencesTest, CreatesMissingFolders) {
+    const std::filesystem::path nested = dir.file("a") / "b" / "prefs.db";
+    auto store = openOrFail(nested);
+    ASSERT_NE(store, nullptr);
+    store->setInt("x", 1);
+    EXPECT_TRUE(std::filesystem::is_regular_file(nested));
+}
+
+TEST_F(SqlitePreferencesTest, WritesSurviveTheProcessBeingKilled) {
+    // The child writes and dies at once: no destructor, no close, no
+    // checkpoint. Every write it made must be in the file.
+    const struct {
+        const char* name;
+        std::function<void()> die;
+    } deaths[] = {
+        {"SIGKILL", [] { raise(SIGKILL); }},
+        {"_exit", [] { _exit(0); }},
+    };
+    for (const auto& death : deaths) {
+        const std::filesystem::path target = dir.file(std::string(death.name) + ".db");
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            auto result = SqlitePreferenceStore::open(target);
+            if (!result.ok()) {
+                _exit(3);
+            }
+            SqlitePreferenceStore* leaked = result->release();
+            leaked->setFloat("MONEY", 99.5f);
+            leaked->setInt("CURRENT_ITEM", 2);
+            leaked->setString("NAME", "Sam");
+            death.die();
+            _exit(4);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << death.name << " child failed to write";
+
+        auto store = openOrFail(target);
+        ASSERT_NE(store, nullptr) << death.name;
+        EXPECT_EQ(store->getFloat("MONEY"), 99.5f) << death.name;
+        EXPECT_EQ(store->getInt("CURRENT_ITEM"), 2) << death.name;
+        EXPECT_EQ(store->getString("NAME"), "Sam") << death.name;
+    }
+}
+
+// Writes a valid preference file with some rows, closed and checkpointed.
+std::string makeValidFile(const std::filesystem::path& file) {
+    {
+        auto store = openOrFail(file);
+        for (int i = 0; i < 400; ++i) {
+            store->setString("key" + std::to_string(i), std::string(100, static_cast<char>('a' + i % 26)));
+        }
+    }
+    return readBytes(file);
+}
+
+void runSql(const std::filesystem::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.string().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+TEST_F(SqlitePreferencesTest, DamagedFilesAreReportedAndLeftUnchanged) {
+    std::mt19937 bytes(17);
+    std::string noise(8192, '\0');
+    for (char& c : noise) {
+        c = static_cast<char>(bytes());
+    }
+    const std::string valid = makeValidFile(dir.file("valid.db"));
+    ASSERT_GT(valid.size(), 16384u);
+    std::string headerOnly = valid.substr(0, 100);
+    std::string corruptPage = valid;
+    for (std::size_t i = 4096; i < 8192; ++i) {
+        corruptPage[i] = static_cast<char>(bytes());
+    }
+
+    const struct {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+        const char* problem; // a part of the message that names what is wrong
+    } cases[] = {
+        {"random bytes", [&](const auto& f) { writeBytes(f, noise); }, "not a readable SQLite database"},
+        {"text", [&](const auto& f) { writeBytes(f, "MONEY=12\nNAME=Kim\n"); }, "not a readable SQLite database"},
+        {"truncated to half", [&](const auto& f) { writeBytes(f, valid.substr(0, valid.size() / 2)); }, ""},
+        {"truncated to the header", [&](const auto& f) { writeBytes(f, headerOnly); }, ""},
+        {"corrupt page", [&](const auto& f) { writeBytes(f, corruptPage); }, ""},
+        {"foreign table",
+         [&](const auto& f) { runSql(f, "PRAGMA journal_mode=DELETE; CREATE TABLE scores(id INTEGER, pts INTEGER)"); },
+         "another kind"},
+        {"foreign prefs columns",
+         [&](const auto& f) { runSql(f, "PRAGMA journal_mode=DELETE; CREATE TABLE prefs(k TEXT, v TEXT)"); },
+         "other columns"},
+    };
+    for (const auto& c : cases) {
+        const std::filesystem::path target = dir.file(std::string(c.name) + ".db");
+        c.make(target);
+        const std::string before = readBytes(target);
+
+        auto result = SqlitePreferenceStore::open(target);
+        ASSERT_FALSE(result.ok()) << c.name;
+        const std::string& message = result.error().message;
+        EXPECT_NE(message.find(target.string()), std::string::npos) << c.name << ": " << message;
+        EXPECT_NE(message.find(c.problem), std::string::npos) << c.name << ": " << message;
+        EXPECT_EQ(readBytes(target), before) << c.name << " was modified";
+        EXPECT_FALSE(std::filesystem::exists(target.string() + "-wal")) << c.name;
+    }
+}
+
+TEST_F(SqlitePreferencesTest, AFolderInPlaceOfTheFileIsReported) {
+    std::filesystem::create_directory(file);
+    writeBytes(file / "inside.txt", "keep");
+
+    auto result = SqlitePreferenceStore::open(file);
+    ASSERT_FALSE(result.ok());
+    EXPECT_NE(result.error().message.find(file.string()), std::string::npos) << result.error().message;
+    EXPECT_NE(result.error().message.find("folder"), std::string::npos) << result.error().message;
+    EXPECT_EQ(readBytes(file / "inside.txt"), "keep");
+}
+
+TEST_F(SqlitePreferencesTest, AFolderThatCannotBeCreatedIsReported) {
+    // A regular file where the folder should be: no user can create it.
+    writeBytes(dir.file("blocker"), "x");
+    const std::filesystem::path target = dir.file("blocker") / "saves" / "prefs.db";
+
+    auto result = SqlitePreferenceStore::open(target);
+    ASSERT_FALSE(result.ok());
+    EXPECT_NE(result.error().message.find(target.string()), std::string::npos) << result.error().message;
+    EXPECT_EQ(readBytes(dir.file("blocker")), "x");
+}
+
+TEST_F(SqlitePreferencesTest, AnEmptyFileIsAnEmptyStore) {
+    writeBytes(file, "");
+    auto store = openOrFail(file);
+    ASSERT_NE(store, nullptr);
+    EXPECT_TRUE(store->all().empty());
+    store->setInt("x", 1);
+    EXPECT_EQ(store->getInt("x"), 1);
+}
+
+TEST_F(SqlitePreferencesTest, AFailedWriteIsReportedOnceAndTheStoreGoesOn) {
+    // A file size limit makes the write fail as a full disk would. It runs
+    // in a child so the limit never touches this process.
+    const std::filesystem::path log = dir.file("stderr.txt");
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        if (!freopen(log.string().c_str(), "w", stderr)) {
+            _exit(3);
+        }
+        auto result = SqlitePreferenceStore::open(file);
+        if (!result.ok()) {
+            _exit(4);
+        }
+        auto& store = **result;
+        store.setInt("before", 1);
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{256 * 1024, 256 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        store.setString("huge", std::string(1024 * 1024, 'x'));
+        const bool readable = store.getInt("before") == 1 && !store.hasKey("huge");
+        std::fflush(stderr);
+        _exit(readable ? 0 : 5);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child crashed";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    const std::string reported = readBytes(log);
+    const std::string marker = "could not save \"huge\"";
+    const std::size_t first = reported.find(marker);
+    ASSERT_NE(first, std::string::npos) << reported;
+    EXPECT_EQ(reported.find(marker, first + 1), std::string::npos) << "reported more than once:\n" << reported;
+    EXPECT_NE(reported.find(file.string()), std::string::npos) << reported;
+}
+
+} // namespace
