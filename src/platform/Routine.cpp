@@ -6,9 +6,11 @@
 namespace engine {
 
 namespace {
-// Frame times are added up in double precision; the tolerance absorbs the
-// rounding of steps like 1/60 so that 60 of them make one second.
-constexpr double TIME_TOLERANCE = 1e-9;
+// Frame times are added up in double precision. The tolerance (a
+// microsecond) absorbs the rounding of steps like 1/60 and of durations
+// given as floats (0.2f is a little above 0.2), so that twelve 1/60 s frames
+// make 0.2 s.
+constexpr double TIME_TOLERANCE = 1e-6;
 } // namespace
 
 void RoutineState::stop() {

@@ -8,7 +8,9 @@
 namespace engine {
 
 namespace {
-constexpr double TIME_TOLERANCE = 1e-9;
+// See Routine.cpp: a microsecond, so that durations given as floats end on
+// the frame a person expects.
+constexpr double TIME_TOLERANCE = 1e-6;
 } // namespace
 
 float applyEase(Ease ease, float t) {
