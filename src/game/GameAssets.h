@@ -1,0 +1,66 @@
+#pragma once
+// The scene data a designer edits, read from the assets folder:
+//
+//   items.json             the item catalogue, in unlock order
+//   levels/lift_speed.json the three upgrade level tables (JSON arrays of
+//   levels/earn.json       {"value", "cost"}; checked by the upgrade loader)
+//   levels/afk.json
+//   scene.json             component settings the scene gives its managers
+//
+// Every fault is reported with the file and the entry at fault; nothing is
+// guessed.
+
+#include "platform/Result.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace game {
+
+struct ItemEntry {
+    int id = 0;
+    std::string name;
+    std::string model; // kind of model held in the hand: "dumbbell", "kettlebell", ...
+    std::string image; // sprite name of the item's picture
+    float muscleGain = 1.0f;
+    float liftSpeed = 0.0f;
+    float cost = 0.0f;
+};
+
+struct SceneSettings {
+    int screenWidth = 1080;
+    int screenHeight = 1920;
+    float BlendShapeConfig = 2.5f;
+    bool isGainMuscle = true;
+    float iconSpeed = 300.0f;    // iconMuscleFly::_speed, pixels per second
+    float iconLifeTime = 1.0f;   // iconMuscleFly::_lifeTime, seconds
+    float timeOffer = 30.0f;     // OfferController::_timeOffer, seconds
+    int afkMultiplier = 3;       // the multiplied offline claim
+    float senstivity = 50.0f;    // CameraController::_senstivity
+    float cameraDistance = 2.5f; // CameraController::cameraDistance
+    bool adsBanner = true;
+    bool adsOpen = true;
+    float interTimerMax = 120.0f;
+};
+
+struct GameAssets {
+    std::filesystem::path dir;
+    std::vector<ItemEntry> items;
+    std::string liftSpeedTable;
+    std::string earnTable;
+    std::string afkTable;
+    SceneSettings scene;
+};
+
+// The model kinds the game can build and show in a hand.
+const std::vector<std::string>& knownModelKinds();
+
+engine::Result<std::vector<ItemEntry>> parseItemCatalogue(const std::string& text, const std::string& file);
+engine::Result<SceneSettings> parseSceneSettings(const std::string& text, const std::string& file);
+engine::Result<std::string> readTextFile(const std::filesystem::path& file);
+
+// Reads and checks every file of the folder.
+engine::Result<GameAssets> loadGameAssets(const std::filesystem::path& dir);
+
+} // namespace game
