@@ -1,4 +1,44 @@
 #include "core/iconMuscleFly.h"
 
-// Skeleton: the body below is a placeholder until the icon is built.
-void iconMuscleFly::Init(float) {}
+#include "core/NumberFormat.h"
+#include "platform/Engine.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+
+#include <cassert>
+#include <string>
+
+void iconMuscleFly::findParts() {
+    _muscleIcon = engine::Handle<engine::Image>(object().getComponent<engine::Image>());
+    _muscleText = engine::Handle<engine::Text>(
+        object().childCount() > 0 ? object().child(0).getComponent<engine::Text>() : nullptr);
+}
+
+void iconMuscleFly::awake() { findParts(); }
+
+void iconMuscleFly::onEnable() {
+    const glm::vec4 white(1.0f);
+    if (_muscleIcon) _muscleIcon->color = white;
+    if (_muscleText) _muscleText->color = white;
+}
+
+void iconMuscleFly::Init(float muscle) {
+    // A new instance of an inactive template has not been created in the
+    // scene yet when the game manager sets its value; its parts are found
+    // here then, so the value is not lost.
+    if (!_muscleText) findParts();
+    if (_muscleText) _muscleText->text = "+" + formatKNumber(muscle, "");
+}
+
+void iconMuscleFly::update() {
+    const float dt = engine().time().deltaTime();
+    // The picture's alpha is the icon's clock: without it the icon would never fade.
+    assert(_muscleIcon && "a gain icon needs an image on its own object");
+    const glm::vec4 base = _muscleIcon->color;
+    const float a = base.a - (1.0f / _lifeTime) * dt;
+    const glm::vec4 faded(base.r, base.g, base.b, a);
+    _muscleIcon->color = faded;
+    if (_muscleText) _muscleText->color = faded;
+    object().translate(object().up() * (_speed * dt));
+    if (a <= 0.0f) object().setActive(false);
+}

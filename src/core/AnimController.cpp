@@ -1,0 +1,38 @@
+#include "core/AnimController.h"
+
+#include "platform/Animator.h"
+#include "platform/Object.h"
+
+#include <cassert>
+
+void AnimController::awake() {
+    _animationPlayer = engine::Handle<engine::Animator>(object().getComponent<engine::Animator>());
+}
+
+std::string AnimController::currentState() const {
+    assert(_animationPlayer && "the animation driver needs an animation player on its object");
+    const auto clips = _animationPlayer->clipsPlaying(0);
+    return clips.empty() ? std::string() : clips.front();
+}
+
+void AnimController::PlayAnim(const std::string& animation, int index, std::function<void()> onDone) {
+    assert(_animationPlayer && "the animation driver needs an animation player on its object");
+    if (_animationPlayer->currentStateName(index) == animation) return;
+    _animationPlayer->play(animation, index);
+    startRoutine(waitForExit(animation, index, std::move(onDone)));
+}
+
+engine::Routine AnimController::waitForExit(std::string animation, int index, std::function<void()> onDone) {
+    // The switch has taken effect by the end of this frame; from the next
+    // frame on the layer is tested once per frame.
+    co_await engine::EndOfFrame{};
+    co_await engine::WaitUntil{[this, animation, index] {
+        return !_animationPlayer || _animationPlayer->currentStateName(index) != animation;
+    }};
+    if (onDone) onDone();
+}
+
+void AnimController::setSpeed(float speed) {
+    assert(_animationPlayer && "the animation driver needs an animation player on its object");
+    _animationPlayer->setSpeed(speed);
+}
