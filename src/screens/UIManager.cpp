@@ -1,7 +1,125 @@
 #include "screens/UIManager.h"
 
-// Skeleton: the bodies below are placeholders until the HUD is built.
-void UIManager::InCreaseMoney(float) {}
-void UIManager::UpdateMoneyText(bool) {}
-void UIManager::showCurrentWeight(float) {}
-void UIManager::saveHighScore() {}
+#include "core/GameManager.h"
+#include "core/NumberFormat.h"
+#include "core/ObjectPooling.h"
+#include "core/PlayerController.h"
+#include "platform/Bounds.h"
+#include "platform/Camera.h"
+#include "platform/Engine.h"
+#include "platform/Renderer.h"
+#include "platform/ui/Text.h"
+
+#include <cassert>
+#include <string>
+
+void UIManager::awake() {
+    Singleton<UIManager>::awake();
+    if (object().destroyPending()) return;
+    if (_moneyText) _moneyText->text = "0";
+    if (_weightText) _weightText->text = "0";
+}
+
+void UIManager::InCreaseMoney(float money) {
+    if (_weightText) _weightText->text = "0";
+    const float current = GameManager::Instant()->currentMoney();
+    // Before the count-up: the shrink that the sale started first moves on a
+    // later frame, so this is the height at the moment of the sale.
+    saveHighScore();
+    // From the money at the tween's first step to the money of the sale's
+    // moment plus the amount; the last step writes that sum exactly.
+    engine().tweens()
+        .to(*this, [] { return GameManager::Instant()->currentMoney(); },
+            [](float value) { GameManager::Instant()->currentMoney(value); }, current + money, COUNT_UP_SECONDS)
+        .onUpdate([self = engine::Handle<UIManager>(this)] {
+            if (self) self->UpdateMoneyText(true);
+        });
+}
+
+void UIManager::UpdateMoneyText(bool isSpawnIcon) {
+    if (_moneyText) _moneyText->text = formatKNumber(GameManager::Instant()->currentMoney(), "0.0");
+    if (!isSpawnIcon) return;
+    assert(_uiMain && _moneyText && _moneyIconTemplate && "the money icons need the UI layer, the money text and their template");
+    if (!_uiMain || !_moneyText || !_moneyIconTemplate) return;
+
+    engine::Engine& e = engine();
+    const glm::vec3 centre = _uiMain->object().position();
+    const float x = centre.x + e.random().range(-ICON_SCATTER, ICON_SCATTER);
+    const float y = centre.y + e.random().range(-ICON_SCATTER, ICON_SCATTER);
+    engine::Object* icon = ObjectPooling::Instant()->GetObject(_moneyIconTemplate, glm::vec2(x, y));
+    icon->setParent(&_uiMain->object(), true);
+    icon->setActive(true);
+    engine::Handle<engine::Object> flying(icon);
+    e.tweens().moveTo(*icon, _moneyText->object().position(), ICON_FLIGHT_SECONDS).onComplete([flying] {
+        if (flying) flying->setActive(false); // back to the pool
+    });
+}
+
+void UIManager::showCurrentWeight(float weight) {
+    if (_weightText) _weightText->text = formatKNumber(weight, "0.0");
+}
+
+void UIManager::saveHighScore() {
+    PlayerController* player = GameManager::Instant()->player();
+    if (!player) return;
+    const float h = player->height();
+    if (h - _heightMax < BEST_HEIGHT_STEP) return;
+    _heightMax = h;
+    // The first renderer of the character's tree (its own object first,
+    // then depth-first, active objects only).
+    if (auto* renderer = player->object().getComponentInChildren<engine::Renderer>(false)) {
+        const auto corners = renderer->worldBounds().corners();
+        spaceCorner.assign(corners.begin(), corners.end());
+    }
+    if (_lineMax) _lineMax->object().setActive(true);
+}
+
+engine::Rect UIManager::RendererBoundsInScreenSpace(const engine::Renderer& renderer) {
+    const auto corners = renderer.worldBounds().corners();
+    return projectCorners(corners);
+}
+
+engine::Rect UIManager::RendererBoundsInScreenSpace(std::span<const glm::vec3> corners) {
+    return projectCorners(corners);
+}
+
+engine::Rect UIManager::projectCorners(std::span<const glm::vec3> corners) {
+    assert(corners.size() == 8 && "a box has eight corners");
+    engine::Camera* camera = engine::Camera::main(engine());
+    assert(camera && "the height gauge projects through the main camera");
+    if (screenSpaceCorners.empty()) screenSpaceCorners.resize(8);
+    for (std::size_t i = 0; i < 8 && i < corners.size(); ++i)
+        screenSpaceCorners[i] = camera ? camera->worldToScreenPoint(corners[i]) : glm::vec3(0.0f);
+
+    float xmin = screenSpaceCorners[0].x, xmax = xmin;
+    float ymin = screenSpaceCorners[0].y, ymax = ymin;
+    for (std::size_t i = 1; i < 8; ++i) {
+        const glm::vec3& p = screenSpaceCorners[i];
+        if (p.x < xmin) xmin = p.x;
+        if (p.y < ymin) ymin = p.y;
+        if (p.x > xmax) xmax = p.x;
+        if (p.y > ymax) ymax = p.y;
+    }
+    return engine::Rect{{xmin, ymin}, {xmax, ymax}};
+}
+
+void UIManager::update() {
+    GameManager* game = GameManager::Instant();
+    PlayerController* player = game->player();
+    if (!player) return;
+    if (!_playerHeadRender) _playerHeadRender = engine::Handle<engine::Renderer>(player->playerHead());
+    assert(_playerHeadRender && "the character names its head renderer");
+    if (!_playerHeadRender) return;
+
+    const float centreX = static_cast<float>(engine().app().screenWidth() / 2);
+    const engine::Rect r = RendererBoundsInScreenSpace(*_playerHeadRender);
+    if (_line) _line->object().setPosition(glm::vec3(centreX, r.max.y, 0.0f));
+    if (_heighText)
+        _heighText->text =
+            "<color=yellow>" + game->playerName() + "</color> " + formatNumber(player->height(), "0.00") + "ft";
+
+    if (spaceCorner.size() < 8) return;
+    const engine::Rect r2 = RendererBoundsInScreenSpace(spaceCorner);
+    if (_lineMax) _lineMax->object().setPosition(glm::vec3(centreX, r2.max.y, 0.0f));
+    if (_heightMaxText) _heightMaxText->text = formatNumber(_heightMax, "0.00") + "ft";
+}

@@ -1,13 +1,87 @@
 #pragma once
 // The HUD: money and weight texts, the sale's count-up with flying money
 // icons, and the height gauge.
+//
+// A sale (`InCreaseMoney`) sets the weight text to "0", records the best
+// height, then counts the money up to its new total over 0.2 seconds
+// through the game manager's `currentMoney` setter, so every step is stored,
+// saved and refreshes what the setter refreshes; each step also launches one
+// money icon from the pool, which flies into the money text in 0.5 seconds
+// and is deactivated (given back to the pool) when it arrives.
+//
+// The gauge (every frame, once a character plays) puts `_line` at the top of
+// the character's head on screen, labelled with the name and the height, and
+// `_lineMax` at the top of the character's box as it was at the best height
+// of this run. Positions are screen pixels, origin bottom-left; nothing is
+// clamped to the screen. The best height is never saved.
 
 #include "core/Singleton.h"
+#include "platform/Handle.h"
+#include "platform/Template.h"
+#include "platform/ui/UIElement.h"
+
+#include <glm/vec3.hpp>
+
+#include <span>
+#include <vector>
+
+namespace engine {
+class Renderer;
+class Text;
+} // namespace engine
 
 class UIManager : public Singleton<UIManager> {
 public:
+    // Records the best height, then counts the money up by `money`.
     void InCreaseMoney(float money);
+    // Rewrites the money text; with `isSpawnIcon` also launches one money icon.
     void UpdateMoneyText(bool isSpawnIcon);
     void showCurrentWeight(float weight);
+    // A new best when the character's height is at least 0.005 above the
+    // best of this run: keeps the height and the world box of the
+    // character's first renderer, and shows `_lineMax`.
     void saveHighScore();
+
+    // The screen rectangle around the renderer's world box, projected by the
+    // main camera corner by corner; not clamped to the screen.
+    engine::Rect RendererBoundsInScreenSpace(const engine::Renderer& renderer);
+    // The same for eight world-space corners.
+    engine::Rect RendererBoundsInScreenSpace(std::span<const glm::vec3> corners);
+
+    // Scene references, set in the screen layout.
+    engine::Handle<engine::Text> _moneyText;
+    engine::Handle<engine::Text> _weightText;
+    engine::Handle<engine::UIElement> _uiMain; // money icons start around it and fly under it
+    engine::TemplateRef _moneyIconTemplate;
+    engine::Handle<engine::UIElement> _line;    // the current-height line
+    engine::Handle<engine::UIElement> _lineMax; // the best-height line
+    engine::Handle<engine::Text> _heighText;
+    engine::Handle<engine::Text> _heightMaxText;
+
+    static constexpr float COUNT_UP_SECONDS = 0.2f;
+    static constexpr float ICON_FLIGHT_SECONDS = 0.5f;
+    static constexpr float ICON_SCATTER = 100.0f;  // pixels around `_uiMain`, on x and on y
+    static constexpr float BEST_HEIGHT_STEP = 0.005f;
+
+    float heightMax() const { return _heightMax; }
+    // The world corners of the best box; empty until the first best of the run.
+    const std::vector<glm::vec3>& bestCorners() const { return spaceCorner; }
+    engine::Renderer* playerHeadRender() const { return _playerHeadRender.get(); }
+
+protected:
+    // Resets both texts to "0" when the HUD is created, before any first
+    // frame, so the money and weight that the game manager and the character
+    // load on their first frames are what the texts show, whatever the
+    // order of those first frames.
+    void awake() override;
+    // The height gauge.
+    void update() override;
+
+private:
+    engine::Rect projectCorners(std::span<const glm::vec3> corners);
+
+    engine::Handle<engine::Renderer> _playerHeadRender; // bound once, from the character of the run
+    float _heightMax = 0.0f;
+    std::vector<glm::vec3> screenSpaceCorners; // projection scratch, made on first use
+    std::vector<glm::vec3> spaceCorner;        // the best box's corners
 };

@@ -1,0 +1,59 @@
+#include "screens/SelectPlayerController.h"
+
+#include "core/GameManager.h"
+#include "core/PlayerController.h"
+#include "core/SavedProgress.h"
+#include "platform/Engine.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/InputField.h"
+
+#include <cassert>
+#include <string>
+
+void SelectPlayerController::start() {
+    assert(_modelPlayer.size() == 2 && _modelPlayer[0] && _modelPlayer[1] && "character creation shows two models");
+    const int saved = engine().prefs().getInt(SavedProgress::PLAYER_MODEL, SavedProgress::NO_PLAYER_MODEL);
+    if (saved != SavedProgress::NO_PLAYER_MODEL) {
+        // Only 0 and 1 are ever written; any other value (a damaged save)
+        // takes model 1, as the choice of the other model treats it.
+        const int m = saved == 0 ? 0 : 1;
+        showModel(m);
+        GameManager* game = GameManager::Instant();
+        game->StartGame(_modelPlayer[m].get(), _inputName ? _inputName->text() : std::string());
+        if (PlayerController* player = game->player()) player->getOldSacle();
+        object().setActive(false);
+    }
+    // Bound in every case, as the screen layout expects of the screen.
+    engine::Handle<SelectPlayerController> self(this);
+    if (_maleBtn) _maleBtn->onClick().addListener([self] {
+        if (self) self->ChangeGender(self->_maleBtn.get());
+    });
+    if (_femaleBtn) _femaleBtn->onClick().addListener([self] {
+        if (self) self->ChangeGender(self->_femaleBtn.get());
+    });
+}
+
+void SelectPlayerController::ChangeGender(engine::Button* b) {
+    if (b == _maleBtn.get()) {
+        _modelPlayer[0]->object().setActive(true);
+        _modelPlayer[1]->object().setActive(false);
+    } else {
+        _modelPlayer[0]->object().setActive(false);
+        _modelPlayer[1]->object().setActive(true);
+    }
+}
+
+void SelectPlayerController::StartGame() {
+    const int index = displayedModel();
+    GameManager::Instant()->StartGame(_modelPlayer[index].get(), _inputName ? _inputName->text() : std::string());
+    engine().prefs().setInt(SavedProgress::PLAYER_MODEL, index);
+    object().setActive(false);
+}
+
+// The chosen model first, then the other one.
+void SelectPlayerController::showModel(int index) {
+    _modelPlayer[index]->object().setActive(true);
+    _modelPlayer[1 - index]->object().setActive(false);
+}
+
+int SelectPlayerController::displayedModel() const { return _modelPlayer[0]->object().activeSelf() ? 0 : 1; }
