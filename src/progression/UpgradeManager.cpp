@@ -78,9 +78,10 @@ UpgradeManager::ID_UPGRADE UpgradeManager::getTypeOfUpgrade(itemUpgrade* item) c
 }
 
 void UpgradeManager::checkUpgradeable() {
+    // A row without a table (a refused configuration) offers nothing.
     int count = 0;
     for (auto& row : _upgradeButton)
-        if (row && row->CheckAvaiable()) ++count;
+        if (row && !row->dataLevels().empty() && row->CheckAvaiable()) ++count;
     _notiCount = count;
     if (!_notiUpgradeText) return;
     engine::Object* badge = _notiUpgradeText->object().parent();
