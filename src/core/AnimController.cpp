@@ -24,11 +24,12 @@ void AnimController::PlayAnim(const std::string& animation, int index, std::func
 
 engine::Routine AnimController::waitForExit(std::string animation, int index, std::function<void()> onDone) {
     // The switch has taken effect by the end of this frame; from the next
-    // frame on the layer is tested once per frame.
+    // frame on the layer is tested once per frame, after the animation
+    // player has advanced.
     co_await engine::EndOfFrame{};
-    co_await engine::WaitUntil{[this, animation, index] {
-        return !_animationPlayer || _animationPlayer->currentStateName(index) != animation;
-    }};
+    do {
+        co_await engine::NextFrame{};
+    } while (_animationPlayer && _animationPlayer->currentStateName(index) == animation);
     if (onDone) onDone();
 }
 
