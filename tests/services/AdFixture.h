@@ -59,8 +59,12 @@ protected:
             a.attributionSource = "local_source";
             if (configure) configure(a);
         });
+        beforeFirstFrame();
         engine::runFixedFrames(engine, 1);
     }
+
+    // Scripts the services before the set-up runs.
+    virtual void beforeFirstFrame() {}
 
     void SetUp() override { build(); }
 
