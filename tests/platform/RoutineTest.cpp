@@ -88,7 +88,7 @@ TEST_P(WaitForSecondsAt60, ResumesOnTheFrameWhoseTimesAddUpToTheWait) {
 INSTANTIATE_TEST_SUITE_P(Cases, WaitForSecondsAt60,
                          ::testing::Values(SecondsCase{0.0, 1}, SecondsCase{1.0 / 60.0, 1}, SecondsCase{0.5, 30},
                                            SecondsCase{1.0, 60}, SecondsCase{2.0, 120}, SecondsCase{0.51, 31}),
-                         [](const auto& info) { return "frame" + std::to_string(info.param.frame); });
+                         [](const auto& info) { return "case" + std::to_string(info.index) + "_frame" + std::to_string(info.param.frame); });
 
 TEST_F(Routines, NextFrameResumesOncePerFrameAfterTheUpdates) {
     engine.tick(FIXED_STEP); // host starts
