@@ -5,14 +5,17 @@
 // the frame loop's thread, so every handler of the game runs there.
 //
 // `drain(now)` runs every task due at `now`, earliest due time first and, for
-// equal times, in the order they were posted. A task posted while the queue
-// is draining and already due runs in the same drain, so a chain of
-// immediate events (initialised -> load requested -> loaded) settles within
-// one frame.
+// equal times, in the order they were posted. A task that a running task
+// posts, already due, runs in the same drain, so a chain of immediate events
+// (initialised -> load requested -> loaded) settles within one frame. A task
+// posted from another thread while the queue drains waits for the next
+// drain, so what one frame delivers does not depend on how fast a worker
+// thread is.
 
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace engine {
@@ -39,10 +42,13 @@ private:
         double due;
         std::uint64_t sequence;
         Task task;
+        bool deferred; // posted from another thread during a drain
     };
     mutable std::mutex _mutex;
     std::vector<Entry> _entries;
     std::uint64_t _nextSequence = 0;
+    bool _draining = false;
+    std::thread::id _drainingThread;
 };
 
 } // namespace engine
