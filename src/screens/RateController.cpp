@@ -59,7 +59,10 @@ engine::Routine RateController::RequestReviews(std::function<void()> afterRateAc
     std::shared_ptr<engine::ReviewRequestOperation> request = client->requestReviewFlow();
     log.error("RequestReviews-----2");
 
-    co_await engine::WaitUntil{[request] { return request->isDone(); }};
+    // The waits are named locals: a temporary awaitable that owns a closure
+    // is not reliably destroyed once by every compiler we build with.
+    const engine::WaitUntil requestDone{[request] { return request->isDone(); }};
+    co_await requestDone;
 
     log.error("RequestReviews-----3");
     if (request->error() != engine::ReviewErrorCode::NoError) {
@@ -71,7 +74,8 @@ engine::Routine RateController::RequestReviews(std::function<void()> afterRateAc
     std::shared_ptr<engine::ReviewLaunchOperation> launch = client->launchReviewFlow(*_reviewInfo);
     log.error("RequestReviews-----6");
 
-    co_await engine::WaitUntil{[launch] { return launch->isDone(); }};
+    const engine::WaitUntil launchDone{[launch] { return launch->isDone(); }};
+    co_await launchDone;
 
     log.error("RequestReviews-----7");
     _reviewInfo.reset();

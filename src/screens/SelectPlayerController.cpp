@@ -20,7 +20,7 @@ void SelectPlayerController::start() {
         showModel(m);
         GameManager* game = GameManager::Instant();
         game->StartGame(_modelPlayer[m].get(), _inputName ? _inputName->text() : std::string());
-        if (PlayerController* player = game->player()) player->getOldSacle();
+        if (PlayerController* player = game->player()) player->startRoutine(restoreAfterFirstFrame(player));
         object().setActive(false);
     }
     // Bound in every case, as the screen layout expects of the screen.
@@ -31,6 +31,16 @@ void SelectPlayerController::start() {
     if (_femaleBtn) _femaleBtn->onClick().addListener([self] {
         if (self) self->ChangeGender(self->_femaleBtn.get());
     });
+}
+
+// A model that was inactive when the scene loaded gets its first frame, the
+// one on which it loads the saved muscle weight, only on the frame after the
+// one that activated it. The restore of the body reads that weight (it
+// becomes the blend weight), so it waits for that first frame. The routine
+// belongs to the character, since the creation screen closes at once.
+engine::Routine SelectPlayerController::restoreAfterFirstFrame(engine::Handle<PlayerController> player) {
+    co_await engine::NextFrame{};
+    if (player) player->getOldSacle();
 }
 
 void SelectPlayerController::ChangeGender(engine::Button* b) {

@@ -3,10 +3,13 @@
 // The saved "PLAYER_MODEL" tells whether a character exists (-1: none,
 // 0: model 0, male, 1: model 1, female); only this screen writes it. A
 // returning player never sees the screen: on its first frame it starts the
-// game with the saved model, restores the body and closes itself.
+// game with the saved model and closes itself; the body is restored from the
+// saved progress right after the character's own first frame, once its
+// saved weight is loaded.
 
 #include "platform/Component.h"
 #include "platform/Handle.h"
+#include "platform/Routine.h"
 
 #include <vector>
 
@@ -36,6 +39,7 @@ protected:
     void start() override;
 
 private:
+    static engine::Routine restoreAfterFirstFrame(engine::Handle<PlayerController> player);
     void showModel(int index);
     int displayedModel() const;
 };

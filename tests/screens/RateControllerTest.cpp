@@ -172,9 +172,9 @@ TEST_F(RateControllerTest, TwoQuickSubmitsRunTwoReviewsEachWithItsOwnClient) {
     EXPECT_EQ(review->clientsCreated(), 2);
     EXPECT_EQ(review->launchesStarted(), 2);
     const Texts texts = log->texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "RequestReviews-----6"), 2) << "both reviews were launched";
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "RequestReviews-----9"), 1)
         << "the first success closes the prompt, which stops the other routine";
-    EXPECT_EQ(std::count(texts.begin(), texts.end(), "RequestReviews-----7"), 2);
     EXPECT_FALSE(prompt.object->activeSelf());
 }
 
