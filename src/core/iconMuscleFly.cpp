@@ -30,6 +30,10 @@ void iconMuscleFly::Init(float muscle) {
     if (_muscleText) _muscleText->text = "+" + formatKNumber(muscle, "");
 }
 
+namespace {
+constexpr float FADE_RESIDUE = 1.0e-5f;
+} // namespace
+
 void iconMuscleFly::update() {
     const float dt = engine().time().deltaTime();
     // The picture's alpha is the icon's clock: without it the icon would never fade.
@@ -40,5 +44,8 @@ void iconMuscleFly::update() {
     _muscleIcon->color = faded;
     if (_muscleText) _muscleText->color = faded;
     object().translate(object().up() * (_speed * dt));
-    if (a <= 0.0f) object().setActive(false);
+    // The alpha is lowered by float steps of the frame time, which leave a
+    // residue of a few millionths; within FADE_RESIDUE counts as faded, so
+    // the icon goes on the frame its shown time reaches `_lifeTime`.
+    if (a <= FADE_RESIDUE) object().setActive(false);
 }

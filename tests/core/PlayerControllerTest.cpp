@@ -407,3 +407,72 @@ TEST_F(PlayerControllerTest, ARestoreWithoutSavedProgressGivesScale1) {
 }
 
 } // namespace
+
+namespace {
+
+// ---- Dual-hand offer ----------------------------------------------------------
+
+class PlayerControllerDualHandTest : public coretest::CoreScene {
+protected:
+    void SetUp() override {
+        startPlaying();
+        offers->_timeOffer = 6.0f;
+        takeOffer(static_cast<int>(OfferController::ID_BTN::DUAL));
+        ASSERT_TRUE(offers->isDual());
+        // Lifts that started during the video are over by now.
+        engine::runFixedSeconds(engine, 0.1);
+        finishLift();
+        log->clear();
+    }
+    static std::string stemOf(const std::string& state) { return state.substr(0, state.size() - 1); }
+};
+
+TEST_F(PlayerControllerDualHandTest, TheRightHandHoldsACopyTurnedOverAndASecondCallReplacesIt) {
+    engine::Object* right = player->itemInHand_R.get();
+    ASSERT_NE(right, nullptr);
+    EXPECT_EQ(right->parent(), player->rightHand());
+    const glm::quat turned = glm::angleAxis(glm::radians(180.0f), glm::vec3(1.0f, 0.0f, 0.0f));
+    EXPECT_NEAR(std::abs(glm::dot(right->localRotation(), turned)), 1.0f, 1e-5f);
+
+    engine::Handle<engine::Object> old(right);
+    player->InitRightHand(items->_itemDataList[1]);
+    EXPECT_NE(player->itemInHand_R.get(), right);
+    EXPECT_EQ(player->item(), items->_itemDataList[1]);
+    engine.tick(engine::FIXED_STEP);
+    EXPECT_FALSE(old);
+
+    player->DestroyRightHand();
+    EXPECT_FALSE(player->itemInHand_R);
+}
+
+TEST_F(PlayerControllerDualHandTest, LiftsAlternateTheStemsAndEachCompletionLogsTheNextStem) {
+    std::vector<std::string> stems;
+    for (int i = 0; i < 4; ++i) {
+        const std::size_t linesBefore = log->lines().size();
+        player->Lift();
+        stems.push_back(stemOf(player->currentLift()));
+        EXPECT_EQ(player->currentLift().size(), stems.back().size() + 1);
+        finishLift();
+        const auto& lines = log->lines();
+        ASSERT_EQ(lines.size(), linesBefore + 1) << "one debug line per completion";
+        EXPECT_EQ(lines.back().level, engine::LogLevel::Error);
+        EXPECT_EQ(lines.back().text, player->currentLift()) << "the next stem";
+    }
+    const std::vector<std::string> expected{stems[0], stems[1], stems[0], stems[1]};
+    EXPECT_EQ(stems, expected);
+    EXPECT_NE(stems[0], stems[1]);
+    for (const std::string& s : stems) EXPECT_TRUE(s == CONSTANT::LIFT_L || s == CONSTANT::LIFT_R) << s;
+}
+
+TEST_F(PlayerControllerDualHandTest, WhenTheOfferEndsEveryLiftUsesTheDefaultStem) {
+    engine::runFixedSeconds(engine, 6.5);
+    ASSERT_FALSE(offers->isDual());
+    EXPECT_FALSE(player->itemInHand_R) << "the offer's end removes the right-hand item";
+    for (int i = 0; i < 3; ++i) {
+        if (!player->isLifting()) player->Lift();
+        EXPECT_EQ(stemOf(player->currentLift()), CONSTANT::LIFT_L);
+        finishLift();
+    }
+}
+
+} // namespace
