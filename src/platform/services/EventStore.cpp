@@ -109,11 +109,15 @@ Result<std::unique_ptr<SqliteEventStore>> SqliteEventStore::open(const std::file
     };
     // Reading the schema first tells a file that is not a database apart
     // before anything is written to it.
-    Stmt foreign;
-    if (sqlite3_prepare_v2(db, FOREIGN_TABLES_SQL, -1, &foreign.s, nullptr) != SQLITE_OK ||
-        sqlite3_step(foreign.s) != SQLITE_ROW)
-        return fail("is not a readable database");
-    if (sqlite3_column_int64(foreign.s, 0) > 0) {
+    long long foreignTables = 0;
+    {
+        Stmt foreign;
+        if (sqlite3_prepare_v2(db, FOREIGN_TABLES_SQL, -1, &foreign.s, nullptr) != SQLITE_OK ||
+            sqlite3_step(foreign.s) != SQLITE_ROW)
+            return fail("is not a readable database");
+        foreignTables = sqlite3_column_int64(foreign.s, 0);
+    } // the read ends here, before the journal mode changes
+    if (foreignTables > 0) {
         sqlite3_close_v2(db);
         return Error{where + " is another kind of database (it holds tables other than events); it was left as it is."};
     }
