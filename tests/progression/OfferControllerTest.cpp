@@ -89,6 +89,26 @@ TEST_F(OfferControllerTest, DualHoldsARightHandCopyUntilItEnds) {
     EXPECT_TRUE(hudButton(Offer::DUAL).activeSelf());
 }
 
+TEST_F(OfferControllerTest, TakingARunningOfferAgainRebuildsItAndTheEarlierTimerEndsIt) {
+    s.build();
+    s.startPlay();
+    watchOffer(Offer::DUAL);
+    const engine::Handle<engine::Object> firstCopy = s.player->itemInHand_R;
+    ASSERT_TRUE(firstCopy);
+    engine::runFixedSeconds(s.engine, 10.0);
+    watchOffer(Offer::DUAL); // from its pop-up, while it runs
+    ASSERT_TRUE(s.player->itemInHand_R);
+    EXPECT_TRUE(!firstCopy || firstCopy->destroyPending()) << "the right-hand copy is rebuilt";
+    EXPECT_FALSE(s.player->itemInHand_R->destroyPending());
+
+    engine::runFixedSeconds(s.engine, 20.0); // 30 s after the first start
+    EXPECT_FALSE(s.offers->isDual());
+    EXPECT_TRUE(hudButton(Offer::DUAL).activeSelf());
+    engine::runFixedSeconds(s.engine, 12.0); // the later timer ends an offer already off
+    EXPECT_FALSE(s.offers->isDual());
+    EXPECT_FALSE(s.player->itemInHand_R);
+}
+
 TEST_F(OfferControllerTest, HudClickSendsTheButtonEventThenTheCallEvent) {
     s.build();
     s.startPlay();
