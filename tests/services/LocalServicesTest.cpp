@@ -1,6 +1,7 @@
 // The local outside services themselves: the vendor settings file, the
 // event store on disk, the remote configuration file and the service queue.
 #include "platform/services/EventStore.h"
+#include "platform/services/LocalAdNetwork.h"
 #include "platform/services/RemoteConfig.h"
 #include "platform/services/ServiceQueue.h"
 #include "platform/services/ServiceSettings.h"
@@ -253,6 +254,41 @@ TEST(ServiceQueueTest, DueTasksRunInTimeThenPostingOrderAndWorkersWaitForTheNext
     queue.drain(2.0);
     EXPECT_EQ(ran, (std::vector<std::string>{"first", "second", "chained", "from a worker", "later"}));
     EXPECT_EQ(queue.pendingCount(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(LocalAdNetworkTest, EveryInitialisationIsAnsweredSoAReloadedSceneSetsUpAgain) {
+    auto queue = std::make_shared<engine::ServiceQueue>();
+    engine::LocalAdNetwork network(queue, [] { return 0.0; }, [] { return true; });
+    int answers = 0;
+    network.initialized.subscribe([&] { ++answers; });
+    network.initialize();
+    queue->drain(0.0);
+    network.initialize();
+    queue->drain(0.0);
+    EXPECT_EQ(answers, 2);
+}
+
+TEST(LocalAdNetworkTest, OfflineNothingIsReadyAndLoadsFailWithANetworkError) {
+    auto queue = std::make_shared<engine::ServiceQueue>();
+    bool online = true;
+    engine::LocalAdNetwork network(queue, [] { return 0.0; }, [&] { return online; });
+    std::vector<std::string> failures;
+    network.rewardedEvents.loadFailed.subscribe(
+        [&](const std::string&, const engine::AdErrorInfo& e) { failures.push_back(engine::adErrorCodeName(e.code)); });
+    network.loadRewardedAd("unit");
+    queue->drain(0.0);
+    ASSERT_TRUE(network.isRewardedAdReady("unit"));
+    online = false;
+    EXPECT_FALSE(network.isRewardedAdReady("unit"));
+    network.loadRewardedAd("unit");
+    queue->drain(0.0);
+    EXPECT_EQ(failures, std::vector<std::string>{"NetworkError"});
+    online = true;
+    EXPECT_TRUE(network.isRewardedAdReady("unit")) << "the ad loaded earlier is still there";
 }
 
 } // namespace

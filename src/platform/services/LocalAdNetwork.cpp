@@ -72,7 +72,6 @@ struct LocalAdNetwork::State {
     // What was asked.
     std::string sdkKey;
     bool initialized = false;
-    bool initializeRequested = false;
     int loads[FORMAT_COUNT] = {};
     int shows[FORMAT_COUNT] = {};
     bool bannerCreated = false;
@@ -237,9 +236,9 @@ LocalAdNetwork::~LocalAdNetwork() { _state->owner = nullptr; }
 
 void LocalAdNetwork::setSdkKey(const std::string& key) { _state->sdkKey = key; }
 
+// Every call is answered, also a later one (a new scene's ad manager
+// initialising again), so each caller hears that the network is ready.
 void LocalAdNetwork::initialize() {
-    if (_state->initializeRequested) return;
-    _state->initializeRequested = true;
     std::weak_ptr<State> weak = _state;
     _state->queue->postAt(_state->now() + _state->loadLatency, [weak] {
         auto s = weak.lock();
