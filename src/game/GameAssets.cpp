@@ -200,6 +200,10 @@ engine::Result<GameAssets> loadGameAssets(const std::filesystem::path& dir) {
     auto settings = parseSceneSettings(*scene, (dir / "scene.json").string());
     if (!settings) return settings.error();
     a.scene = *settings;
+
+    auto services = engine::loadServiceSettings(dir / "services.json");
+    if (!services) return services.error();
+    a.services = *services;
     return a;
 }
 

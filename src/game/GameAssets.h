@@ -6,13 +6,17 @@
 //   levels/earn.json       {"value", "cost"}; checked by the upgrade loader)
 //   levels/afk.json
 //   scene.json             component settings the scene gives its managers
+//   services.json          the ad, analytics and attribution vendors' settings
+//   remote_config.json     what the local remote configuration serves
 //
 // Every fault is reported with the file and the entry at fault; nothing is
 // guessed.
 
 #include "platform/Result.h"
+#include "platform/services/ServiceSettings.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +55,7 @@ struct GameAssets {
     std::string earnTable;
     std::string afkTable;
     SceneSettings scene;
+    std::optional<engine::ServiceSettings> services; // the vendors' settings
 };
 
 // The model kinds the game can build and show in a hand.

@@ -19,6 +19,7 @@
 //                        | which the frame times since then add up to s
 //   NextFrame{}          | step 5 of the next frame
 //   WaitUntil{pred}      | step 5 of the first later frame on which pred() holds
+//                        | (see WaitUntil for what pred may capture)
 //   EndOfFrame{}         | step 7 of the current frame (of the next one when
 //                        | the wait began during step 7 or outside a frame)
 
@@ -28,6 +29,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -80,32 +82,66 @@ private:
     std::coroutine_handle<promise_type> _h;
 };
 
+// The waits are awaited directly and are trivially destructible: GCC 12
+// destroys a temporary with a non-trivial destructor twice when it is part
+// of a co_await expression, so no temporary of a wait owns anything.
 namespace detail {
-struct WaitAwaiter {
-    WaitRequest request;
+template <WaitKind Kind>
+struct SimpleWait {
+    double seconds = 0.0;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<Routine::promise_type> h) { h.promise().wait = std::move(request); }
+    void await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
+        h.promise().wait = WaitRequest{Kind, seconds, {}};
+    }
     void await_resume() const noexcept {}
 };
 } // namespace detail
 
-struct WaitForSeconds {
-    double seconds;
-    detail::WaitAwaiter operator co_await() const { return {{WaitKind::Seconds, seconds, {}}}; }
+struct WaitForSeconds : detail::SimpleWait<WaitKind::Seconds> {
+    explicit WaitForSeconds(double s) { seconds = s; }
 };
+struct NextFrame : detail::SimpleWait<WaitKind::NextFrame> {};
+struct EndOfFrame : detail::SimpleWait<WaitKind::EndOfFrame> {};
 
-struct NextFrame {
-    detail::WaitAwaiter operator co_await() const { return {{WaitKind::NextFrame, 0.0, {}}}; }
-};
-
-struct EndOfFrame {
-    detail::WaitAwaiter operator co_await() const { return {{WaitKind::EndOfFrame, 0.0, {}}}; }
-};
-
+// Waits until `condition()` holds. Awaited as a temporary,
+// `co_await WaitUntil{[this] { return _done; }}`, the condition may only
+// capture what is trivially destructible (`this`, pointers, numbers); a
+// condition that owns something (a string, a shared pointer, a handle) is
+// named first and the named wait is awaited:
+//
+//     const WaitUntil done{[request] { return request->isDone(); }};
+//     co_await done;
+template <class F>
 struct WaitUntil {
-    std::function<bool()> condition;
-    detail::WaitAwaiter operator co_await() const { return {{WaitKind::Until, 0.0, condition}}; }
+    F condition;
+
+    struct ByReference {
+        const F* f;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
+            h.promise().wait = WaitRequest{WaitKind::Until, 0.0, std::function<bool()>(*f)};
+        }
+        void await_resume() const noexcept {}
+    };
+    struct ByValue {
+        F f;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
+            h.promise().wait = WaitRequest{WaitKind::Until, 0.0, std::function<bool()>(f)};
+        }
+        void await_resume() const noexcept {}
+    };
+
+    ByReference operator co_await() const& { return {&condition}; }
+    ByValue operator co_await() && {
+        static_assert(std::is_trivially_destructible_v<F>,
+                      "a WaitUntil awaited as a temporary may only capture this, pointers or numbers; "
+                      "name the wait first (const WaitUntil w{...}; co_await w;)");
+        return {condition};
+    }
 };
+template <class F>
+WaitUntil(F) -> WaitUntil<F>;
 
 // One started routine. Shared between the scheduler's queues and the owning
 // component, which stops it on deactivation.

@@ -185,3 +185,32 @@ TEST_F(Routines, DelayedCallIsDroppedWhenItsOwnerIsDestroyed) {
 }
 
 } // namespace
+
+namespace {
+
+// A condition that owns heap memory, awaited through a named wait: the
+// form that must be used for such conditions (see WaitUntil).
+class Owner : public engine::Behaviour<Owner> {
+public:
+    std::shared_ptr<bool> ready = std::make_shared<bool>(false);
+    std::string seen;
+    engine::Routine waitOwned() {
+        const std::string label = "a label long enough to live on the heap";
+        const engine::WaitUntil done{[flag = ready, label] { return *flag && !label.empty(); }};
+        co_await done;
+        seen = label;
+    }
+};
+
+TEST(RoutineConditions, NamedWaitWithAnOwningConditionResumesAndFreesCleanly) {
+    engine::Engine engine;
+    Owner& o = engine.createObject("o").addComponent<Owner>();
+    o.startRoutine(o.waitOwned());
+    engine::runFixedFrames(engine, 2);
+    EXPECT_TRUE(o.seen.empty());
+    *o.ready = true;
+    engine::runFixedFrames(engine, 1);
+    EXPECT_EQ(o.seen, "a label long enough to live on the heap");
+}
+
+} // namespace

@@ -1,0 +1,189 @@
+#include "headless/Bot.h"
+
+#include "core/GameManager.h"
+#include "core/PlayerController.h"
+#include "game/SceneNames.h"
+#include "headless/Runner.h"
+#include "headless/UiDriver.h"
+#include "platform/services/AppStateNotifier.h"
+#include "progression/ItemManager.h"
+#include "progression/OfferController.h"
+#include "progression/UpgradeManager.h"
+#include "progression/itemUpgrade.h"
+
+#include <cmath>
+#include <cstdio>
+#include <ostream>
+#include <string>
+
+namespace headless {
+
+namespace n = game::names;
+
+namespace {
+
+class Bot {
+public:
+    Bot(Runner& runner, std::ostream& out) : _r(runner), _out(out), _ui(runner.engine(), [&runner] { runner.step(); }) {}
+
+    int play(double minutes) {
+        const double end = _r.gameTime() + minutes * 60.0;
+        double nextSummary = _r.gameTime() + 60.0;
+        int minute = 0;
+        while (_r.gameTime() < end) {
+            act();
+            _r.advance(TAP_PERIOD);
+            if (!sane()) {
+                _out << "bot: the game reached an impossible state at " << _r.gameTime() << " s\n";
+                return 1;
+            }
+            if (_r.gameTime() + 1e-9 >= nextSummary) {
+                summary(++minute);
+                nextSummary += 60.0;
+            }
+        }
+        return 0;
+    }
+
+private:
+    static constexpr double TAP_PERIOD = 1.0 / 3.0; // a human tapping rate
+    static constexpr double AWAY_EVERY = 15.0 * 60.0;
+    static constexpr double AWAY_FOR = 20.0 * 60.0;
+
+    bool tapIf(const char* name) {
+        if (!_ui.canTap(name)) return false;
+        (void)_ui.tap(name);
+        return true;
+    }
+
+    void act() {
+        engine::Engine& e = _r.engine();
+        if (e.find(n::CreationScreen)) {
+            (void)_ui.type(n::NameInput, "Bot");
+            tapIf(n::StartButton);
+            return;
+        }
+        // Pop-ups first: they cover the HUD.
+        if (e.find(n::OfflinePopup)) {
+            if (!tapIf((++_claims % 2) ? n::OfflineClaimX3Button : n::OfflineClaimButton)) tapIf(n::OfflineClaimButton);
+            return;
+        }
+        for (const char* p : {n::PopupX2, n::PopupAuto, n::PopupDual, n::NextItemPopup}) {
+            if (e.find(p)) {
+                tapIf((std::string(p) + "Watch").c_str());
+                return;
+            }
+        }
+        if (e.find(n::RatePopup)) {
+            if (!tapIf(n::RateSubmitButton)) tapIf(n::RateCloseButton);
+            if (e.find(n::RatePopup)) tapIf(n::RateCloseButton);
+            return;
+        }
+        if (tapIf(n::NoVideoCloseButton) || tapIf(n::NoInternetCloseButton) || tapIf(n::BagCloseButton)) return;
+
+        GameManager* gm = GameManager::Instant();
+        ItemManager* im = ItemManager::Instant();
+        PlayerController* player = gm ? gm->player() : nullptr;
+        if (!gm || !im || !player) return;
+
+        // Leave the game now and then, and come back later.
+        if (_r.gameTime() >= _nextAway) {
+            _nextAway = _r.gameTime() + AWAY_EVERY;
+            auto* notifier = e.services().get<engine::AppStateNotifier>();
+            notifier->report(engine::AppState::Background);
+            _r.advance(0.1);
+            advanceWallClock(AWAY_FOR);
+            notifier->report(engine::AppState::Foreground);
+            return;
+        }
+
+        // Buy the next item as soon as it is affordable.
+        if (const itemDataRef next = im->nextItemData(); next && gm->currentMoney() >= next->cost) {
+            if (tapIf(n::BuyButton)) ++_purchases;
+            return;
+        }
+        // Upgrades: open the panel when the badge shows, buy the cheapest row.
+        if (UpgradeManager* um = UpgradeManager::Instant(); um && um->notiCount() > 0 && _r.gameTime() >= _nextUpgrade) {
+            _nextUpgrade = _r.gameTime() + 5.0;
+            if (tapIf(n::UpgradeButton)) {
+                const char* rows[3] = {n::LiftSpeedRow, n::EarnRow, n::AfkRow};
+                int cheapest = -1;
+                float cost = 0.0f;
+                for (int i = 0; i < 3 && i < static_cast<int>(um->_upgradeButton.size()); ++i) {
+                    itemUpgrade* row = um->_upgradeButton[i].get();
+                    if (!row || row->atLastLevel() || row->cost() > gm->currentMoney()) continue;
+                    if (cheapest < 0 || row->cost() < cost) {
+                        cheapest = i;
+                        cost = row->cost();
+                    }
+                }
+                if (cheapest >= 0) tapIf((std::string(rows[cheapest]) + "Buy").c_str());
+                tapIf(n::UpgradeCloseButton);
+            }
+            return;
+        }
+        // Offers from the HUD, every couple of minutes.
+        if (_r.gameTime() >= _nextOffer) {
+            _nextOffer = _r.gameTime() + 120.0;
+            for (const char* b : {n::OfferX2Button, n::OfferAutoButton, n::OfferDualButton})
+                if (tapIf(b)) return;
+        }
+        // Sell once the muscle would buy something, or every 20 seconds.
+        const float sellAt = std::max(20.0f, im->nextItemData() ? im->nextItemData()->cost * 0.25f : 20.0f);
+        if (player->weight() >= sellAt || (_r.gameTime() - _lastSale > 20.0 && player->weight() > 0.0f)) {
+            if (tapIf(n::SellButton)) _lastSale = _r.gameTime();
+            return;
+        }
+        tapIf(n::LiftButton);
+    }
+
+    void advanceWallClock(double seconds) {
+        // The game is away: only the wall clock moves.
+        if (auto* c = dynamic_cast<engine::ManualClock*>(&_r.engine().clock()))
+            c->advance(std::chrono::duration<double>(seconds));
+    }
+
+    bool sane() const {
+        GameManager* gm = GameManager::Instant();
+        if (gm && !std::isfinite(gm->currentMoney())) return false;
+        if (gm && gm->player() && !std::isfinite(gm->player()->weight())) return false;
+        return true;
+    }
+
+    void summary(int minute) {
+        GameManager* gm = GameManager::Instant();
+        ItemManager* im = ItemManager::Instant();
+        UpgradeManager* um = UpgradeManager::Instant();
+        OfferController* oc = OfferController::Instant();
+        PlayerController* p = gm ? gm->player() : nullptr;
+        char line[256];
+        int levels[3] = {0, 0, 0};
+        if (um)
+            for (int i = 0; i < 3 && i < static_cast<int>(um->_upgradeButton.size()); ++i)
+                if (auto* row = um->_upgradeButton[i].get()) levels[i] = row->itemLevel();
+        std::snprintf(line, sizeof line,
+                      "minute %3d: money %.1f, weight %.1f, scale %.2f, item %d of %d, levels speed %d earn %d "
+                      "offline %d, offers%s%s%s",
+                      minute, gm ? gm->currentMoney() : 0.0f, p ? p->weight() : 0.0f, p ? p->height() : 0.0f,
+                      im ? im->maxItemIndex() : 0, im ? static_cast<int>(im->itemDataList().size()) - 1 : 0,
+                      levels[0], levels[1], levels[2], oc && oc->isX2() ? " x2" : "", oc && oc->isAutoTap() ? " auto" : "",
+                      oc && oc->isDual() ? " dual" : (oc && (oc->isX2() || oc->isAutoTap()) ? "" : " none"));
+        _out << line << "\n";
+    }
+
+    Runner& _r;
+    std::ostream& _out;
+    UiDriver _ui;
+    double _nextAway = AWAY_EVERY;
+    double _nextUpgrade = 0.0;
+    double _nextOffer = 90.0;
+    double _lastSale = 0.0;
+    int _claims = 0;
+    int _purchases = 0;
+};
+
+} // namespace
+
+int runBot(Runner& runner, double minutes, std::ostream& out) { return Bot(runner, out).play(minutes); }
+
+} // namespace headless

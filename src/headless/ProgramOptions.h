@@ -1,0 +1,30 @@
+#pragma once
+// What the command line of iron-idle asks for.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace headless {
+
+struct ProgramOptions {
+    bool headless = false;
+    std::optional<std::filesystem::path> script;
+    bool bot = false;
+    double minutes = 60.0;
+    std::filesystem::path dataDir;   // saves; created when missing
+    std::filesystem::path assetsDir; // scene data
+    std::uint64_t seed = 1;
+    bool memoryStore = false;        // keep saves in memory only
+    bool verbose = false;            // echo the game's debug log to standard error
+    bool resetDamagedSave = false;   // move a damaged save aside and start a new game
+};
+
+// $XDG_DATA_HOME/iron-idle, else ~/.local/share/iron-idle, else ./iron-idle-data.
+std::filesystem::path defaultDataDir();
+// The assets folder: $IRON_IDLE_ASSETS, else the one next to the program
+// (../share/iron-idle/assets), else the source tree's.
+std::filesystem::path defaultAssetsDir(const char* argv0);
+
+} // namespace headless

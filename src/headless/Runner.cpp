@@ -1,0 +1,334 @@
+#include "headless/Runner.h"
+
+#include "game/GameScene.h"
+#include "core/GameManager.h"
+#include "core/PlayerController.h"
+#include "headless/Bot.h"
+#include "headless/StateQuery.h"
+#include "headless/UiDriver.h"
+#include "platform/services/AppStateNotifier.h"
+#include "platform/ui/Text.h"
+#include "progression/ItemManager.h"
+#include "progression/OfferController.h"
+#include "progression/UpgradeManager.h"
+#include "progression/itemUpgrade.h"
+
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace headless {
+
+namespace {
+
+// The wall clock of a headless run starts at the machine's time rounded
+// down to a multiple of 1024 seconds, so moments stored in 32-bit floats
+// (128-second steps at present-day values) are exact and a script's
+// offline amounts do not depend on the second it was started.
+engine::WallTime headlessStartTime() {
+    using namespace std::chrono;
+    const auto now = duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+    return engine::WallTime{seconds{now - now % 1024}};
+}
+
+std::string stamp() {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
+    return buf;
+}
+
+} // namespace
+
+Runner::Runner(ProgramOptions options)
+    : _options(std::move(options)), _clock(std::make_shared<engine::ManualClock>(headlessStartTime())) {}
+
+Runner::~Runner() = default;
+
+double Runner::gameTime() const { return _timeBeforeRun + (_engine ? _engine->time().time() : 0.0); }
+
+engine::Result<void> Runner::openSave() {
+    if (_options.memoryStore) {
+        _prefs = std::make_shared<engine::MemoryPreferenceStore>();
+        _events = std::make_shared<engine::MemoryEventStore>();
+        return {};
+    }
+    // Analytics events and revenue records are kept beside the save; a
+    // damaged event store stops start-up like a damaged save.
+    auto events = engine::SqliteEventStore::open(_options.dataDir / "events.db");
+    if (!events) return events.error();
+    _events = std::move(*events);
+    const auto file = _options.dataDir / "save.db";
+    auto store = engine::SqlitePreferenceStore::open(file);
+    if (store) {
+        _prefs = std::move(*store);
+        return {};
+    }
+    if (!_options.resetDamagedSave)
+        return engine::Error{store.error().message +
+                             "\nThe saved game was left as it is. To keep it aside and start a new game, run again "
+                             "with --reset-damaged-save."};
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec) || !std::filesystem::exists(file, ec)) return store.error();
+    const auto aside = file.string() + ".damaged-" + stamp();
+    std::filesystem::rename(file, aside, ec);
+    if (ec) return engine::Error{store.error().message + "\nIt could not be moved aside: " + ec.message()};
+    for (const char* extra : {"-wal", "-shm"}) std::filesystem::rename(file.string() + extra, aside + extra, ec);
+    std::cerr << "iron-idle: the saved game could not be read and was kept as " << aside
+              << "; a new game starts.\n";
+    auto fresh = engine::SqlitePreferenceStore::open(file);
+    if (!fresh) return fresh.error();
+    _prefs = std::move(*fresh);
+    return {};
+}
+
+engine::Result<void> Runner::start() {
+    auto assets = game::loadGameAssets(_options.assetsDir);
+    if (!assets) return assets.error();
+    _assets = std::move(*assets);
+    if (auto r = openSave(); !r) return r;
+    return startRun();
+}
+
+engine::Result<void> Runner::startRun() {
+    _engine.reset();
+    _engine = std::make_unique<engine::Engine>();
+    engine::Engine& e = *_engine;
+    e.setClock(_clock);
+    e.setPrefs(_prefs);
+    e.random().seed(_options.seed);
+    _logCapture = std::make_shared<engine::CapturingLogSink>();
+    if (_options.verbose)
+        e.log().setSink(std::make_shared<engine::TeeLogSink>(std::make_shared<engine::StderrLogSink>(), _logCapture));
+    else
+        e.log().setSink(_logCapture);
+    e.app().setScreenSize(_assets.scene.screenWidth, _assets.scene.screenHeight);
+    engine::LocalServicesOptions services;
+    services.eventStore = _events;
+    services.remoteConfigFile = _assets.dir / "remote_config.json";
+    _services = engine::installLocalServices(e, services);
+    return game::buildGameScene(e, _assets);
+}
+
+engine::Result<void> Runner::restart() {
+    _timeBeforeRun += _engine ? _engine->time().time() : 0.0;
+    // A killed process runs nothing more: the engine goes without hooks.
+    return startRun();
+}
+
+void Runner::step() {
+    _clock->advance(std::chrono::duration<double>(engine::FIXED_STEP));
+    _engine->tick(engine::FIXED_STEP);
+}
+
+void Runner::advance(double seconds) {
+    const double end = gameTime() + seconds - 1e-9;
+    while (gameTime() < end) step();
+}
+
+engine::Result<void> Runner::execute(const Command& c, const std::string& source, std::ostream& out,
+                                     bool& failedExpect) {
+    const std::string where = source + ":" + std::to_string(c.line) + ": ";
+    engine::Engine& e = *_engine;
+    UiDriver ui(e, [this] { step(); });
+    switch (c.kind) {
+    case CommandKind::Wait:
+        advance(c.number);
+        break;
+    case CommandKind::Frames:
+        for (long long i = 0; i < c.count; ++i) step();
+        break;
+    case CommandKind::Tap:
+        if (auto r = ui.tap(c.name); !r) return engine::Error{where + r.error().message};
+        break;
+    case CommandKind::Press:
+        e.input().press({static_cast<float>(c.number), static_cast<float>(c.number2)});
+        step();
+        break;
+    case CommandKind::Release:
+        e.input().release({static_cast<float>(c.number), static_cast<float>(c.number2)});
+        step();
+        break;
+    case CommandKind::Drag:
+        if (auto r = ui.drag(static_cast<float>(c.number), c.count); !r)
+            return engine::Error{where + r.error().message};
+        break;
+    case CommandKind::Type:
+        if (auto r = ui.type(c.name, c.text); !r) return engine::Error{where + r.error().message};
+        break;
+    case CommandKind::Background:
+    case CommandKind::Foreground:
+        e.services().get<engine::AppStateNotifier>()->report(
+            c.kind == CommandKind::Background ? engine::AppState::Background : engine::AppState::Foreground);
+        break;
+    case CommandKind::Clock:
+        _clock->advance(std::chrono::duration<double>(c.number));
+        break;
+    case CommandKind::Network:
+        e.app().setNetworkReachable(c.flag);
+        break;
+    case CommandKind::AdsReady:
+    case CommandKind::AdsOutcome:
+    case CommandKind::Remote:
+        if (auto r = driveServices(c); !r) return engine::Error{where + r.error().message};
+        break;
+    case CommandKind::Restart:
+        if (auto r = restart(); !r) return engine::Error{where + r.error().message};
+        break;
+    case CommandKind::Dump:
+        out << state().dump() << "\n";
+        break;
+    case CommandKind::Expect: {
+        const nlohmann::json s = state();
+        std::string why;
+        auto found = lookUp(s, c.name, why);
+        if (!found) return engine::Error{where + "expect " + c.name + ": " + why};
+        if (!matches(*found, c.text)) {
+            failedExpect = true;
+            std::cerr << where << "expected " << c.name << " to be " << c.text << ", found " << found->dump()
+                      << "\n";
+        }
+        break;
+    }
+    }
+    return {};
+}
+
+engine::Result<void> Runner::driveServices(const Command& c) {
+    switch (c.kind) {
+    case CommandKind::AdsReady:
+        _services.ads->setFill(c.flag);
+        break;
+    case CommandKind::AdsOutcome:
+        _services.ads->queueOutcome(c.outcome == AdOutcome::Watched  ? engine::ShowOutcome::Completed
+                                    : c.outcome == AdOutcome::Closed ? engine::ShowOutcome::ClosedEarly
+                                                                     : engine::ShowOutcome::DisplayFailed);
+        break;
+    case CommandKind::Remote:
+        _services.remoteConfig->serve(c.name, c.text);
+        break;
+    default:
+        break;
+    }
+    return {};
+}
+
+nlohmann::json Runner::takeEvents() {
+    nlohmann::json out = nlohmann::json::array();
+    for (const engine::StoredEvent& ev : _events->all()) {
+        if (ev.id <= _eventsSeen) continue;
+        _eventsSeen = ev.id;
+        nlohmann::json params = nlohmann::json::object();
+        for (const auto& p : ev.parameters) std::visit([&](const auto& v) { params[p.name] = v; }, p.value);
+        out.push_back({{"name", ev.name},
+                       {"kind", ev.kind == engine::StoredKind::Revenue ? "revenue" : "event"},
+                       {"parameters", params}});
+    }
+    return out;
+}
+
+int runProgram(const ProgramOptions& options) {
+    Runner runner(options);
+    if (auto r = runner.start(); !r) {
+        std::cerr << "iron-idle: " << r.error().message << "\n";
+        return 1;
+    }
+    if (options.bot) return runBot(runner, options.minutes, std::cout);
+
+    const std::filesystem::path script = options.script ? *options.script : options.assetsDir / "demo.script";
+    auto text = game::readTextFile(script);
+    if (!text) {
+        std::cerr << "iron-idle: " << text.error().message << "\n";
+        return 2;
+    }
+    auto commands = parseScript(*text, script.string());
+    if (!commands) {
+        std::cerr << "iron-idle: " << commands.error().message << "\n";
+        return 2;
+    }
+    for (const Command& c : *commands) {
+        bool failedExpect = false;
+        if (auto r = runner.execute(c, script.string(), std::cout, failedExpect); !r) {
+            std::cerr << "iron-idle: " << r.error().message << "\n";
+            return 2;
+        }
+        if (failedExpect) return 1;
+    }
+    return 0;
+}
+
+} // namespace headless
+
+namespace headless {
+
+nlohmann::json Runner::state() {
+    using nlohmann::json;
+    engine::Engine& e = *_engine;
+    json s;
+    s["time"] = gameTime();
+
+    GameManager* gm = GameManager::Instant();
+    s["money"] = gm ? json(gm->currentMoney()) : json(nullptr);
+
+    // The character in play, or before play starts the one on display.
+    PlayerController* player = gm ? gm->player() : nullptr;
+    if (!player) player = e.findObjectOfType<PlayerController>();
+    if (player) {
+        s["weight"] = player->weight();
+        s["blendShape"] = player->blendShape();
+        s["scale"] = player->avatar() ? player->avatar()->localScale().x : 1.0f;
+        s["height"] = player->height();
+        s["model"] = player->object().name();
+    } else {
+        s["weight"] = s["blendShape"] = s["scale"] = s["height"] = s["model"] = nullptr;
+    }
+    s["name"] = gm ? json(gm->playerName()) : json(nullptr);
+
+    if (ItemManager* im = ItemManager::Instant()) {
+        s["currentItemIndex"] = im->currentItemIndex();
+        s["maxItemIndex"] = im->maxItemIndex();
+    }
+    json levels = json::object();
+    if (UpgradeManager* um = UpgradeManager::Instant()) {
+        const char* names[] = {"LiftSpeed", "Earn", "Afk"};
+        for (std::size_t i = 0; i < um->_upgradeButton.size() && i < 3; ++i)
+            if (itemUpgrade* row = um->_upgradeButton[i].get()) levels[names[i]] = row->itemLevel();
+    }
+    s["levels"] = levels;
+    if (OfferController* oc = OfferController::Instant())
+        s["offers"] = {{"isX2", oc->isX2()}, {"isAutoTap", oc->isAutoTap()}, {"isDual", oc->isDual()}};
+
+    json active = json::array();
+    for (const std::string& name : game::panelNames())
+        if (e.find(name)) active.push_back(name);
+    s["active"] = active;
+
+    json texts = json::object();
+    for (std::size_t i = 0; i < e.rootCount(); ++i) {
+        std::vector<engine::Text*> labels;
+        e.root(i).getComponentsInChildren<engine::Text>(labels, true);
+        for (engine::Text* t : labels)
+            if (!texts.contains(t->object().name())) texts[t->object().name()] = t->displayedText();
+    }
+    s["texts"] = texts;
+
+    json prefs = json::object();
+    for (const auto& [key, value] : e.prefs().all())
+        std::visit([&, k = key](const auto& v) { prefs[k] = v; }, value);
+    s["prefs"] = prefs;
+
+    s["events"] = takeEvents();
+
+    json log = json::array();
+    for (const auto& line : _logCapture->take())
+        log.push_back({{"level", engine::logLevelName(line.level)}, {"text", line.text}});
+    s["log"] = log;
+    return s;
+}
+
+} // namespace headless

@@ -1,0 +1,66 @@
+#pragma once
+// The headless runner: the real game scene, a fixed step of 1/60 s, a
+// seeded random source and a wall clock that moves with game time (and
+// when a script moves it). It runs scripts and the bot, and restarts a run
+// on the same data folder as if the app had been killed.
+
+#include "game/GameAssets.h"
+#include "headless/ProgramOptions.h"
+#include "headless/Script.h"
+#include "platform/Engine.h"
+#include "platform/services/LocalServices.h"
+
+#include <nlohmann/json.hpp>
+
+#include <iosfwd>
+#include <memory>
+
+namespace headless {
+
+class Runner {
+public:
+    explicit Runner(ProgramOptions options);
+    ~Runner();
+
+    // Loads the scene data, opens the saved game and starts a run.
+    engine::Result<void> start();
+    // Ends the run without any further step (as a killed process would)
+    // and starts a new one on the same data folder.
+    engine::Result<void> restart();
+
+    void step();                       // one frame of 1/60 s
+    void advance(double seconds);      // frames until that much game time has passed
+    // Runs one command; a fault is reported as "SOURCE:LINE: ...".
+    // `failedExpect` is set when an `expect` did not hold.
+    engine::Result<void> execute(const Command& c, const std::string& source, std::ostream& out, bool& failedExpect);
+
+    // The state of the game as one JSON object (see the runner's docs).
+    // Events and log lines are those since the previous call.
+    nlohmann::json state();
+
+    engine::Engine& engine() { return *_engine; }
+    const game::GameAssets& assets() const { return _assets; }
+    double gameTime() const;
+
+private:
+    engine::Result<void> openSave();
+    engine::Result<void> startRun();
+    engine::Result<void> driveServices(const Command& c);
+    nlohmann::json takeEvents();
+
+    ProgramOptions _options;
+    game::GameAssets _assets;
+    std::shared_ptr<engine::ManualClock> _clock;
+    std::shared_ptr<engine::PreferenceStore> _prefs;
+    std::shared_ptr<engine::CapturingLogSink> _logCapture;
+    std::shared_ptr<engine::EventStore> _events;
+    long long _eventsSeen = 0; // id of the last event a state dump reported
+    std::unique_ptr<engine::Engine> _engine;
+    engine::LocalServices _services;
+    double _timeBeforeRun = 0.0; // game time of earlier runs (restart)
+};
+
+// Runs the program headless as the options say; returns the exit code.
+int runProgram(const ProgramOptions& options);
+
+} // namespace headless
