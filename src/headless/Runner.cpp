@@ -7,11 +7,13 @@
 #include "headless/StateQuery.h"
 #include "headless/UiDriver.h"
 #include "platform/services/AppStateNotifier.h"
+#include "platform/services/InAppReview.h"
 #include "platform/ui/Text.h"
 #include "progression/ItemManager.h"
 #include "progression/OfferController.h"
 #include "progression/UpgradeManager.h"
 #include "progression/itemUpgrade.h"
+#include "services/AdManager.h"
 
 #include <chrono>
 #include <cmath>
@@ -112,6 +114,8 @@ engine::Result<void> Runner::startRun() {
     services.eventStore = _events;
     services.remoteConfigFile = _assets.dir / "remote_config.json";
     _services = engine::installLocalServices(e, services);
+    _review = std::make_shared<engine::LocalInAppReview>(e.time());
+    e.services().set<engine::InAppReviewService>(_review);
     return game::buildGameScene(e, _assets);
 }
 
@@ -202,7 +206,16 @@ engine::Result<void> Runner::execute(const Command& c, const std::string& source
 engine::Result<void> Runner::driveServices(const Command& c) {
     switch (c.kind) {
     case CommandKind::AdsReady:
+        // "empty" drops what is loaded too; "ready" loads the full-screen
+        // formats again at once instead of waiting for the retry back-off.
         _services.ads->setFill(c.flag);
+        if (!c.flag) {
+            _services.ads->expireLoaded();
+        } else if (AdManager* ads = AdManager::Instant()) {
+            ads->LoadInterstitial();
+            ads->LoadRewardedAd();
+            ads->LoadAd();
+        }
         break;
     case CommandKind::AdsOutcome:
         _services.ads->queueOutcome(c.outcome == AdOutcome::Watched  ? engine::ShowOutcome::Completed

@@ -8,6 +8,7 @@
 #include "headless/ProgramOptions.h"
 #include "headless/Script.h"
 #include "platform/Engine.h"
+#include "platform/services/InAppReview.h"
 #include "platform/services/LocalServices.h"
 
 #include <nlohmann/json.hpp>
@@ -57,6 +58,7 @@ private:
     long long _eventsSeen = 0; // id of the last event a state dump reported
     std::unique_ptr<engine::Engine> _engine;
     engine::LocalServices _services;
+    std::shared_ptr<engine::LocalInAppReview> _review;
     double _timeBeforeRun = 0.0; // game time of earlier runs (restart)
 };
 
