@@ -176,6 +176,32 @@ engine::Result<SceneSettings> parseSceneSettings(const std::string& text, const 
     return s;
 }
 
+engine::Result<LocalAdBehaviour> parseLocalServices(const std::string& text, const std::string& file) {
+    auto parsed = JsonValue::parse(text);
+    if (!parsed) return Error{file + ": not valid JSON: " + parsed.error().message};
+    if (!parsed->isObject()) return Error{file + ": must be a JSON object, not " + parsed->kindName()};
+    if (!parsed->has("ads") || !parsed->member("ads").isObject())
+        return Error{file + ": missing section \"ads\" (a JSON object)"};
+    const JsonValue ads = parsed->member("ads");
+    MemberReader r(ads, file + ": ads: ");
+    LocalAdBehaviour b;
+    b.fill = r.boolean("fill");
+    b.loadLatencySeconds = r.number("loadLatencySeconds", true);
+    b.showSeconds = r.number("showSeconds", true);
+    b.networkName = r.text("networkName");
+    b.appOpenValueMicros = r.integer("appOpenValueMicros", 0, 1'000'000'000);
+    if (r.error) return Error{*r.error};
+    if (!ads.has("revenueUsd") || !ads.member("revenueUsd").isObject())
+        return Error{file + ": ads: missing \"revenueUsd\" (a JSON object)"};
+    const JsonValue revenue = ads.member("revenueUsd");
+    MemberReader rev(revenue, file + ": ads: revenueUsd: ");
+    b.bannerUsd = rev.number("banner", true);
+    b.interstitialUsd = rev.number("interstitial", true);
+    b.rewardedUsd = rev.number("rewarded", true);
+    if (rev.error) return Error{*rev.error};
+    return b;
+}
+
 engine::Result<GameAssets> loadGameAssets(const std::filesystem::path& dir) {
     std::error_code ec;
     if (!std::filesystem::is_directory(dir, ec)) return Error{dir.string() + ": the assets folder does not exist"};
@@ -204,6 +230,12 @@ engine::Result<GameAssets> loadGameAssets(const std::filesystem::path& dir) {
     auto services = engine::loadServiceSettings(dir / "services.json");
     if (!services) return services.error();
     a.services = *services;
+
+    auto local = readTextFile(dir / "local_services.json");
+    if (!local) return local.error();
+    auto behaviour = parseLocalServices(*local, (dir / "local_services.json").string());
+    if (!behaviour) return behaviour.error();
+    a.localAds = *behaviour;
     return a;
 }
 

@@ -7,6 +7,7 @@
 //   levels/afk.json
 //   scene.json             component settings the scene gives its managers
 //   services.json          the ad, analytics and attribution vendors' settings
+//   local_services.json    how the local ad network behaves (fill, latency, ...)
 //   remote_config.json     what the local remote configuration serves
 //
 // Every fault is reported with the file and the entry at fault; nothing is
@@ -48,6 +49,19 @@ struct SceneSettings {
     float interTimerMax = 120.0f;
 };
 
+// How the local ad network behaves (local_services.json): what a real
+// network would decide on its own.
+struct LocalAdBehaviour {
+    bool fill = true;
+    double loadLatencySeconds = 0.5;
+    double showSeconds = 5.0;
+    std::string networkName = "LocalNetwork";
+    double bannerUsd = 0.0005;
+    double interstitialUsd = 0.012;
+    double rewardedUsd = 0.025;
+    long long appOpenValueMicros = 4000;
+};
+
 struct GameAssets {
     std::filesystem::path dir;
     std::vector<ItemEntry> items;
@@ -56,7 +70,10 @@ struct GameAssets {
     std::string afkTable;
     SceneSettings scene;
     std::optional<engine::ServiceSettings> services; // the vendors' settings
+    LocalAdBehaviour localAds;
 };
+
+engine::Result<LocalAdBehaviour> parseLocalServices(const std::string& text, const std::string& file);
 
 // The model kinds the game can build and show in a hand.
 const std::vector<std::string>& knownModelKinds();

@@ -376,11 +376,31 @@ std::shared_ptr<itemData> makeItem(const ItemEntry& e, std::map<std::string, eng
 
 } // namespace
 
+void applyLocalAdBehaviour(engine::LocalAdNetwork& ads, const LocalAdBehaviour& b) {
+    ads.setFill(b.fill);
+    ads.setLoadLatency(b.loadLatencySeconds);
+    ads.setShowSeconds(b.showSeconds);
+    ads.setNetworkName(b.networkName);
+    ads.setRevenue(engine::AdFormat::Banner, b.bannerUsd);
+    ads.setRevenue(engine::AdFormat::Interstitial, b.interstitialUsd);
+    ads.setRevenue(engine::AdFormat::Rewarded, b.rewardedUsd);
+    ads.setAppOpenValue(b.appOpenValueMicros);
+}
+
 const std::vector<std::string>& panelNames() {
     static const std::vector<std::string> names = {
         n::CreationScreen, n::GamePlayUI,    n::UpgradePanel,    n::BagScreen,   n::PopupX2,
         n::PopupAuto,      n::PopupDual,     n::NextItemPopup,   n::OfflinePopup, n::NoInternetPopup,
-        n::NoVideoPopup,   n::RatePopup,     n::SellHint,        n::BuyHint,     n::HandHint};
+        n::NoVideoPopup,   n::RatePopup,     n::Tutorial,        n::SellHint,    n::BuyHint,
+        n::HandHint,       n::TapHint,       n::OfferX2Button,   n::OfferAutoButton, n::OfferDualButton,
+        n::NextItem,       n::BuyGroup,      n::FreeItemButton,  n::UpgradeBadge, n::BestLine};
+    return names;
+}
+
+const std::vector<std::string>& popupCloseControls() {
+    static const std::vector<std::string> names = {
+        std::string(n::PopupX2) + "Close", std::string(n::PopupAuto) + "Close", std::string(n::PopupDual) + "Close",
+        std::string(n::NextItemPopup) + "Close", n::RateCloseButton, n::NoVideoCloseButton, n::NoInternetCloseButton};
     return names;
 }
 

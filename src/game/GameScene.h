@@ -6,6 +6,7 @@
 #include "game/GameAssets.h"
 #include "platform/Engine.h"
 #include "platform/Result.h"
+#include "platform/services/LocalAdNetwork.h"
 
 #include <string>
 #include <vector>
@@ -16,7 +17,13 @@ namespace game {
 // upgrade loader rejects is reported here, before anything of the scene runs.
 engine::Result<void> buildGameScene(engine::Engine& engine, const GameAssets& assets);
 
-// Names of the screens and pop-ups, as the state dump reports them.
+// Sets the local ad network up as local_services.json says.
+void applyLocalAdBehaviour(engine::LocalAdNetwork& ads, const LocalAdBehaviour& b);
+
+// Names of the screens, pop-ups and HUD controls that come and go, as the
+// state dump reports them when they are shown.
 const std::vector<std::string>& panelNames();
+// The controls that close each pop-up that can open on its own.
+const std::vector<std::string>& popupCloseControls();
 
 } // namespace game

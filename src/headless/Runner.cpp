@@ -60,6 +60,11 @@ engine::Result<void> Runner::openSave() {
         _events = std::make_shared<engine::MemoryEventStore>();
         return {};
     }
+    std::error_code ec;
+    std::filesystem::create_directories(_options.dataDir, ec);
+    if (ec || !std::filesystem::is_directory(_options.dataDir))
+        return engine::Error{_options.dataDir.string() + ": the data folder cannot be created" +
+                             (ec ? " (" + ec.message() + ")" : std::string(" (a file of that name is in the way)"))};
     // Analytics events and revenue records are kept beside the save; a
     // damaged event store stops start-up like a damaged save.
     auto events = engine::SqliteEventStore::open(_options.dataDir / "events.db");
@@ -75,7 +80,6 @@ engine::Result<void> Runner::openSave() {
         return engine::Error{store.error().message +
                              "\nThe saved game was left as it is. To keep it aside and start a new game, run again "
                              "with --reset-damaged-save."};
-    std::error_code ec;
     if (std::filesystem::is_directory(file, ec) || !std::filesystem::exists(file, ec)) return store.error();
     const auto aside = file.string() + ".damaged-" + stamp();
     std::filesystem::rename(file, aside, ec);
@@ -114,9 +118,17 @@ engine::Result<void> Runner::startRun() {
     services.eventStore = _events;
     services.remoteConfigFile = _assets.dir / "remote_config.json";
     _services = engine::installLocalServices(e, services);
+    game::applyLocalAdBehaviour(*_services.ads, _assets.localAds);
     _review = std::make_shared<engine::LocalInAppReview>(e.time());
     e.services().set<engine::InAppReviewService>(_review);
-    return game::buildGameScene(e, _assets);
+    if (auto built = game::buildGameScene(e, _assets); !built) return built;
+    // A script starts from what a player first sees: the first two frames
+    // have run (a returning character loads its weight on its own first
+    // frame, one frame after character creation has shown it, and its body
+    // is restored on the next).
+    step();
+    step();
+    return {};
 }
 
 engine::Result<void> Runner::restart() {
@@ -128,6 +140,8 @@ engine::Result<void> Runner::restart() {
 void Runner::step() {
     _clock->advance(std::chrono::duration<double>(engine::FIXED_STEP));
     _engine->tick(engine::FIXED_STEP);
+    // A long run without dumps (the bot) keeps only the recent lines.
+    if (_logCapture->lines().size() > MAX_CAPTURED_LOG_LINES) _logCapture->take();
 }
 
 void Runner::advance(double seconds) {
@@ -184,11 +198,22 @@ engine::Result<void> Runner::execute(const Command& c, const std::string& source
     case CommandKind::Restart:
         if (auto r = restart(); !r) return engine::Error{where + r.error().message};
         break;
+    case CommandKind::ClosePopups:
+        // Until none is left: closing one may reveal another under it.
+        for (bool closed = true; closed;) {
+            closed = false;
+            for (const std::string& control : game::popupCloseControls())
+                if (ui.canTap(control)) {
+                    if (auto r = ui.tap(control); !r) return engine::Error{where + r.error().message};
+                    closed = true;
+                }
+        }
+        break;
     case CommandKind::Dump:
-        out << state().dump() << "\n";
+        out << state(true).dump() << "\n";
         break;
     case CommandKind::Expect: {
-        const nlohmann::json s = state();
+        const nlohmann::json s = state(false);
         std::string why;
         auto found = lookUp(s, c.name, why);
         if (!found) return engine::Error{where + "expect " + c.name + ": " + why};
@@ -231,17 +256,19 @@ engine::Result<void> Runner::driveServices(const Command& c) {
     return {};
 }
 
-nlohmann::json Runner::takeEvents() {
+nlohmann::json Runner::eventsSinceDump(bool consume) {
     nlohmann::json out = nlohmann::json::array();
+    long long last = _eventsSeen;
     for (const engine::StoredEvent& ev : _events->all()) {
         if (ev.id <= _eventsSeen) continue;
-        _eventsSeen = ev.id;
+        last = std::max(last, ev.id);
         nlohmann::json params = nlohmann::json::object();
         for (const auto& p : ev.parameters) std::visit([&](const auto& v) { params[p.name] = v; }, p.value);
         out.push_back({{"name", ev.name},
                        {"kind", ev.kind == engine::StoredKind::Revenue ? "revenue" : "event"},
                        {"parameters", params}});
     }
+    if (consume) _eventsSeen = last;
     return out;
 }
 
@@ -279,7 +306,7 @@ int runProgram(const ProgramOptions& options) {
 
 namespace headless {
 
-nlohmann::json Runner::state() {
+nlohmann::json Runner::state(bool consume) {
     using nlohmann::json;
     engine::Engine& e = *_engine;
     json s;
@@ -335,12 +362,19 @@ nlohmann::json Runner::state() {
         std::visit([&, k = key](const auto& v) { prefs[k] = v; }, value);
     s["prefs"] = prefs;
 
-    s["events"] = takeEvents();
+    s["events"] = eventsSinceDump(consume);
+    json eventNames = json::array();
+    for (const auto& ev : s["events"]) eventNames.push_back(ev["name"]);
+    s["eventNames"] = eventNames;
 
     json log = json::array();
-    for (const auto& line : _logCapture->take())
+    json logTexts = json::array();
+    for (const auto& line : consume ? _logCapture->take() : _logCapture->lines()) {
         log.push_back({{"level", engine::logLevelName(line.level)}, {"text", line.text}});
+        logTexts.push_back(line.text);
+    }
     s["log"] = log;
+    s["logTexts"] = logTexts;
     return s;
 }
 

@@ -35,19 +35,23 @@ public:
     // `failedExpect` is set when an `expect` did not hold.
     engine::Result<void> execute(const Command& c, const std::string& source, std::ostream& out, bool& failedExpect);
 
-    // The state of the game as one JSON object (see the runner's docs).
-    // Events and log lines are those since the previous call.
-    nlohmann::json state();
+    // The state of the game as one JSON object (see docs/scripting.md). Its
+    // events and log lines are those since the previous consuming call
+    // (`dump` consumes, `expect` only looks).
+    nlohmann::json state(bool consume = true);
 
     engine::Engine& engine() { return *_engine; }
     const game::GameAssets& assets() const { return _assets; }
     double gameTime() const;
 
+    // Log lines kept between two dumps; a run that does not dump drops older ones.
+    static constexpr std::size_t MAX_CAPTURED_LOG_LINES = 10000;
+
 private:
     engine::Result<void> openSave();
     engine::Result<void> startRun();
     engine::Result<void> driveServices(const Command& c);
-    nlohmann::json takeEvents();
+    nlohmann::json eventsSinceDump(bool consume);
 
     ProgramOptions _options;
     game::GameAssets _assets;

@@ -185,6 +185,8 @@ engine::Result<std::vector<Command>> parseScript(std::string_view text, const st
             c.name = p.word("key");
             c.text = p.rest();
             if (!p.error && c.text.empty()) p.error = where + "missing value";
+        } else if (verb == "close-popups") {
+            c.kind = CommandKind::ClosePopups;
         } else if (verb == "restart") {
             c.kind = CommandKind::Restart;
         } else if (verb == "dump") {

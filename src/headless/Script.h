@@ -23,6 +23,10 @@
 //   dump                    print the state as one line of JSON
 //   expect PATH VALUE       stop with exit code 1 unless the state at PATH
 //                           (dot-separated) equals VALUE (the rest of the line)
+//   close-popups            tap the close control of every open pop-up (the
+//                           timed offer pop-ups come at random moments, so a
+//                           script that waits long closes them before it taps
+//                           the HUD)
 
 #include "platform/Result.h"
 
@@ -50,6 +54,7 @@ enum class CommandKind {
     Restart,
     Dump,
     Expect,
+    ClosePopups,
 };
 
 enum class AdOutcome { Watched, Closed, DisplayFailure };
