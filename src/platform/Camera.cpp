@@ -5,6 +5,7 @@
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -19,6 +20,14 @@ Camera* Camera::main(Engine& engine) {
     for (Camera* c : engine.findObjectsOfType<Camera>())
         if (c->isMain && c->isActiveAndEnabled() && !c->object().destroyPending()) return c;
     return nullptr;
+}
+
+Camera* Camera::main(Engine& engine, Handle<Camera>& cached) {
+    Camera* c = cached.get();
+    if (c && c->isMain && c->isActiveAndEnabled() && !c->object().destroyPending()) return c;
+    c = main(engine);
+    cached = Handle<Camera>(c);
+    return c;
 }
 
 glm::vec3 Camera::position() const { return object().position(); }
@@ -36,15 +45,26 @@ float Camera::aspect() const {
 }
 
 glm::vec3 Camera::worldToScreenPoint(glm::vec3 world) const {
-    // Into the camera's frame: rotation and position only.
-    const glm::vec3 view = glm::inverse(object().rotation()) * (world - position());
-    float depth = view.z;
-    if (std::fabs(depth) < MIN_DIVIDE_DEPTH) depth = std::signbit(depth) ? -MIN_DIVIDE_DEPTH : MIN_DIVIDE_DEPTH;
+    glm::vec3 out;
+    worldToScreenPoints(std::span<const glm::vec3>(&world, 1), std::span<glm::vec3>(&out, 1));
+    return out;
+}
 
+void Camera::worldToScreenPoints(std::span<const glm::vec3> world, std::span<glm::vec3> out) const {
+    // Into the camera's frame: rotation and position only.
+    const glm::quat toView = glm::inverse(object().rotation());
+    const glm::vec3 eye = position();
     const float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
-    const glm::vec2 ndc{view.x / (depth * tanHalf * aspect()), view.y / (depth * tanHalf)};
+    const float aspectRatio = aspect();
     const glm::vec2 size = screenSize();
-    return {(ndc.x + 1.0f) * 0.5f * size.x, (ndc.y + 1.0f) * 0.5f * size.y, view.z};
+    const std::size_t n = std::min(world.size(), out.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const glm::vec3 view = toView * (world[i] - eye);
+        float depth = view.z;
+        if (std::fabs(depth) < MIN_DIVIDE_DEPTH) depth = std::signbit(depth) ? -MIN_DIVIDE_DEPTH : MIN_DIVIDE_DEPTH;
+        const glm::vec2 ndc{view.x / (depth * tanHalf * aspectRatio), view.y / (depth * tanHalf)};
+        out[i] = {(ndc.x + 1.0f) * 0.5f * size.x, (ndc.y + 1.0f) * 0.5f * size.y, view.z};
+    }
 }
 
 glm::vec3 Camera::viewDirection(glm::vec2 screen) const {

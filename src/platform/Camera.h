@@ -15,6 +15,8 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include <span>
+
 namespace engine {
 
 class Engine;
@@ -38,6 +40,10 @@ public:
 
     // The first active camera with `isMain`, in scene order; null when none.
     static Camera* main(Engine& engine);
+    // The same, for a caller that asks every frame: `cached` is kept while it
+    // is still an active, enabled main camera, and looked up again (a walk
+    // over the whole scene) only once it is not.
+    static Camera* main(Engine& engine, Handle<Camera>& cached);
 
     glm::vec3 position() const;
     glm::vec3 forward() const;
@@ -50,6 +56,9 @@ public:
     // perspective divide makes them; a point in the camera's own plane
     // (z = 0) gives very large coordinates rather than infinities.
     glm::vec3 worldToScreenPoint(glm::vec3 world) const;
+    // The same for many points at once (out[i] for world[i], as many as the
+    // shorter span holds): the camera's placement is read once.
+    void worldToScreenPoints(std::span<const glm::vec3> world, std::span<glm::vec3> out) const;
 
     // The inverse: the world point drawn at screen pixel (x, y) at distance
     // z along the forward axis.

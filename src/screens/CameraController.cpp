@@ -29,7 +29,7 @@ bool CameraController::IsPointerOverUIObject() const {
 
 void CameraController::upDateCam() {
     if (!colliderTarget || isMoving) return;
-    engine::Camera* camera = engine::Camera::main(engine());
+    engine::Camera* camera = engine::Camera::main(engine(), _mainCamera);
     assert(camera && "the camera rig fits the main camera");
     if (!camera) return;
 

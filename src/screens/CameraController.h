@@ -11,6 +11,7 @@
 
 namespace engine {
 class BoxCollider;
+class Camera;
 }
 
 class CameraController : public Singleton<CameraController> {
@@ -37,4 +38,7 @@ public:
 protected:
     // Drag handling.
     void update() override;
+
+private:
+    engine::Handle<engine::Camera> _mainCamera; // the main camera of the last fit
 };

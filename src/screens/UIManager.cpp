@@ -1,5 +1,7 @@
 #include "screens/UIManager.h"
 
+#include <algorithm>
+
 #include "core/GameManager.h"
 #include "core/NumberFormat.h"
 #include "core/ObjectPooling.h"
@@ -85,11 +87,13 @@ engine::Rect UIManager::RendererBoundsInScreenSpace(std::span<const glm::vec3> c
 
 engine::Rect UIManager::projectCorners(std::span<const glm::vec3> corners) {
     assert(corners.size() == 8 && "a box has eight corners");
-    engine::Camera* camera = engine::Camera::main(engine());
+    engine::Camera* camera = engine::Camera::main(engine(), _mainCamera);
     assert(camera && "the height gauge projects through the main camera");
     if (screenSpaceCorners.empty()) screenSpaceCorners.resize(8);
-    for (std::size_t i = 0; i < 8 && i < corners.size(); ++i)
-        screenSpaceCorners[i] = camera ? camera->worldToScreenPoint(corners[i]) : glm::vec3(0.0f);
+    if (camera)
+        camera->worldToScreenPoints(corners.first(std::min<std::size_t>(8, corners.size())), screenSpaceCorners);
+    else
+        std::fill(screenSpaceCorners.begin(), screenSpaceCorners.end(), glm::vec3(0.0f));
 
     float xmin = screenSpaceCorners[0].x, xmax = xmin;
     float ymin = screenSpaceCorners[0].y, ymax = ymin;

@@ -16,6 +16,7 @@
 // clamped to the screen. The best height is never saved.
 
 #include "core/Singleton.h"
+#include "platform/Camera.h"
 #include "platform/Handle.h"
 #include "platform/Template.h"
 #include "platform/ui/UIElement.h"
@@ -81,6 +82,9 @@ private:
     engine::Rect projectCorners(std::span<const glm::vec3> corners);
 
     engine::Handle<engine::Renderer> _playerHeadRender; // bound once, from the character of the run
+    // The main camera of the last projection (looked up again only once it
+    // is no longer the active main camera).
+    engine::Handle<engine::Camera> _mainCamera;
     float _heightMax = 0.0f;
     std::vector<glm::vec3> screenSpaceCorners; // projection scratch, made on first use
     std::vector<glm::vec3> spaceCorner;        // the best box's corners
