@@ -480,8 +480,8 @@ engine::Result<void> buildGameScene(engine::Engine& engine, const GameAssets& as
         female.object().setActive(false); // the creation screen shows model 0 first
 
         // ---- Canvas: the HUD, panels and pop-ups ----
-        Object& canvas = uiObject(*&e.createObject("Canvas"), "Screen", screen * 0.5f, screen);
-        Object& canvasRoot = canvas.parent() ? *canvas.parent() : canvas;
+        // The UI layer: a root whose position is the screen's centre, in pixels.
+        Object& canvasRoot = e.createObject("Canvas");
         canvasRoot.setPosition({screen * 0.5f, 0.0f});
         canvasRoot.addComponentWith<engine::UIElement>([&](engine::UIElement& u) {
             u.size = screen;
