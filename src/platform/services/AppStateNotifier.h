@@ -4,10 +4,9 @@
 // frame loop's thread. Whoever drives the frame (a window, the page, a
 // script) calls `report`.
 
+#include "platform/Signal.h"
+
 #include <cstdint>
-#include <functional>
-#include <string>
-#include <vector>
 
 namespace engine {
 
@@ -17,24 +16,19 @@ const char* appStateName(AppState state); // "Background", "Foreground"
 
 class AppStateNotifier {
 public:
-    using Listener = std::function<void(AppState)>;
-    using Token = std::uint64_t;
+    using Listener = Signal<AppState>::Handler;
+    using Token = Signal<AppState>::Token;
 
-    Token subscribe(Listener listener);
-    void unsubscribe(Token token);
+    Token subscribe(Listener listener) { return _changed.subscribe(std::move(listener)); }
+    void unsubscribe(Token token) { _changed.unsubscribe(token); }
     // Delivers `state` to every subscriber; one that subscribes or leaves
     // during the delivery takes effect from the next report.
-    void report(AppState state);
+    void report(AppState state) { _changed.raise(state); }
 
-    std::size_t subscriberCount() const { return _listeners.size(); }
+    std::size_t subscriberCount() const { return _changed.handlerCount(); }
 
 private:
-    struct Entry {
-        Token token;
-        Listener listener;
-    };
-    std::vector<Entry> _listeners;
-    Token _next = 1;
+    Signal<AppState> _changed;
 };
 
 } // namespace engine

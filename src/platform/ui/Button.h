@@ -5,11 +5,11 @@
 
 #include "platform/Component.h"
 #include "platform/Handle.h"
+#include "platform/Signal.h"
 #include "platform/ui/Image.h"
 
 #include <cstddef>
 #include <functional>
-#include <vector>
 
 namespace engine {
 
@@ -21,22 +21,17 @@ namespace engine {
 class ClickEvent {
 public:
     using Listener = std::function<void()>;
-    using ListenerId = std::size_t;
+    using ListenerId = Signal<>::Token;
 
-    ListenerId addListener(Listener listener);
+    ListenerId addListener(Listener listener) { return _listeners.subscribe(std::move(listener)); }
     // Removes one listener by the id `addListener` gave; unknown ids do nothing.
-    void removeListener(ListenerId id);
-    void removeAllListeners();
-    std::size_t listenerCount() const { return _listeners.size(); }
-    void invoke() const;
+    void removeListener(ListenerId id) { _listeners.unsubscribe(id); }
+    void removeAllListeners() { _listeners.clear(); }
+    std::size_t listenerCount() const { return _listeners.handlerCount(); }
+    void invoke() const { _listeners.raise(); }
 
 private:
-    struct Entry {
-        ListenerId id;
-        Listener fn;
-    };
-    std::vector<Entry> _listeners;
-    ListenerId _nextId = 1;
+    Signal<> _listeners;
 };
 
 class Button : public Behaviour<Button> {
