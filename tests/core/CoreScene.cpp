@@ -16,26 +16,15 @@
 #include "screens/UIManager.h"
 #include "services/AdManager.h"
 #include "services/AnalyticsController.h"
+#include "support/UiParts.h"
 
 namespace coretest {
 
+using testsupport::addButton;
+using testsupport::addImage;
+using testsupport::addText;
+
 namespace {
-
-engine::Text& addText(engine::Object& parent, const std::string& name) {
-    return parent.createChild(name).addComponent<engine::Text>();
-}
-
-engine::Image& addImage(engine::Object& parent, const std::string& name) {
-    return parent.createChild(name).addComponent<engine::Image>();
-}
-
-engine::Button& addButton(engine::Object& parent, const std::string& name) {
-    engine::Object& o = parent.createChild(name);
-    engine::Image& image = o.addComponent<engine::Image>();
-    engine::Button& button = o.addComponent<engine::Button>();
-    button.targetGraphic = engine::Handle<engine::Image>(image);
-    return button;
-}
 
 // An item widget: the button and the picture on its own object, the timer,
 // name and gain as children.

@@ -19,6 +19,7 @@
 #include "screens/UIManager.h"
 #include "services/AdManager.h"
 #include "services/AnalyticsController.h"
+#include "support/UiParts.h"
 
 #include <gtest/gtest.h>
 
@@ -27,24 +28,11 @@
 
 namespace progressiontest {
 
+using testsupport::addButton;
+using testsupport::addImage;
+using testsupport::addText;
+
 namespace {
-
-engine::Text& addText(engine::Object& parent, const std::string& name) {
-    return parent.createChild(name).addComponent<engine::Text>();
-}
-
-engine::Image& addImage(engine::Object& parent, const std::string& name) {
-    return parent.createChild(name).addComponent<engine::Image>();
-}
-
-// A button with its own image as the target graphic.
-engine::Button& addButton(engine::Object& parent, const std::string& name) {
-    engine::Object& o = parent.createChild(name);
-    engine::Image& image = o.addComponent<engine::Image>();
-    engine::Button& button = o.addComponent<engine::Button>();
-    button.targetGraphic = engine::Handle<engine::Image>(image);
-    return button;
-}
 
 const engine::TemplateRef& heldModelTemplate() {
     static const engine::TemplateRef model = [] {
