@@ -26,7 +26,7 @@ class Bot {
 public:
     Bot(Runner& runner, std::ostream& out) : _r(runner), _out(out), _ui(runner.engine(), [&runner] { runner.step(); }) {}
 
-    int play(double minutes) {
+    int play(double minutes, const std::function<bool(int)>& everyMinute) {
         const double end = _r.gameTime() + minutes * 60.0;
         double nextSummary = _r.gameTime() + 60.0;
         int minute = 0;
@@ -40,6 +40,7 @@ public:
             if (_r.gameTime() + 1e-9 >= nextSummary) {
                 summary(++minute);
                 nextSummary += 60.0;
+                if (everyMinute && !everyMinute(minute)) return 1;
             }
         }
         return 0;
@@ -184,6 +185,10 @@ private:
 
 } // namespace
 
-int runBot(Runner& runner, double minutes, std::ostream& out) { return Bot(runner, out).play(minutes); }
+int runBot(Runner& runner, double minutes, std::ostream& out) { return Bot(runner, out).play(minutes, {}); }
+
+int runBot(Runner& runner, double minutes, std::ostream& out, const std::function<bool(int minute)>& everyMinute) {
+    return Bot(runner, out).play(minutes, everyMinute);
+}
 
 } // namespace headless

@@ -130,8 +130,10 @@ void Animator::applyPose() {
         if (s->loop && s->next.empty() && s->length > 0.0f) t = std::fmod(t, static_cast<double>(s->length));
         for (auto& [name, keys] : clip->tracks()) {
             if (keys.empty()) continue;
+            // A named reference: clang before 16 cannot capture a structured binding.
+            const std::string& track = name;
             if (std::find_if(_posedScratch.begin(), _posedScratch.end(),
-                             [&](const std::string* n) { return *n == name; }) != _posedScratch.end())
+                             [&](const std::string* n) { return *n == track; }) != _posedScratch.end())
                 continue;
             _posedScratch.push_back(&name);
             if (Object* b = bone(name)) b->setLocalRotation(sampleTrack(keys, static_cast<float>(t)));

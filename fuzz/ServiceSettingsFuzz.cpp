@@ -1,0 +1,13 @@
+// The vendors' settings loader on any text: a message or settings, never a
+// crash.
+#include "platform/services/ServiceSettings.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    (void)engine::parseServiceSettings(text, "services.json");
+    return 0;
+}

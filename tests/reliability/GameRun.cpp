@@ -1,0 +1,63 @@
+#include "reliability/GameRun.h"
+
+#include "headless/Script.h"
+#include "reliability/ProgramRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <regex>
+#include <sstream>
+
+namespace reliability {
+
+headless::ProgramOptions gameOptions(std::uint64_t seed, const std::filesystem::path* dataDir) {
+    headless::ProgramOptions o;
+    o.headless = true;
+    o.assetsDir = sourceAssets();
+    o.seed = seed;
+    o.memoryStore = dataDir == nullptr;
+    if (dataDir) o.dataDir = *dataDir;
+    return o;
+}
+
+void play(headless::Runner& runner, const std::string& lines) {
+    auto commands = headless::parseScript(lines, "test");
+    ASSERT_TRUE(commands.ok()) << commands.error().message;
+    std::ostringstream out;
+    for (const headless::Command& c : *commands) {
+        bool failedExpect = false;
+        auto r = runner.execute(c, "test", out, failedExpect);
+        ASSERT_TRUE(r.ok()) << r.error().message;
+        ASSERT_FALSE(failedExpect) << "line " << c.line << " of:\n" << lines;
+    }
+}
+
+void startPlaying(headless::Runner& runner) {
+    play(runner, "type NameInput Tess\n"
+                 "tap StartButton\n"
+                 "tap SellButton\n"
+                 "tap LiftButton\ntap LiftButton\ntap LiftButton\ntap LiftButton\n"
+                 "wait 3\n"
+                 "close-popups\n"
+                 "tap SellButton\n"
+                 "wait 3\n");
+}
+
+void expectSaneAmounts(const nlohmann::json& s, const std::string& when) {
+    for (const char* key : {"money", "weight", "blendShape", "scale", "height"}) {
+        const auto& v = s[key];
+        ASSERT_TRUE(v.is_number()) << when << ": " << key << " is " << v.dump();
+        const double d = v.get<double>();
+        EXPECT_TRUE(std::isfinite(d) && d >= 0.0) << when << ": " << key << " is " << d;
+    }
+    // Text shows amounts as digits with an optional K/M/B suffix; a minus
+    // sign or the words of a non-finite float must never appear.
+    static const std::regex bad(R"((^|[^A-Za-z])(nan|inf)|-\s*[0-9])", std::regex::icase);
+    for (const auto& [name, text] : s["texts"].items()) {
+        const std::string t = text.is_string() ? text.get<std::string>() : text.dump();
+        EXPECT_FALSE(std::regex_search(t, bad)) << when << ": " << name << " shows \"" << t << "\"";
+    }
+}
+
+} // namespace reliability
