@@ -1,4 +1,5 @@
-// iron-idle: the game. Headless (scripts, the bot) until the window exists.
+// iron-idle: the game. The window by default; headless for scripts and the bot.
+#include "frontend/DesktopApp.h"
 #include "headless/ProgramOptions.h"
 #include "headless/Runner.h"
 
@@ -26,17 +27,38 @@ int main(int argc, char** argv) {
     app.add_flag("--reset-damaged-save", o.resetDamagedSave,
                  "When the saved game cannot be read, move it aside (its name gets a .damaged-<time> suffix) "
                  "and start a new game");
+    std::optional<std::filesystem::path> screenshot;
+    double after = 0.0;
+    app.add_option("--screenshot", screenshot,
+                   "Run off screen (the --script FILE, if given, then --after seconds), draw the last frame and "
+                   "write it to FILE as PNG, then exit");
+    app.add_option("--after", after, "Seconds of play before the screenshot")->check(CLI::NonNegativeNumber);
     CLI11_PARSE(app, argc, argv);
 
     if (o.script && o.bot) {
         std::cerr << "iron-idle: --script and --bot cannot be used together\n";
         return 2;
     }
+    if (screenshot) {
+        if (o.headless || o.bot) {
+            std::cerr << "iron-idle: --screenshot draws with the window's renderer; it cannot be used with "
+                         "--headless or --bot\n";
+            return 2;
+        }
+        frontend::DesktopOptions d;
+        d.program = o;
+        d.screenshot = screenshot;
+        d.after = after;
+        return frontend::runDesktop(d);
+    }
+    if (after > 0.0) {
+        std::cerr << "iron-idle: --after only applies to --screenshot\n";
+        return 2;
+    }
     if (!o.headless && !o.script && !o.bot) {
-        std::cout << "iron-idle: the game window is not built yet, so the headless runner plays the bundled demo "
-                     "script instead (see --help).\n";
-        o.headless = true;
-        o.script = o.assetsDir / "demo.script";
+        frontend::DesktopOptions d;
+        d.program = o;
+        return frontend::runDesktop(d);
     }
     return headless::runProgram(o);
 }

@@ -19,6 +19,7 @@ struct ProgramOptions {
     bool memoryStore = false;        // keep saves in memory only
     bool verbose = false;            // echo the game's debug log to standard error
     bool resetDamagedSave = false;   // move a damaged save aside and start a new game
+    bool realClock = false;          // the machine's wall clock instead of one that moves with game time (the window)
 };
 
 // $XDG_DATA_HOME/iron-idle, else ~/.local/share/iron-idle, else ./iron-idle-data.

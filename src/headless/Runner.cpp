@@ -105,7 +105,10 @@ engine::Result<void> Runner::startRun() {
     _engine.reset();
     _engine = std::make_unique<engine::Engine>();
     engine::Engine& e = *_engine;
-    e.setClock(_clock);
+    if (_options.realClock)
+        e.setClock(std::make_shared<engine::SystemClock>());
+    else
+        e.setClock(_clock);
     e.setPrefs(_prefs);
     e.random().seed(_options.seed);
     _logCapture = std::make_shared<engine::CapturingLogSink>();
@@ -137,9 +140,11 @@ engine::Result<void> Runner::restart() {
     return startRun();
 }
 
-void Runner::step() {
-    _clock->advance(std::chrono::duration<double>(engine::FIXED_STEP));
-    _engine->tick(engine::FIXED_STEP);
+void Runner::step() { frame(engine::FIXED_STEP); }
+
+void Runner::frame(double dt) {
+    _clock->advance(std::chrono::duration<double>(dt));
+    _engine->tick(dt);
     // A long run without dumps (the bot) keeps only the recent lines.
     if (_logCapture->lines().size() > MAX_CAPTURED_LOG_LINES) _logCapture->take();
 }

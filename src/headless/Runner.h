@@ -30,6 +30,7 @@ public:
     engine::Result<void> restart();
 
     void step();                       // one frame of 1/60 s
+    void frame(double dt);             // one frame of `dt` seconds (a window's real frame time)
     void advance(double seconds);      // frames until that much game time has passed
     // Runs one command; a fault is reported as "SOURCE:LINE: ...".
     // `failedExpect` is set when an `expect` did not hold.

@@ -373,6 +373,13 @@ bool LocalAdNetwork::finishShowing() {
     return true;
 }
 
+bool LocalAdNetwork::finishShowing(ShowOutcome outcome) {
+    if (!_state->showing) return false;
+    _state->showing->outcome = outcome == ShowOutcome::Completed ? outcome : ShowOutcome::ClosedEarly;
+    _state->endShow(_state->showing->id);
+    return true;
+}
+
 void LocalAdNetwork::setFill(bool fill) {
     for (bool& f : _state->fill) f = fill;
 }
@@ -412,6 +419,9 @@ std::string LocalAdNetwork::bannerExtraParameter(const std::string& name) const 
     return it == _state->bannerParameters.end() ? std::string{} : it->second;
 }
 bool LocalAdNetwork::showing() const { return _state->showing.has_value(); }
+AdFormat LocalAdNetwork::showingFormat() const {
+    return _state->showing ? _state->showing->format : AdFormat::Interstitial;
+}
 int LocalAdNetwork::liveAppOpenAds() const { return _state->liveAppOpenAds; }
 
 } // namespace engine

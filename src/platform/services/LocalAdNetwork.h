@@ -96,6 +96,11 @@ public:
     // ---- Scripted player actions ----------------------------------------
     // Ends the full-screen ad on screen now, as its outcome says; false when none is.
     bool finishShowing();
+    // Ends it now with `outcome` in place of the one it was shown with: a
+    // window's close control ends a rewarded video early (ClosedEarly) or
+    // after its countdown (Completed). DisplayFailed counts as ClosedEarly,
+    // since the ad was already displayed.
+    bool finishShowing(ShowOutcome outcome);
     void clickBanner();
 
     // ---- What was asked of the network ----------------------------------
@@ -111,6 +116,8 @@ public:
     std::string bannerExtraParameter(const std::string& name) const;
     // A full-screen ad (of any format) is on screen.
     bool showing() const;
+    // The format of the full-screen ad on screen; meaningful while `showing()`.
+    AdFormat showingFormat() const;
     // App-open ads loaded and not yet destroyed.
     int liveAppOpenAds() const;
 

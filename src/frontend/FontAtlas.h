@@ -1,0 +1,81 @@
+#pragma once
+// A font baked once into a single-channel coverage texture with
+// stb_truetype, and the layout of text labels with it. No graphics calls
+// here: the renderer uploads `pixels()` and draws the quads `layoutText`
+// gives.
+//
+// The atlas holds printable ASCII and Latin-1 (U+0020..U+007E and
+// U+00A0..U+00FF); any other character is drawn as '?'. Glyphs are baked at
+// BAKE_PIXELS and scaled to each label's font size.
+
+#include "platform/Result.h"
+#include "platform/ui/ColorMarkup.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UIElement.h"
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace frontend {
+
+// One glyph to draw: a screen rectangle (y up) and its place in the atlas
+// (texture coordinates, v down from the atlas's first row).
+struct GlyphQuad {
+    glm::vec2 min{0.0f};
+    glm::vec2 max{0.0f};
+    glm::vec2 uvMin{0.0f};
+    glm::vec2 uvMax{0.0f};
+    glm::vec4 colour{1.0f};
+};
+
+class FontAtlas {
+public:
+    static constexpr int ATLAS_SIZE = 1024;
+    static constexpr float BAKE_PIXELS = 64.0f;
+
+    // Reads and bakes a TrueType file; the error names the file and what is
+    // wrong with it.
+    static engine::Result<std::shared_ptr<FontAtlas>> load(const std::filesystem::path& file);
+
+    int width() const { return ATLAS_SIZE; }
+    int height() const { return ATLAS_SIZE; }
+    const std::vector<std::uint8_t>& pixels() const { return _pixels; }
+
+    // Distance between two baselines at a font size, in pixels.
+    float lineHeight(float fontSize) const;
+    // The width of one line of text (no '\n') at a font size.
+    float measure(std::string_view utf8, float fontSize) const;
+
+    struct Glyph {
+        float x0, y0, x1, y1;     // offsets from the pen at the baseline, y down, at BAKE_PIXELS
+        float u0, v0, u1, v1;     // texture coordinates
+        float advance;
+    };
+    const Glyph& glyph(char32_t c) const;
+    float ascent() const { return _ascent; }   // at BAKE_PIXELS, positive
+    float descent() const { return _descent; } // at BAKE_PIXELS, negative
+
+private:
+    FontAtlas() = default;
+    std::vector<std::uint8_t> _pixels;
+    std::vector<Glyph> _glyphs; // ASCII range first, then Latin-1
+    float _ascent = 0.0f, _descent = 0.0f, _lineGap = 0.0f;
+};
+
+// The next code point of UTF-8 text at `i` (advanced past it); a malformed
+// byte reads as U+FFFD and advances by one.
+char32_t nextCodePoint(std::string_view text, std::size_t& i);
+
+// The glyphs of coloured runs, split into lines at '\n', placed inside
+// `rect` as `alignment` says, at `fontSize`; the coordinates are in the
+// same pixels as the rectangle.
+std::vector<GlyphQuad> layoutText(const FontAtlas& font, const std::vector<engine::TextRun>& runs, float fontSize,
+                                  engine::TextAlignment alignment, const engine::Rect& rect);
+
+} // namespace frontend

@@ -1,0 +1,270 @@
+// The window's renderer end to end: the program plays a script off screen
+// under a virtual X server, writes screenshots with --screenshot, and the
+// pictures are checked where the layout puts things. The default window is
+// 540 x 960, half the 1080 x 1920 design size, so a design point (x, y)
+// is the picture's pixel (x / 2, 960 - y / 2).
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#endif
+#include <stb/stb_image.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// A display for the window: the one the environment names, or a virtual X
+// server started for the tests (and stopped after them).
+class VirtualDisplay {
+public:
+    static std::optional<std::string> ensure(std::string& why) {
+        const char* d = std::getenv("DISPLAY");
+        if (d && *d) return std::string(d);
+        if (_pid > 0) return _name;
+        int fds[2];
+        if (pipe(fds) != 0) {
+            why = "no pipe for Xvfb";
+            return std::nullopt;
+        }
+        const std::string fd = std::to_string(fds[1]);
+        std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const int rc = posix_spawnp(&_pid, "Xvfb", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (rc != 0) {
+            close(fds[0]);
+            _pid = -1;
+            why = "Xvfb cannot be started (is the xvfb package installed? scripts/setup.sh installs it)";
+            return std::nullopt;
+        }
+        // Xvfb writes its display number once it accepts clients.
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&p, 1, 15000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (number.empty()) {
+            stop();
+            why = "Xvfb started but reported no display within 15 seconds";
+            return std::nullopt;
+        }
+        _name = ":" + number;
+        std::atexit(stop);
+        return _name;
+    }
+
+private:
+    static void stop() {
+        if (_pid <= 0) return;
+        kill(_pid, SIGTERM);
+        waitpid(_pid, nullptr, 0);
+        _pid = -1;
+    }
+    static inline pid_t _pid = -1;
+    static inline std::string _name;
+};
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba;
+
+    struct Pixel {
+        int r, g, b;
+    };
+    Pixel at(int x, int y) const {
+        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 4;
+        return {rgba[i], rgba[i + 1], rgba[i + 2]};
+    }
+    // The picture pixel of a design point.
+    Pixel atDesign(float x, float y) const { return at(static_cast<int>(x / 2.0f), static_cast<int>(height - y / 2.0f)); }
+
+    struct Box {
+        int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+        int width() const { return right - left + 1; }
+        int height() const { return bottom - top + 1; }
+        bool empty() const { return right < left; }
+    };
+    // The box around the pixels of a region that pass `keep`.
+    Box box(int x0, int y0, int x1, int y1, const std::function<bool(Pixel)>& keep) const {
+        Box b;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (keep(at(x, y))) {
+                    b.left = std::min(b.left, x);
+                    b.right = std::max(b.right, x);
+                    b.top = std::min(b.top, y);
+                    b.bottom = std::max(b.bottom, y);
+                }
+        return b;
+    }
+};
+
+bool green(Picture::Pixel p) { return p.g > 140 && p.g > p.r + 50 && p.g > p.b + 50; }
+bool red(Picture::Pixel p) { return p.r > 170 && p.r > p.g + 90 && p.r > p.b + 90; }
+bool gold(Picture::Pixel p) { return p.r > 180 && p.g > 140 && p.b < 110; }
+bool nearWhite(Picture::Pixel p) { return p.r > 220 && p.g > 220 && p.b > 220; }
+// The character's shirt (the male model's is blue).
+bool shirt(Picture::Pixel p) { return p.b > 150 && p.b > p.r + 70 && p.b > p.g + 20; }
+// Hair, shorts and shoes are the darkest parts of the character.
+bool veryDark(Picture::Pixel p) { return p.r < 75 && p.g < 75 && p.b < 85; }
+// The orange stripe along the backdrop, a fixed-size part of the gym.
+bool stripe(Picture::Pixel p) { return p.r > 170 && p.g > 80 && p.g < 170 && p.b < 90; }
+
+class ScreenshotTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        auto display = VirtualDisplay::ensure(why);
+        if (!display) GTEST_SKIP() << "no display for the window tests: " << why;
+        _display = *display;
+    }
+
+    // Runs the program on `script` (none: only --after) and loads its screenshot.
+    Picture shoot(const std::string& name, const std::string& script, double after = 0.0) {
+        const auto png = _dir.file(name + ".png");
+        std::string command = "DISPLAY=" + _display + " '" IRON_IDLE_PROGRAM "' --memory --seed 7 --assets '" +
+                              assets() + "' --screenshot '" + png.string() + "' --after " + std::to_string(after);
+        if (!script.empty()) {
+            const auto file = _dir.file(name + ".script");
+            std::ofstream(file) << script;
+            command += " --script '" + file.string() + "'";
+        }
+        const int rc = std::system((command + " >/dev/null").c_str());
+        EXPECT_EQ(rc, 0) << command;
+        Picture p;
+        int channels = 0;
+        unsigned char* data = stbi_load(png.string().c_str(), &p.width, &p.height, &channels, 4);
+        if (!data) {
+            ADD_FAILURE() << png << " was not written as a PNG";
+            return p;
+        }
+        p.rgba.assign(data, data + static_cast<std::size_t>(p.width) * p.height * 4);
+        stbi_image_free(data);
+        EXPECT_EQ(p.width, 540);
+        EXPECT_EQ(p.height, 960);
+        return p;
+    }
+
+    static std::string assets() {
+        const char* src = std::getenv("IRON_SOURCE_DIR");
+        return (std::filesystem::path(src ? src : ".") / "assets").string();
+    }
+
+    static std::string lifts(int count) {
+        std::string s = "type NameInput Big\ntap StartButton\nwait 1\n";
+        for (int i = 0; i < count; ++i) s += "tap LiftButton\nwait 0.6\n";
+        // The gain icons fly off before the picture.
+        return s + "wait 1.5\n";
+    }
+
+    std::string _display;
+    testsupport::TempDir _dir{"iron-idle-shots"};
+};
+
+TEST_F(ScreenshotTest, CreationScreenBeforeStart) {
+    const Picture p = shoot("creation", "");
+    if (p.rgba.empty()) return;
+    // The START button (design centre 540, 230), the MALE and FEMALE buttons
+    // (420 high), the white name field (540, 1520) and the gold title.
+    EXPECT_TRUE(green(p.atDesign(540, 230)));
+    EXPECT_FALSE(green(p.atDesign(540, 600)));
+    EXPECT_TRUE(nearWhite(p.atDesign(380, 1520)));
+    EXPECT_FALSE(p.box(40, 70, 500, 150, gold).empty()) << "the title is drawn in gold";
+    // The character stands in the middle, between the field and the buttons.
+    const auto body = p.box(150, 240, 390, 700, shirt);
+    ASSERT_FALSE(body.empty());
+    EXPECT_NEAR((body.left + body.right) / 2, 270, 20);
+}
+
+TEST_F(ScreenshotTest, AfterStartTheHudShowsMoneyLiftAndCharacter) {
+    const Picture p = shoot("started", lifts(0));
+    if (p.rgba.empty()) return;
+    // The money text: gold, left-aligned from design x 130 at y 1830.
+    const auto money = p.box(60, 20, 270, 70, gold);
+    ASSERT_FALSE(money.empty());
+    EXPECT_GT(money.left, 30); // right of the coin icon's middle
+    // The lift control: a red circle at design (540, 260), its label in the middle.
+    EXPECT_TRUE(red(p.atDesign(540, 260 + 100)));
+    EXPECT_TRUE(red(p.atDesign(540 - 100, 260)));
+    EXPECT_FALSE(red(p.atDesign(540 - 160, 260))) << "the lift control is 260 wide";
+    // No creation screen any more.
+    EXPECT_FALSE(green(p.atDesign(540, 230)));
+    const auto body = p.box(150, 240, 390, 700, shirt);
+    ASSERT_FALSE(body.empty());
+    EXPECT_NEAR((body.left + body.right) / 2, 270, 20);
+}
+
+// The camera fits the character each time it grows, so the body is
+// measured against the gym: its height in stripe thicknesses (a fixed size
+// of the backdrop) and the shirt's width.
+TEST_F(ScreenshotTest, LiftingMakesTheBodyBulkierAndTaller) {
+    const Picture before = shoot("lean", lifts(0));
+    const Picture after = shoot("bulky", lifts(60));
+    if (before.rgba.empty() || after.rgba.empty()) return;
+    auto measure = [](const Picture& p) {
+        const auto torso = p.box(150, 240, 390, 700, shirt);
+        // Hair at the top, shoes at the bottom; the column near the middle
+        // stays clear of the UI.
+        const auto figure = p.box(255, 250, 285, 720, veryDark);
+        const auto band = p.box(2, 0, 8, 600, stripe);
+        return std::make_tuple(torso, figure, band);
+    };
+    const auto [torso0, figure0, band0] = measure(before);
+    const auto [torso1, figure1, band1] = measure(after);
+    ASSERT_FALSE(torso0.empty() || torso1.empty() || figure0.empty() || figure1.empty() || band0.empty() ||
+                 band1.empty());
+    EXPECT_GT(torso1.width(), torso0.width() * 1.3) << "the muscle shape widens the torso";
+    const double tall0 = static_cast<double>(figure0.height()) / band0.height();
+    const double tall1 = static_cast<double>(figure1.height()) / band1.height();
+    EXPECT_GT(tall1, tall0 * 1.1) << "the body grows against the gym";
+}
+
+TEST_F(ScreenshotTest, PopupIsDrawnOverTheHud) {
+    const Picture hud = shoot("hud", lifts(0));
+    const Picture popup = shoot("popup", lifts(0) + "tap UpgradeButton\nwait 1\n");
+    if (hud.rgba.empty() || popup.rgba.empty()) return;
+    // The panel (900 x 1100 at the centre) is dark where the character was.
+    const auto centre = popup.atDesign(540, 1100);
+    EXPECT_LT(centre.r + centre.g + centre.b, 120);
+    EXPECT_TRUE(popup.box(150, 240, 390, 700, shirt).empty()) << "the panel covers the character";
+    EXPECT_FALSE(popup.box(100, 200, 440, 300, gold).empty()) << "the panel's gold title";
+    // Outside the panel the HUD is still there, dimmed: the coin of the money counter.
+    const auto lit = hud.atDesign(90, 1830), dimmed = popup.atDesign(90, 1830);
+    EXPECT_TRUE(gold(lit));
+    EXPECT_LT(dimmed.r, lit.r * 0.6);
+    EXPECT_GT(dimmed.r, dimmed.b + 30) << "still gold under the dim";
+}
+
+} // namespace
