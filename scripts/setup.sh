@@ -15,6 +15,15 @@ PACKAGES=(
   libbenchmark-dev
   libglm-dev
   libcli11-dev
+  libglfw3-dev
+  libgles-dev
+  libegl-dev
+  libstb-dev
+  libgl1-mesa-dri
+  libegl-mesa0
+  xvfb
+  xauth
+  fonts-dejavu-core
 )
 
 missing=()
