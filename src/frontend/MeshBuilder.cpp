@@ -186,7 +186,7 @@ MeshData torso(bool female) {
     // Chest and shoulders over a narrower waist; the neck's base on top.
     const float waist = female ? 0.62f : 0.72f;
     b.cylinder({0.0f, 0.05f, 0.0f}, waist, 0.98f, 0.85f, 1, shirt);
-    b.sphere({0.0f, 0.82f, 0.0f}, {0.98f, 0.2f, 0.98f}, shirt);
+    b.sphere({0.0f, 0.8f, 0.0f}, {0.98f, 0.2f, 0.98f}, shirt);
     b.cylinder({0.0f, 0.92f, 0.0f}, 0.3f, 0.3f, 0.08f, 1, SKIN, 12);
     b.cylinder({0.0f, -0.88f, 0.0f}, waist, waist, 0.12f, 1, SHORTS);
     // Bulky: the chest deepens and the shoulders broaden more than the
@@ -220,7 +220,7 @@ MeshData legs(bool female) {
 MeshData head(bool female) {
     Builder b;
     b.sphere({0.0f, -0.05f, 0.0f}, {0.92f, 0.95f, 0.92f}, SKIN);
-    b.sphere({0.0f, 0.25f, 0.08f}, {0.98f, 0.75f, 0.95f}, female ? HAIR_FEMALE : HAIR_MALE, 8, 16);
+    b.sphere({0.0f, 0.25f, 0.05f}, {0.98f, 0.75f, 0.95f}, female ? HAIR_FEMALE : HAIR_MALE, 8, 16);
     if (female) b.sphere({0.0f, -0.2f, 0.55f}, {0.6f, 0.7f, 0.45f}, HAIR_FEMALE, 8, 12);
     const vec4 eye{0.1f, 0.1f, 0.12f, 1.0f};
     b.sphere({-0.32f, 0.0f, -0.82f}, {0.11f, 0.13f, 0.08f}, eye, 6, 8);

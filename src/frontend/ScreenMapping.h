@@ -27,6 +27,8 @@ struct ScreenMapping {
     glm::ivec2 screen{1, 1};      // the game's screen, in design pixels
     float scale = 1.0f;           // framebuffer pixels per screen pixel
 
+    // An empty framebuffer (a minimised window) keeps the design size as the screen.
+
     static ScreenMapping fit(glm::ivec2 framebuffer, glm::ivec2 design);
 
     // A pointer position in window coordinates (origin top-left, in the

@@ -118,34 +118,38 @@ void buildSceneUi(UiDrawList& out, engine::Engine& engine, const FontAtlas& font
     auto drawImage = [&](const engine::Image& img) {
         if (img.color.a <= 0.0f) return;
         engine::Rect rect = img.screenRect();
-        glm::vec4 tint = img.color;
-        const engine::Button* button = img.object().getComponent<engine::Button>();
-        if (button && button->targetGraphic.get() != &img) button = nullptr;
-        if (button && !button->interactable) {
-            const float grey = (tint.r + tint.g + tint.b) / 3.0f * 0.6f;
-            tint = vec4(glm::mix(glm::vec3(tint), glm::vec3(grey), 0.7f), tint.a * 0.85f);
-        } else if (button && button == pressed) {
-            tint = vec4(glm::vec3(tint) * 0.75f, tint.a);
-            rect = shrink(rect, 0.06f);
-        }
         const float fill = img.fillAmount();
         if (fill <= 0.0f) return;
         const std::string name = img.sprite ? img.sprite->name : std::string();
-        std::optional<engine::Rect> picture = pictures ? pictures(name) : std::nullopt;
+        const std::optional<engine::Rect> picture = pictures ? pictures(name) : std::nullopt;
+        SpriteLook look = spriteLook(name).value_or(SpriteLook{});
+        // The state of a button changes the colour as drawn (the look's
+        // colour times the image's tint), so a green button greys too.
+        glm::vec4 colour = (picture ? vec4(1.0f) : look.fill) * img.color;
+        const engine::Button* button = img.object().getComponent<engine::Button>();
+        if (button && button->targetGraphic.get() != &img) button = nullptr;
+        if (button && !button->interactable) {
+            const float grey = (colour.r + colour.g + colour.b) / 3.0f * 0.7f;
+            colour = vec4(glm::mix(glm::vec3(colour), glm::vec3(grey), 0.8f), colour.a * 0.85f);
+        } else if (button && button == pressed) {
+            colour = vec4(glm::vec3(colour) * 0.75f, colour.a);
+            rect = shrink(rect, 0.06f);
+        }
         const float fullWidth = rect.width();
         if (fill < 1.0f) rect.max.x = rect.min.x + fullWidth * fill;
         if (picture) {
             UiPrimitive p;
             p.rect = rect;
             p.shape = UiShape::Picture;
-            p.colour = tint;
+            p.colour = colour;
             p.uvMin = picture->min;
             p.uvMax = {picture->min.x + picture->width() * fill, picture->max.y};
             out.add(p);
             return;
         }
-        const SpriteLook look = spriteLook(name).value_or(SpriteLook{});
-        out.addLook(look, rect, tint);
+        look.fill = colour;
+        look.borderColour.a *= img.color.a;
+        out.addLook(look, rect, vec4(1.0f));
     };
 
     auto drawText = [&](const engine::Text& text) {
