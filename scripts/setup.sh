@@ -24,6 +24,9 @@ PACKAGES=(
   xvfb
   xauth
   fonts-dejavu-core
+  clang
+  libclang-rt-dev
+  time
 )
 
 missing=()

@@ -30,6 +30,8 @@ engine::Result<UpgradeLevelTable> parseUpgradeLevelTable(std::string_view text, 
         if (!value) return tableError(tableName, where + " has no numeric \"value\"");
         const std::optional<int> cost = element.member("cost").isNumber() ? element.getInt("cost") : std::nullopt;
         if (!cost) return tableError(tableName, where + " has no numeric \"cost\"");
+        // A negative price would pay the player for buying a level.
+        if (*cost < 0) return tableError(tableName, where + " has a negative \"cost\" (" + std::to_string(*cost) + ")");
         table.push_back(UpgradeLevel{*value, *cost});
     }
     return table;

@@ -22,5 +22,5 @@ using UpgradeLevelTable = std::vector<UpgradeLevel>;
 // The table in element order, or one message naming `tableName` and, where
 // one is at fault, the element: text that is not JSON, a value that is not
 // an array, an empty array, an element that is not an object or lacks a
-// numeric "value" or "cost".
+// numeric "value" or "cost", a negative "cost".
 engine::Result<UpgradeLevelTable> parseUpgradeLevelTable(std::string_view text, std::string_view tableName);

@@ -49,7 +49,7 @@ std::vector<BadAsset> badAssets() {
         {"items.json", "a missing cost", edit([](json& j) { j[2].erase("cost"); })},
         {"items.json", "a missing name", edit([](json& j) { j[1].erase("name"); })},
         {"items.json", "a negative gain", edit([](json& j) { j[1]["muscleGain"] = -1; })},
-        {"items.json", "an unknown model kind", edit([](json& j) { j[1]["model"] = "anvil"; })},
+        {"items.json", "an unknown model kind", edit([](json& j) { j[1]["model"] = "teacup"; })},
         {"scene.json", "not JSON", text("{\"screen\": ")},
         {"scene.json", "an array, not an object", text("[]")},
         {"scene.json", "a section that is a number", edit([](json& j) { j["GameManager"] = 3; })},
@@ -65,8 +65,6 @@ std::vector<BadAsset> badAssets() {
         {"local_services.json", "not JSON", text("{\"ads\": {")},
         {"local_services.json", "fill that is text", edit([](json& j) { j["ads"]["fill"] = "yes"; })},
         {"local_services.json", "a negative latency", edit([](json& j) { j["ads"]["loadLatencySeconds"] = -1; })},
-        {"remote_config.json", "not JSON", text("{\"Time_Inter\": ")},
-        {"remote_config.json", "an array, not an object", text("[1, 2]")},
     };
     for (const char* table : {"levels/lift_speed.json", "levels/earn.json", "levels/afk.json"}) {
         v.push_back({table, "not JSON", text("[{\"value\": 1,")});
@@ -79,7 +77,7 @@ std::vector<BadAsset> badAssets() {
         v.push_back({table, "a level that is a string", edit([](json& j) { j[1] = "level"; })});
     }
     for (const char* file : {"items.json", "scene.json", "services.json", "local_services.json",
-                             "remote_config.json", "levels/lift_speed.json", "levels/earn.json", "levels/afk.json"})
+                             "levels/lift_speed.json", "levels/earn.json", "levels/afk.json"})
         v.push_back({file, "missing", nullptr});
     return v;
 }
@@ -112,6 +110,33 @@ TEST(BadAssetsTest, EveryDamagedAssetFileStopsTheProgramWithAMessageNamingIt) {
         EXPECT_NE(r.err.find(std::filesystem::path(b.file).filename().string()), std::string::npos) << r.err;
         // One message: the first line says it all, nothing follows a crash.
         EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+    }
+}
+
+// remote_config.json stands in for a remote server: what it serves is
+// fetched while the game runs, and a fetch that fails leaves the defaults
+// in place. A damaged file therefore never stops the game.
+TEST(BadAssetsTest, ADamagedRemoteConfigurationIsAFailedFetchTheGameSurvives) {
+    testsupport::TempDir dir("iron-idle-remote");
+    const auto assets = dir.path() / "assets";
+    writeBytes(dir.file("short.script"), "wait 5\n");
+    std::filesystem::copy(reliability::sourceAssets(), assets, std::filesystem::copy_options::recursive);
+    const std::vector<std::string> args{"--headless", "--memory", "--assets", assets.string(),
+                                        "--script", dir.file("short.script").string()};
+    const struct {
+        const char* what;
+        const char* text; // nullptr: the file is missing
+    } cases[] = {{"not JSON", "{\"Time_Inter\": "}, {"an array", "[1, 2]"}, {"a wrong type", "{\"Time_Inter\": []}"},
+                 {"missing", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.text)
+            writeBytes(assets / "remote_config.json", c.text);
+        else
+            std::filesystem::remove(assets / "remote_config.json");
+        const auto r = reliability::runIronIdle(args);
+        EXPECT_EQ(r.signal, 0) << r.err;
+        EXPECT_EQ(r.exitCode, 0) << r.err;
     }
 }
 

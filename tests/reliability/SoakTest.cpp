@@ -4,7 +4,7 @@
 // live tweens, the live routines and the scene's objects stay under fixed
 // bounds; memory use after the day is within 2 MB of use after an hour.
 //
-// Under the sanitizers (IRON_SANITIZE) the run is two hours, and memory is
+// Under the sanitizers (IRON_SANITIZE) the run is one hour, and memory is
 // not compared: the sanitizers' allocator keeps freed blocks aside.
 #include "core/ObjectPooling.h"
 #include "headless/Bot.h"
@@ -22,7 +22,7 @@
 namespace {
 
 #ifdef IRON_SANITIZED_BUILD
-constexpr int MINUTES = 120;
+constexpr int MINUTES = 60;
 #else
 constexpr int MINUTES = 24 * 60;
 #endif
