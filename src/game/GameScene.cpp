@@ -504,9 +504,9 @@ engine::Result<void> buildGameScene(engine::Engine& engine, const GameAssets& as
 
         // Height gauge: two thin lines across the screen with their labels.
         engine::Image& line = image(hud, n::HeightLine, {cx, screen.y * 0.6f}, {screen.x, 6.0f}, "line", WHITE);
-        label(line.object(), n::HeightText, {cx + 300.0f, screen.y * 0.6f + 32.0f}, {440.0f, 56.0f}, "", 36);
+        label(line.object(), n::HeightText, {cx + 160.0f, screen.y * 0.6f + 32.0f}, {360.0f, 56.0f}, "", 36);
         engine::Image& best = image(hud, n::BestLine, {cx, screen.y * 0.6f}, {screen.x, 6.0f}, "line", GOLD);
-        label(best.object(), n::BestText, {cx - 300.0f, screen.y * 0.6f + 32.0f}, {300.0f, 56.0f}, "", 36, GOLD);
+        label(best.object(), n::BestText, {cx - 160.0f, screen.y * 0.6f + 32.0f}, {300.0f, 56.0f}, "", 36, GOLD);
         best.object().setActive(false);
         ui._line = Handle<engine::UIElement>(line);
         ui._lineMax = Handle<engine::UIElement>(best);
@@ -533,8 +533,8 @@ engine::Result<void> buildGameScene(engine::Engine& engine, const GameAssets& as
 
         // Bottom: the item widgets, buy, sell and lift controls.
         Object& bottom = uiObject(hud, n::HudBottom, {cx, 300.0f}, {screen.x, 600.0f});
-        itemConfig& current = itemWidget(bottom, n::CurrentItem, {230.0f, 420.0f}, true, true);
-        itemConfig& next = itemWidget(bottom, n::NextItem, {screen.x - 230.0f, 420.0f}, false, false);
+        itemConfig& current = itemWidget(bottom, n::CurrentItem, {230.0f, 470.0f}, true, true);
+        itemConfig& next = itemWidget(bottom, n::NextItem, {screen.x - 230.0f, 470.0f}, false, false);
         im._currentItem = Handle<itemConfig>(current);
         im._nextItem = Handle<itemConfig>(next);
         Object& buyGroup = uiObject(bottom, n::BuyGroup, {screen.x - 230.0f, 230.0f}, {300.0f, 120.0f});
@@ -695,8 +695,8 @@ engine::Result<void> buildGameScene(engine::Engine& engine, const GameAssets& as
 
         // ---- Tutorial ----
         Object& tutorial = uiObject(canvasRoot, n::Tutorial, screen * 0.5f, screen);
-        Object& sellHint = label(tutorial, n::SellHint, {230.0f, 330.0f}, {300.0f, 70.0f}, "SELL!", 52, GOLD).object();
-        Object& buyHint = label(tutorial, n::BuyHint, {screen.x - 230.0f, 330.0f}, {300.0f, 70.0f}, "BUY!", 52, GOLD).object();
+        Object& sellHint = label(tutorial, n::SellHint, {230.0f, 310.0f}, {300.0f, 60.0f}, "SELL!", 48, GOLD).object();
+        Object& buyHint = label(tutorial, n::BuyHint, {screen.x - 230.0f, 310.0f}, {300.0f, 60.0f}, "BUY!", 48, GOLD).object();
         sellHint.setActive(false);
         buyHint.setActive(false);
         tutorial.addComponentWith<TutorialController>([&](TutorialController& t) {
