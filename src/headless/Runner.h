@@ -52,7 +52,6 @@ private:
     engine::Result<void> openSave();
     engine::Result<void> startRun();
     engine::Result<void> driveServices(const Command& c);
-    nlohmann::json eventsSinceDump(bool consume);
 
     ProgramOptions _options;
     game::GameAssets _assets;

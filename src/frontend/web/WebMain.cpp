@@ -1,0 +1,433 @@
+// The web shell: the game in a browser page. The page (web/index.html)
+// loads this module with the scene data preloaded under /assets; the
+// shell opens the saved game in the browser's local storage, builds the
+// scene and hands one frame a time to the browser's animation frames.
+//
+//   browser                          | game
+//   animation frame                  | engine.tick(dt), dt clamped to MAX_FRAME_SECONDS
+//   page hidden / visible            | AppStateNotifier: Background / Foreground
+//   navigator.onLine                 | Application network reachability, read every frame
+//   first touch (or the mouse)       | the pointer, in the game's screen points, or
+//                                    | the ad and review overlays when they take it
+//   canvas drawing buffer            | WebGL 2 framebuffer; the game's screen is its
+//                                    | size in design pixels (frontend::ScreenMapping)
+//   engine frame step 6              | frontend::FrameRenderer draws the scene
+//
+// The page reaches the game through the functions exported at the end
+// (iron_state and friends); each returns JSON text owned by the shell,
+// valid until the next call.
+
+#include "frontend/FrameRenderer.h"
+#include "frontend/Overlays.h"
+#include "frontend/ScreenMapping.h"
+#include "frontend/web/LocalStorage.h"
+#include "frontend/web/portable/BrowserEventStore.h"
+#include "frontend/web/portable/BrowserPreferenceStore.h"
+#include "frontend/web/portable/WebRemoteConfig.h"
+#include "game/GameAssets.h"
+#include "game/GameScene.h"
+#include "headless/GameState.h"
+#include "platform/Engine.h"
+#include "platform/services/AppStateNotifier.h"
+#include "platform/services/InAppReview.h"
+#include "platform/services/LocalServices.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/UIElement.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+
+// clang-format off
+EM_JS(void, iron_page_error, (const char* title, const char* text, int canSetAside), {
+    if (Module.ironPage) Module.ironPage.showError(UTF8ToString(title), UTF8ToString(text), canSetAside !== 0);
+});
+EM_JS(void, iron_page_event, (const char* what), {
+    if (Module.ironPage) Module.ironPage.event(UTF8ToString(what));
+});
+EM_JS(int, iron_page_online, (), { return navigator.onLine ? 1 : 0; });
+EM_JS(void, iron_page_text_entry, (int on, const char* text), {
+    if (Module.ironPage) Module.ironPage.textEntry(on !== 0, UTF8ToString(text));
+});
+// Fetches the remote configuration beside the page; answers through iron_remote_config_answer.
+EM_JS(void, iron_page_fetch_config, (int request), {
+    fetch("assets/remote_config.json", { cache: "no-store" })
+        .then(r => r.ok ? r.text() : Promise.reject(new Error("the server answered " + r.status)))
+        .then(text => Module.ccall("iron_remote_config_answer", null, ["number", "number", "string"], [request, 1, text]),
+              err => Module.ccall("iron_remote_config_answer", null, ["number", "number", "string"],
+                                  [request, 0, String(err && err.message || err)]));
+});
+// clang-format on
+
+namespace {
+
+constexpr const char* CANVAS = "#canvas";
+constexpr const char* FONT_FILE = "fonts/DejaVuSans.ttf";
+// While the page drives the full-screen ads, the ad network never ends a
+// show on its own; the overlay's countdown and close control end it.
+constexpr double DRIVEN_SHOW_SECONDS = 1e9;
+constexpr const char* ASSETS_DIR = "/assets";
+// A frame after the page was hidden, or after a stall, counts as this long
+// at most, so the timers of the game step on instead of leaping.
+constexpr double MAX_FRAME_SECONDS = 0.25;
+// Log lines kept for the state query; a page that never asks keeps the recent ones.
+constexpr std::size_t MAX_CAPTURED_LOG_LINES = 10000;
+
+class WebShell {
+public:
+    void start();
+    void frame();
+    void setVisible(bool visible);
+    engine::Engine* engine() { return _engine.get(); }
+
+    // Pointer, in CSS pixels from the canvas's top-left corner.
+    void pointer(int kind, double cssX, double cssY);
+    std::string state(bool consume);
+    std::string controlRect(const std::string& name);
+    void setFocusedText(const std::string& text);
+    void endTextEntry();
+    void remoteConfigAnswer(int request, bool ok, std::string text);
+    void setAsideDamagedSave();
+
+private:
+    glm::vec2 toScreen(double cssX, double cssY) const;
+    engine::InputField* focusedField() const;
+    bool startRenderer();
+
+    game::GameAssets _assets;
+    std::shared_ptr<web::LocalStorage> _storage = std::make_shared<web::LocalStorage>();
+    std::shared_ptr<web::BrowserPreferenceStore> _prefs;
+    std::shared_ptr<web::BrowserEventStore> _events;
+    std::shared_ptr<engine::CapturingLogSink> _logCapture = std::make_shared<engine::CapturingLogSink>();
+    std::unique_ptr<engine::Engine> _engine;
+    engine::LocalServices _services;
+    std::shared_ptr<web::WebRemoteConfig> _remoteConfig;
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE _context = 0;
+    std::unique_ptr<frontend::FrameRenderer> _renderer;
+    std::unique_ptr<frontend::Overlays> _overlays;
+    frontend::ScreenMapping _mapping;
+    bool _overlayHasPointer = false; // the overlay took the last press and gets its release
+    long long _eventsSeen = 0;
+    double _lastFrameMs = 0.0;
+    bool _visible = true;
+    bool _firstFrameReported = false;
+    bool _refusedReported = false;
+    bool _textEntry = false;
+    int _nextRequest = 1;
+    std::map<int, std::function<void(web::WebRemoteConfig::Answer)>> _requests;
+    std::string _answer;
+};
+
+WebShell g_shell;
+
+void WebShell::start() {
+    if (!web::LocalStorage::available()) {
+        iron_page_error("The game cannot keep its progress",
+                        "This browser does not let the page use local storage (private browsing, or storage blocked "
+                        "for this site). Allow it and reload the page.",
+                        0);
+        return;
+    }
+    auto assets = game::loadGameAssets(ASSETS_DIR);
+    if (!assets) {
+        iron_page_error("The game data cannot be read", assets.error().message.c_str(), 0);
+        return;
+    }
+    _assets = std::move(*assets);
+    auto prefs = web::BrowserPreferenceStore::open(_storage);
+    if (!prefs) {
+        iron_page_error("The saved game cannot be read", prefs.error().message.c_str(), 1);
+        return;
+    }
+    _prefs = std::move(*prefs);
+    auto events = web::BrowserEventStore::open(_storage);
+    if (!events) {
+        iron_page_error("The saved game cannot be read", events.error().message.c_str(), 1);
+        return;
+    }
+    _events = std::move(*events);
+
+    if (!startRenderer()) return;
+
+    _engine = std::make_unique<engine::Engine>();
+    engine::Engine& e = *_engine;
+    e.setPrefs(_prefs);
+    e.log().setSink(std::make_shared<engine::TeeLogSink>(std::make_shared<engine::StderrLogSink>(), _logCapture));
+    e.app().setScreenSize(_mapping.screen.x, _mapping.screen.y);
+    e.app().setNetworkReachable(iron_page_online() != 0);
+
+    engine::LocalServicesOptions options;
+    options.eventStore = _events;
+    _services = engine::installLocalServices(e, options);
+    engine::Engine* raw = &e;
+    _remoteConfig = std::make_shared<web::WebRemoteConfig>(
+        [this](std::function<void(web::WebRemoteConfig::Answer)> done) {
+            const int request = _nextRequest++;
+            _requests[request] = std::move(done);
+            iron_page_fetch_config(request);
+        },
+        _services.queue, [raw] { return raw->clock().utcNow(); });
+    e.services().set<engine::RemoteConfigService>(_remoteConfig);
+    game::applyLocalAdBehaviour(*_services.ads, _assets.localAds);
+    _services.ads->setShowSeconds(DRIVEN_SHOW_SECONDS);
+    _overlays = std::make_unique<frontend::Overlays>(_assets.localAds.showSeconds, true);
+    e.setDrawCallback([this] {
+        _overlays->update(*_engine, _engine->time().time());
+        _renderer->drawFrame(*_engine, _mapping, _overlays.get(), _engine->time().time());
+    });
+    e.services().set<engine::InAppReviewService>(std::make_shared<engine::LocalInAppReview>(e.time()));
+    if (auto built = game::buildGameScene(e, _assets); !built) {
+        iron_page_error("The game cannot start", built.error().message.c_str(), 0);
+        _engine.reset();
+        return;
+    }
+
+    EmscriptenVisibilityChangeEvent visibility{};
+    if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS && visibility.hidden)
+        setVisible(false);
+    _lastFrameMs = emscripten_get_now();
+    iron_page_event("started");
+}
+
+bool WebShell::startRenderer() {
+    EmscriptenWebGLContextAttributes attributes;
+    emscripten_webgl_init_context_attributes(&attributes);
+    attributes.majorVersion = 2;
+    attributes.minorVersion = 0;
+    attributes.depth = EM_TRUE;
+    attributes.antialias = EM_TRUE;
+    _context = emscripten_webgl_create_context(CANVAS, &attributes);
+    if (_context <= 0 || emscripten_webgl_make_context_current(_context) != EMSCRIPTEN_RESULT_SUCCESS) {
+        iron_page_error("This browser cannot show Iron Idle",
+                        "A WebGL 2 context cannot be made on the page's canvas (WebGL 2 is missing or turned off).",
+                        0);
+        return false;
+    }
+    auto made = frontend::FrameRenderer::create(_assets.dir / FONT_FILE, _assets.items);
+    if (!made) {
+        iron_page_error("The game cannot draw", made.error().message.c_str(), 0);
+        return false;
+    }
+    _renderer = std::move(*made);
+    int w = 1, h = 1;
+    emscripten_webgl_get_drawing_buffer_size(_context, &w, &h);
+    _mapping = frontend::ScreenMapping::fit({w, h}, {_assets.scene.screenWidth, _assets.scene.screenHeight});
+    return true;
+}
+
+void WebShell::frame() {
+    if (!_engine) return;
+    const double now = emscripten_get_now();
+    const double dt = std::clamp((now - _lastFrameMs) / 1000.0, 0.0, MAX_FRAME_SECONDS);
+    _lastFrameMs = now;
+    engine::Engine& e = *_engine;
+    // The page resizes the drawing buffer with the window (iron-idle-page.js).
+    int w = 1, h = 1;
+    emscripten_webgl_get_drawing_buffer_size(_context, &w, &h);
+    _mapping = frontend::ScreenMapping::fit({w, h}, {_assets.scene.screenWidth, _assets.scene.screenHeight});
+    e.app().setScreenSize(_mapping.screen.x, _mapping.screen.y);
+    e.app().setNetworkReachable(iron_page_online() != 0);
+    e.tick(dt);
+    if (_logCapture->lines().size() > MAX_CAPTURED_LOG_LINES) _logCapture->take();
+
+    // A focused name field asks the page for the phone's keyboard.
+    engine::InputField* field = focusedField();
+    if ((field != nullptr) != _textEntry) {
+        _textEntry = field != nullptr;
+        iron_page_text_entry(_textEntry, field ? field->text().c_str() : "");
+    }
+    if (!_refusedReported && _prefs->refusedWrites() > 0) {
+        _refusedReported = true;
+        iron_page_error("Progress is not being saved",
+                        "The browser refused to store the saved game (its storage for this site is full or "
+                        "blocked). The game goes on, but what happens from now on is lost when the page closes.",
+                        0);
+    }
+    if (!_firstFrameReported) {
+        _firstFrameReported = true;
+        iron_page_event("first-frame");
+    }
+}
+
+void WebShell::setVisible(bool visible) {
+    if (!_engine || visible == _visible) return;
+    _visible = visible;
+    if (visible) _lastFrameMs = emscripten_get_now();
+    if (auto* notifier = _engine->services().get<engine::AppStateNotifier>())
+        notifier->report(visible ? engine::AppState::Foreground : engine::AppState::Background);
+}
+
+glm::vec2 WebShell::toScreen(double cssX, double cssY) const {
+    double cssW = 1.0;
+    double cssH = 1.0;
+    emscripten_get_element_css_size(CANVAS, &cssW, &cssH);
+    return _mapping.windowToScreen({static_cast<float>(cssX), static_cast<float>(cssY)},
+                                   {static_cast<int>(std::lround(cssW)), static_cast<int>(std::lround(cssH))});
+}
+
+// kind: 0 press, 1 move, 2 release. A press the overlay takes (an ad's
+// close control, the review sheet) is the overlay's with its release; the
+// game sees neither.
+void WebShell::pointer(int kind, double cssX, double cssY) {
+    if (!_engine) return;
+    const glm::vec2 at = toScreen(cssX, cssY);
+    const glm::vec2 screen(_mapping.screen);
+    engine::Input& input = _engine->input();
+    if (kind == 0) {
+        _overlayHasPointer = _overlays->press(*_engine, at, screen);
+        if (!_overlayHasPointer) input.press(at);
+    } else if (kind == 1) {
+        input.moveTo(at);
+    } else if (_overlayHasPointer) {
+        _overlayHasPointer = false;
+        _overlays->release(*_engine, at, screen);
+    } else {
+        input.release(at);
+    }
+}
+
+engine::InputField* WebShell::focusedField() const {
+    auto* events = _engine->findObjectOfType<engine::EventSystem>();
+    return events ? events->focusedField() : nullptr;
+}
+
+std::string WebShell::state(bool consume) {
+    if (!_engine) return "null";
+    return headless::gameState({*_engine, _engine->time().time(), *_events, _eventsSeen, *_logCapture}, consume)
+        .dump();
+}
+
+std::string WebShell::controlRect(const std::string& name) {
+    engine::Object* o = _engine ? _engine->find(name) : nullptr;
+    auto* ui = o ? o->getComponent<engine::UIElement>() : nullptr;
+    if (!ui) return "null";
+    const engine::Rect r = ui->screenRect();
+    return nlohmann::json{{"minX", r.min.x},
+                          {"minY", r.min.y},
+                          {"maxX", r.max.x},
+                          {"maxY", r.max.y},
+                          {"screenWidth", _engine->app().screenWidth()},
+                          {"screenHeight", _engine->app().screenHeight()}}
+        .dump();
+}
+
+void WebShell::setFocusedText(const std::string& text) {
+    if (engine::InputField* f = _engine ? focusedField() : nullptr) {
+        f->setText("");
+        f->type(text);
+    }
+}
+
+void WebShell::endTextEntry() {
+    if (engine::InputField* f = _engine ? focusedField() : nullptr) f->unfocus();
+}
+
+void WebShell::remoteConfigAnswer(int request, bool ok, std::string text) {
+    auto it = _requests.find(request);
+    if (it == _requests.end()) return;
+    auto done = std::move(it->second);
+    _requests.erase(it);
+    web::WebRemoteConfig::Answer answer;
+    answer.ok = ok;
+    (ok ? answer.body : answer.error) = std::move(text);
+    done(std::move(answer));
+}
+
+void WebShell::setAsideDamagedSave() {
+    const std::string stamp = std::to_string(static_cast<long long>(emscripten_date_now()));
+    web::moveEntries(*_storage, web::BrowserPreferenceStore::PREFIX, "iron-idle.damaged-" + stamp + ".pref.");
+    web::moveEntries(*_storage, web::BrowserEventStore::PREFIX, "iron-idle.damaged-" + stamp + ".event.");
+}
+
+EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
+    g_shell.setVisible(!event->hidden);
+    return EM_FALSE;
+}
+
+// The first finger is the pointer; other fingers are ignored until it lifts.
+long g_primaryTouch = -1;
+
+EM_BOOL onTouch(int type, const EmscriptenTouchEvent* event, void*) {
+    for (int i = 0; i < event->numTouches; ++i) {
+        const EmscriptenTouchPoint& t = event->touches[i];
+        if (!t.isChanged) continue;
+        if (type == EMSCRIPTEN_EVENT_TOUCHSTART && g_primaryTouch < 0) {
+            g_primaryTouch = t.identifier;
+            g_shell.pointer(0, t.targetX, t.targetY);
+        } else if (t.identifier == g_primaryTouch) {
+            if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
+                g_shell.pointer(1, t.targetX, t.targetY);
+            } else if (type == EMSCRIPTEN_EVENT_TOUCHEND || type == EMSCRIPTEN_EVENT_TOUCHCANCEL) {
+                g_shell.pointer(2, t.targetX, t.targetY);
+                g_primaryTouch = -1;
+            }
+        }
+    }
+    return EM_TRUE; // no emulated mouse events, no scrolling or zooming of the page
+}
+
+EM_BOOL onMouse(int type, const EmscriptenMouseEvent* event, void*) {
+    if (g_primaryTouch >= 0) return EM_FALSE;
+    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN && event->button == 0)
+        g_shell.pointer(0, event->targetX, event->targetY);
+    else if (type == EMSCRIPTEN_EVENT_MOUSEMOVE)
+        g_shell.pointer(1, event->targetX, event->targetY);
+    else if (type == EMSCRIPTEN_EVENT_MOUSEUP && event->button == 0)
+        g_shell.pointer(2, event->targetX, event->targetY);
+    return EM_TRUE;
+}
+
+void runFrame() { g_shell.frame(); }
+
+} // namespace
+
+extern "C" {
+
+// The state of the game, as the headless `dump` prints it. `consume` 1:
+// the events and log lines are handed over (the next call reports the
+// newer ones only); 0: only looked at.
+EMSCRIPTEN_KEEPALIVE const char* iron_state(int consume) {
+    static std::string text;
+    text = g_shell.state(consume != 0);
+    return text.c_str();
+}
+
+// The screen rectangle of the active UI object `name` in the scene's
+// pixels (origin bottom-left) with the screen size, or "null".
+EMSCRIPTEN_KEEPALIVE const char* iron_control_rect(const char* name) {
+    static std::string text;
+    text = g_shell.controlRect(name ? name : "");
+    return text.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE void iron_set_focused_text(const char* text) { g_shell.setFocusedText(text ? text : ""); }
+EMSCRIPTEN_KEEPALIVE void iron_end_text_entry() { g_shell.endTextEntry(); }
+EMSCRIPTEN_KEEPALIVE void iron_remote_config_answer(int request, int ok, const char* text) {
+    g_shell.remoteConfigAnswer(request, ok != 0, text ? text : "");
+}
+// Moves the saved game that could not be read aside (it stays in local
+// storage under a "damaged" name); the page then reloads for a new game.
+EMSCRIPTEN_KEEPALIVE void iron_set_aside_damaged_save() { g_shell.setAsideDamagedSave(); }
+
+} // extern "C"
+
+int main() {
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
+    emscripten_set_touchstart_callback(CANVAS, nullptr, EM_FALSE, onTouch);
+    emscripten_set_touchmove_callback(CANVAS, nullptr, EM_FALSE, onTouch);
+    emscripten_set_touchend_callback(CANVAS, nullptr, EM_FALSE, onTouch);
+    emscripten_set_touchcancel_callback(CANVAS, nullptr, EM_FALSE, onTouch);
+    emscripten_set_mousedown_callback(CANVAS, nullptr, EM_FALSE, onMouse);
+    emscripten_set_mousemove_callback(CANVAS, nullptr, EM_FALSE, onMouse);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onMouse);
+    g_shell.start();
+    // 0 frames per second: the browser's animation frames drive the loop.
+    emscripten_set_main_loop(runFrame, 0, false);
+    return 0;
+}

@@ -1,0 +1,89 @@
+#include "frontend/web/portable/BrowserEventStore.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <charconv>
+
+namespace web {
+
+std::string BrowserEventStore::encode(const engine::StoredEvent& record) {
+    nlohmann::json params = nlohmann::json::array();
+    for (const auto& p : record.parameters) {
+        nlohmann::json o{{"name", p.name}};
+        if (const auto* text = std::get_if<std::string>(&p.value))
+            o["text"] = *text;
+        else
+            o["double"] = std::get<double>(p.value);
+        params.push_back(std::move(o));
+    }
+    return nlohmann::json{{"time", record.timeMs},
+                          {"kind", engine::storedKindName(record.kind)},
+                          {"name", record.name},
+                          {"parameters", std::move(params)}}
+        .dump();
+}
+
+std::optional<engine::StoredEvent> BrowserEventStore::decode(const std::string& text) {
+    const auto o = nlohmann::json::parse(text, nullptr, false);
+    if (!o.is_object()) return std::nullopt;
+    const auto time = o.find("time");
+    const auto kind = o.find("kind");
+    const auto name = o.find("name");
+    const auto params = o.find("parameters");
+    if (time == o.end() || !time->is_number() || kind == o.end() || !kind->is_string() || name == o.end() ||
+        !name->is_string() || params == o.end() || !params->is_array())
+        return std::nullopt;
+    engine::StoredEvent r;
+    r.timeMs = time->get<double>();
+    if (*kind == "event")
+        r.kind = engine::StoredKind::Event;
+    else if (*kind == "revenue")
+        r.kind = engine::StoredKind::Revenue;
+    else
+        return std::nullopt;
+    r.name = name->get<std::string>();
+    for (const auto& p : *params) {
+        if (!p.is_object() || !p.contains("name") || !p["name"].is_string()) return std::nullopt;
+        engine::EventParameter param;
+        param.name = p["name"].get<std::string>();
+        if (p.contains("text") && p["text"].is_string())
+            param.value = p["text"].get<std::string>();
+        else if (p.contains("double") && p["double"].is_number())
+            param.value = p["double"].get<double>();
+        else
+            return std::nullopt;
+        r.parameters.push_back(std::move(param));
+    }
+    return r;
+}
+
+engine::Result<std::unique_ptr<BrowserEventStore>> BrowserEventStore::open(std::shared_ptr<KeyValueStorage> storage) {
+    std::unique_ptr<BrowserEventStore> store(new BrowserEventStore(storage));
+    const std::string prefix = PREFIX;
+    for (const std::string& entry : storage->keysWithPrefix(prefix)) {
+        const std::string idText = entry.substr(prefix.size());
+        long long id = 0;
+        const auto [end, ec] = std::from_chars(idText.data(), idText.data() + idText.size(), id);
+        const auto text = storage->get(entry);
+        auto record = text ? decode(*text) : std::nullopt;
+        if (ec != std::errc{} || end != idText.data() + idText.size() || id < 1 || !record)
+            return engine::Error{"The event store in this browser cannot be read: its local storage entry \"" + entry +
+                                 "\" is not an event record. Nothing was changed."};
+        record->id = id;
+        store->_records.push_back(std::move(*record));
+    }
+    // The keys sort as text ("10" before "9"); the records go by id.
+    std::sort(store->_records.begin(), store->_records.end(),
+              [](const auto& a, const auto& b) { return a.id < b.id; });
+    return store;
+}
+
+bool BrowserEventStore::append(engine::StoredEvent record) {
+    record.id = _records.empty() ? 1 : _records.back().id + 1;
+    if (!_storage->set(PREFIX + std::to_string(record.id), encode(record))) return false;
+    _records.push_back(std::move(record));
+    return true;
+}
+
+} // namespace web

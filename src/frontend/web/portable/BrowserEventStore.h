@@ -1,0 +1,42 @@
+#pragma once
+// The event store of the web build: one entry of the browser's local
+// storage per record, "iron-idle.event.<id>", holding the record as JSON:
+// {"time": ms, "kind": "event"|"revenue", "name": ..., "parameters":
+// [{"name": ..., "text": ...} or {"name": ..., "double": ...}]}. Each append
+// is written at once and survives a reload; the ids go on from the highest
+// one stored.
+//
+// An entry that is not such a record stops `open` with a message naming
+// it, as a damaged event file stops the other builds, and nothing is
+// written.
+
+#include "frontend/web/portable/KeyValueStorage.h"
+#include "platform/Result.h"
+#include "platform/services/EventStore.h"
+
+#include <memory>
+
+namespace web {
+
+class BrowserEventStore final : public engine::EventStore {
+public:
+    static constexpr const char* PREFIX = "iron-idle.event.";
+
+    static engine::Result<std::unique_ptr<BrowserEventStore>> open(std::shared_ptr<KeyValueStorage> storage);
+
+    bool append(engine::StoredEvent record) override;
+    std::vector<engine::StoredEvent> all() const override { return _records; }
+    std::size_t count() const override { return _records.size(); }
+
+    static std::string encode(const engine::StoredEvent& record);
+    // The record of an entry text (its id is not part of the text), or nullopt.
+    static std::optional<engine::StoredEvent> decode(const std::string& text);
+
+private:
+    explicit BrowserEventStore(std::shared_ptr<KeyValueStorage> storage) : _storage(std::move(storage)) {}
+
+    std::shared_ptr<KeyValueStorage> _storage;
+    std::vector<engine::StoredEvent> _records; // by id
+};
+
+} // namespace web

@@ -1,0 +1,147 @@
+// The SQLite backend of the event store, apart from the rest so a build
+// without SQLite (the web build) can leave it out.
+#include "platform/services/EventStore.h"
+
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
+
+#include <utility>
+
+namespace engine {
+
+namespace {
+
+constexpr const char* CREATE_SQL =
+    "CREATE TABLE IF NOT EXISTS events("
+    "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "time_ms REAL NOT NULL, "
+    "kind TEXT NOT NULL, "
+    "name TEXT NOT NULL, "
+    "parameters TEXT NOT NULL)";
+constexpr const char* SHAPE_SQL = "SELECT id, time_ms, kind, name, parameters FROM events LIMIT 0";
+constexpr const char* INSERT_SQL = "INSERT INTO events(time_ms, kind, name, parameters) VALUES(?1, ?2, ?3, ?4)";
+constexpr const char* SELECT_SQL = "SELECT id, time_ms, kind, name, parameters FROM events ORDER BY id";
+constexpr const char* COUNT_SQL = "SELECT COUNT(*) FROM events";
+constexpr const char* FOREIGN_TABLES_SQL =
+    "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name NOT IN ('events', 'sqlite_sequence')";
+constexpr int BUSY_TIMEOUT_MS = 2000;
+
+struct Stmt {
+    sqlite3_stmt* s = nullptr;
+    ~Stmt() { sqlite3_finalize(s); }
+};
+
+// Parameters as stored: [{"name": "value", "double": 0.5}, {"name": "currency", "text": "USD"}].
+std::string encodeParameters(const std::vector<EventParameter>& params) {
+    nlohmann::json arr = nlohmann::json::array();
+    for (const auto& p : params) {
+        nlohmann::json o;
+        o["name"] = p.name;
+        if (const auto* text = std::get_if<std::string>(&p.value))
+            o["text"] = *text;
+        else
+            o["double"] = std::get<double>(p.value);
+        arr.push_back(std::move(o));
+    }
+    return arr.dump();
+}
+
+std::vector<EventParameter> decodeParameters(const char* text) {
+    std::vector<EventParameter> out;
+    const auto arr = nlohmann::json::parse(text ? text : "[]", nullptr, false);
+    if (!arr.is_array()) return out;
+    for (const auto& o : arr) {
+        if (!o.is_object() || !o.contains("name") || !o["name"].is_string()) continue;
+        EventParameter p;
+        p.name = o["name"].get<std::string>();
+        if (o.contains("text") && o["text"].is_string())
+            p.value = o["text"].get<std::string>();
+        else if (o.contains("double") && o["double"].is_number())
+            p.value = o["double"].get<double>();
+        else
+            continue;
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+} // namespace
+
+Result<std::unique_ptr<SqliteEventStore>> SqliteEventStore::open(const std::filesystem::path& file) {
+    const std::string where = "Event store \"" + file.string() + "\"";
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        const std::string reason = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close_v2(db);
+        return Error{where + " cannot be opened: " + reason + "."};
+    }
+    sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
+    auto fail = [&](const std::string& what) -> Result<std::unique_ptr<SqliteEventStore>> {
+        const std::string reason = sqlite3_errmsg(db);
+        sqlite3_close_v2(db);
+        return Error{where + " " + what + ": " + reason + "."};
+    };
+    // Reading the schema first tells a file that is not a database apart
+    // before anything is written to it.
+    long long foreignTables = 0;
+    {
+        Stmt foreign;
+        if (sqlite3_prepare_v2(db, FOREIGN_TABLES_SQL, -1, &foreign.s, nullptr) != SQLITE_OK ||
+            sqlite3_step(foreign.s) != SQLITE_ROW)
+            return fail("is not a readable database");
+        foreignTables = sqlite3_column_int64(foreign.s, 0);
+    } // the read ends here, before the journal mode changes
+    if (foreignTables > 0) {
+        sqlite3_close_v2(db);
+        return Error{where + " is another kind of database (it holds tables other than events); it was left as it is."};
+    }
+    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return fail("cannot be set up");
+    if (sqlite3_exec(db, CREATE_SQL, nullptr, nullptr, nullptr) != SQLITE_OK) return fail("cannot be set up");
+    Stmt shape;
+    if (sqlite3_prepare_v2(db, SHAPE_SQL, -1, &shape.s, nullptr) != SQLITE_OK)
+        return fail("holds an events table of another shape");
+    return std::unique_ptr<SqliteEventStore>(new SqliteEventStore(db, file));
+}
+
+SqliteEventStore::SqliteEventStore(sqlite3* db, std::filesystem::path path) : _db(db), _path(std::move(path)) {}
+
+SqliteEventStore::~SqliteEventStore() { sqlite3_close_v2(_db); }
+
+bool SqliteEventStore::append(StoredEvent record) {
+    Stmt st;
+    if (sqlite3_prepare_v2(_db, INSERT_SQL, -1, &st.s, nullptr) != SQLITE_OK) return false;
+    const std::string params = encodeParameters(record.parameters);
+    sqlite3_bind_double(st.s, 1, record.timeMs);
+    sqlite3_bind_text(st.s, 2, storedKindName(record.kind), -1, SQLITE_STATIC);
+    sqlite3_bind_text(st.s, 3, record.name.c_str(), static_cast<int>(record.name.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st.s, 4, params.c_str(), static_cast<int>(params.size()), SQLITE_TRANSIENT);
+    return sqlite3_step(st.s) == SQLITE_DONE;
+}
+
+std::vector<StoredEvent> SqliteEventStore::all() const {
+    std::vector<StoredEvent> out;
+    Stmt st;
+    if (sqlite3_prepare_v2(_db, SELECT_SQL, -1, &st.s, nullptr) != SQLITE_OK) return out;
+    while (sqlite3_step(st.s) == SQLITE_ROW) {
+        StoredEvent r;
+        r.id = sqlite3_column_int64(st.s, 0);
+        r.timeMs = sqlite3_column_double(st.s, 1);
+        const auto* kind = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 2));
+        r.kind = (kind && std::string(kind) == "revenue") ? StoredKind::Revenue : StoredKind::Event;
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 3));
+        r.name = name ? name : "";
+        r.parameters = decodeParameters(reinterpret_cast<const char*>(sqlite3_column_text(st.s, 4)));
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+std::size_t SqliteEventStore::count() const {
+    Stmt st;
+    if (sqlite3_prepare_v2(_db, COUNT_SQL, -1, &st.s, nullptr) != SQLITE_OK) return 0;
+    if (sqlite3_step(st.s) != SQLITE_ROW) return 0;
+    return static_cast<std::size_t>(sqlite3_column_int64(st.s, 0));
+}
+
+} // namespace engine

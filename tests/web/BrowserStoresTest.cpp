@@ -1,0 +1,214 @@
+// The browser backends of the saves, over an in-memory stand-in for the
+// browser's local storage: what one page load writes, the next one reads.
+#include "frontend/web/portable/BrowserEventStore.h"
+#include "frontend/web/portable/BrowserPreferenceStore.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using engine::PrefValue;
+using web::BrowserEventStore;
+using web::BrowserPreferenceStore;
+using web::MemoryKeyValueStorage;
+
+std::unique_ptr<BrowserPreferenceStore> openPrefs(const std::shared_ptr<MemoryKeyValueStorage>& storage) {
+    auto store = BrowserPreferenceStore::open(storage);
+    EXPECT_TRUE(store.ok()) << (store ? "" : store.error().message);
+    return store ? std::move(*store) : nullptr;
+}
+
+std::unique_ptr<BrowserEventStore> openEvents(const std::shared_ptr<MemoryKeyValueStorage>& storage) {
+    auto store = BrowserEventStore::open(storage);
+    EXPECT_TRUE(store.ok()) << (store ? "" : store.error().message);
+    return store ? std::move(*store) : nullptr;
+}
+
+TEST(BrowserPreferenceStore, EveryValueReadsBackAfterAReload) {
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const std::vector<std::pair<std::string, PrefValue>> cases = {
+        {"MONEY_INT", 123456789},
+        {"NEGATIVE", std::numeric_limits<int>::min()},
+        {"MONEY", 1234.5678f},
+        {"THIRD", 1.0f / 3.0f},
+        {"TINY", tiny},
+        {"HUGE", std::numeric_limits<float>::max()},
+        {"INFINITE", std::numeric_limits<float>::infinity()},
+        {"NAME", std::string("Zoë \"the\" lifter\n")},
+        {"EMPTY", std::string()},
+    };
+    auto storage = std::make_shared<MemoryKeyValueStorage>();
+    {
+        auto prefs = openPrefs(storage);
+        for (const auto& [key, value] : cases)
+            std::visit([&, k = key](const auto& v) {
+                using V = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<V, int>) prefs->setInt(k, v);
+                else if constexpr (std::is_same_v<V, float>) prefs->setFloat(k, v);
+                else prefs->setString(k, v);
+            }, value);
+    }
+    auto reloaded = openPrefs(storage);
+    for (const auto& [key, value] : cases) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(reloaded->hasKey(key));
+        EXPECT_EQ(reloaded->all().at(key), value);
+    }
+}
+
+TEST(BrowserPreferenceStore, NanReadsBackAsNan) {
+    auto storage = std::make_shared<MemoryKeyValueStorage>();
+    openPrefs(storage)->setFloat("F", std::numeric_limits<float>::quiet_NaN());
+    EXPECT_TRUE(std::isnan(openPrefs(storage)->getFloat("F", 1.0f)));
+}
+
+TEST(BrowserPreferenceStore, AValueReadAsAnotherTypeReadsAsTheDefault) {
+    auto storage = std::make_shared<MemoryKeyValueStorage>();
+    auto prefs = openPrefs(storage);
+    prefs->setInt("I", 5);
+    prefs->setString("S", "7");
+    EXPECT_EQ(prefs->getFloat("I", -1.0f), -1.0f);
+    EXPECT_EQ(prefs->getString("I", "d"), "d");
+    EXPECT_EQ(prefs->getInt("S", -1), -1);
+    EXPECT_EQ(prefs->getInt("MISSING", 9), 9);
+    // The last write decides the type.
+    prefs->setFloat("I", 2.5f);
+    EXPECT_EQ(openPrefs(storage)->getFloat("I"), 2.5f);
+}
+
+TEST(BrowserPreferenceStore, EachWriteIsInTheStorageAtOnce) {
+    auto storage = std::make_shared<MemoryKeyValueStorage>();
+    auto prefs = openPrefs(storage);
+    prefs->setInt("LEVEL", 3);
+    EXPECT_EQ(storage->values().at("iron-idle.pref.LEVEL"), R"({"int":3})");
+}
+
+TEST(BrowserPreferenceStore, EntriesOfOtherPrefixesAreNotPartOfTheSave) {
+    auto storage = std::make_shared<MemoryKeyValueStorage>();
+    storage->set("iron-idle.event.1", "whatever");
+    storage->set("other-site-key", "{}");
+    EXPECT_TRUE(openPrefs(storage)->all().empty());
+}
+
+TEST(BrowserPreferenceStore, ADamagedEntryStopsOpeningAndIsLeftAsItIs) {
+    const std::vector<std::string> damaged = {
+        "not json", R"({"int":1.5})", R"({"int":99999999999})", R"({"float":"big"})", R"({"string":3})",
+        R"({"int":1,"float":2})", R"([1])", R"({})", R"({"bool":true})",
+    };
+    for (const std::string& text : damaged) {
+        SCOPED_TRACE(text);
+        auto storage = std::make_shared<MemoryKeyValueStorage>();
+        storage->set("iron-idle.pref.MONEY", R"({"float":10})");
+        storage->set("iron-idle.pref.Earn", text);
+        const auto before = storage->values();
+        auto store = BrowserPreferenceStore::open(storage);
+        ASSERT_FALSE(store.ok());
+        EXPECT_NE(store.error().message.find("\"iron-idle.pref.Earn\""), std::string::npos) << store.error().message;
+        EXPECT_EQ(storage->values(), before);
+    }
+}
+
+TEST(BrowserPreferenceStore, ARefusedWriteIsCountedAndStillReadUntilTheReload) {
+    auto storage = std::make_shared<MemoryKeyValueStorage>();
+    auto prefs = openPrefs(storage);
+    prefs->setInt("KEPT", 1);
+    storage->refuseWrites(true);
+    prefs->setInt("LOST", 2);
+    EXPECT_EQ(prefs->refusedWrites(), 1);
+    EXPECT_EQ(prefs->getInt("LOST"), 2);
+    storage->refuseWrites(false);
+    auto reloaded = openPrefs(storage);
+    EXPECT_EQ(reloaded->getInt("KEPT"), 1);
+    EXPECT_FALSE(reloaded->hasKey("LOST"));
+}
+
+TEST(KeyValueStorage, MovingEntriesAsideTakesOnlyThatPrefix) {
+    MemoryKeyValueStorage storage;
+    storage.set("iron-idle.pref.A", "1");
+    storage.set("iron-idle.pref.B", "2");
+    storage.set("iron-idle.event.1", "3");
+    EXPECT_EQ(web::moveEntries(storage, "iron-idle.pref.", "iron-idle.damaged-7.pref."), 2);
+    const std::map<std::string, std::string> expected = {
+        {"iron-idle.damaged-7.pref.A", "1"}, {"iron-idle.damaged-7.pref.B", "2"}, {"iron-idle.event.1", "3"}};
+    EXPECT_EQ(storage.values(), expected);
+}
+
+TEST(KeyValueStorage, AnEntryThatCannotBeCopiedStaysWhereItWas) {
+    MemoryKeyValueStorage storage;
+    storage.set("iron-idle.pref.A", "1");
+    storage.refuseWrites(true);
+    EXPECT_EQ(web::moveEntries(storage, "iron-idle.pref.", "aside."), 0);
+    EXPECT_EQ(storage.get("iron-idle.pref.A"), "1");
+}
+
+engine::StoredEvent event(std::string name, std::vector<engine::EventParameter> params = {},
+                          engine::StoredKind kind = engine::StoredKind::Event) {
+    engine::StoredEvent e;
+    e.timeMs = 1767225600123.5;
+    e.kind = kind;
+    e.name = std::move(name);
+    e.parameters = std::move(params);
+    return e;
+}
+
+TEST(BrowserEventStore, RecordsComeBackInOrderWithTheirParametersAfterAReload) {
+    auto storage = std::make_shared<MemoryKeyValueStorage>();
+    {
+        auto events = openEvents(storage);
+        // Eleven records, so the ids 10 and 11 sort after 9 although their keys sort before it.
+        for (int i = 1; i <= 10; ++i) ASSERT_TRUE(events->append(event("e" + std::to_string(i))));
+        ASSERT_TRUE(events->append(event("ad_revenue", {{"value", 0.025}, {"currency", std::string("USD")}},
+                                         engine::StoredKind::Revenue)));
+    }
+    auto reloaded = openEvents(storage);
+    const auto all = reloaded->all();
+    ASSERT_EQ(all.size(), 11u);
+    for (std::size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i].id, static_cast<long long>(i) + 1);
+    EXPECT_EQ(all[9].name, "e10");
+    const auto& revenue = all[10];
+    EXPECT_EQ(revenue.kind, engine::StoredKind::Revenue);
+    EXPECT_EQ(revenue.timeMs, 1767225600123.5);
+    EXPECT_EQ(revenue.parameters,
+              (std::vector<engine::EventParameter>{{"value", 0.025}, {"currency", std::string("USD")}}));
+    // Ids go on from the highest stored.
+    ASSERT_TRUE(reloaded->append(event("next")));
+    EXPECT_EQ(reloaded->all().back().id, 12);
+}
+
+TEST(BrowserEventStore, ADamagedRecordStopsOpeningAndIsLeftAsItIs) {
+    const std::vector<std::pair<std::string, std::string>> damaged = {
+        {"iron-idle.event.2", "{"},
+        {"iron-idle.event.2", R"({"time":1,"kind":"other","name":"x","parameters":[]})"},
+        {"iron-idle.event.2", R"({"time":"1","kind":"event","name":"x","parameters":[]})"},
+        {"iron-idle.event.2", R"({"time":1,"kind":"event","name":"x","parameters":[{"name":"p"}]})"},
+        {"iron-idle.event.two", R"({"time":1,"kind":"event","name":"x","parameters":[]})"},
+        {"iron-idle.event.0", R"({"time":1,"kind":"event","name":"x","parameters":[]})"},
+    };
+    for (const auto& [key, text] : damaged) {
+        SCOPED_TRACE(key + " = " + text);
+        auto storage = std::make_shared<MemoryKeyValueStorage>();
+        storage->set("iron-idle.event.1", BrowserEventStore::encode(event("fine")));
+        storage->set(key, text);
+        const auto before = storage->values();
+        auto store = BrowserEventStore::open(storage);
+        ASSERT_FALSE(store.ok());
+        EXPECT_NE(store.error().message.find("\"" + key + "\""), std::string::npos) << store.error().message;
+        EXPECT_EQ(storage->values(), before);
+    }
+}
+
+TEST(BrowserEventStore, ARefusedAppendReportsFalseAndKeepsNothing) {
+    auto storage = std::make_shared<MemoryKeyValueStorage>();
+    auto events = openEvents(storage);
+    storage->refuseWrites(true);
+    EXPECT_FALSE(events->append(event("lost")));
+    EXPECT_EQ(events->count(), 0u);
+    storage->refuseWrites(false);
+    ASSERT_TRUE(events->append(event("kept")));
+    EXPECT_EQ(events->all().front().id, 1);
+}
+
+} // namespace
