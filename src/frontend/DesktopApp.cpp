@@ -172,7 +172,14 @@ struct GlfwSession {
     GlfwSession() = default;
     ~GlfwSession() {
         if (window) glfwDestroyWindow(window);
+#if defined(__SANITIZE_ADDRESS__)
+        // The graphics drivers keep start-up allocations until they are
+        // unloaded; once unloaded, LeakSanitizer cannot tell whose they
+        // were. Under it the drivers stay loaded to the process's end, so
+        // the suppressions above can name them.
+#else
         glfwTerminate();
+#endif
     }
     GLFWwindow* window = nullptr;
 };
