@@ -6,7 +6,8 @@
 //   ironIdle.ready              a promise, settled once the game runs its frames
 //   ironIdle.state(consume)     the game's state (the headless `dump`), as an object
 //   ironIdle.controlCenter(n)   the centre of the active UI object n, in CSS pixels
-//                               of the page, or null
+//                               of the page, or null; "@close" is the close control
+//                               of a full-screen ad, "@reviewOk" the review sheet's OK
 //   ironIdle.firstFrameMs       ms from the start of the page load to the first frame
 //   ironIdle.events             what the game reported to the page, in order
 "use strict";
@@ -23,6 +24,8 @@
     events: [],
     firstFrameMs: null,
     error: null,
+    // Stops and restarts the frames (a test holds the game still around a reload).
+    pause() { Module.pauseMainLoop(); },
     state(consume) {
       return JSON.parse(Module.UTF8ToString(Module._iron_state(consume ? 1 : 0)));
     },

@@ -44,5 +44,5 @@ export async function launchChromium() {
   return chromium.launch({ executablePath, headless: true, args });
 }
 
-// A portrait phone: 390 x 844 CSS pixels at a device pixel ratio of 3, touch first.
-export const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+// A portrait phone: 390 x 844 CSS pixels at a device pixel ratio of 2, touch first.
+export const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true };

@@ -304,10 +304,21 @@ std::string WebShell::state(bool consume) {
 }
 
 std::string WebShell::controlRect(const std::string& name) {
-    engine::Object* o = _engine ? _engine->find(name) : nullptr;
-    auto* ui = o ? o->getComponent<engine::UIElement>() : nullptr;
-    if (!ui) return "null";
-    const engine::Rect r = ui->screenRect();
+    if (!_engine) return "null";
+    engine::Rect r;
+    const glm::vec2 screen(_mapping.screen);
+    if (name == "@close") {
+        if (!_overlays->adOnScreen(*_engine)) return "null";
+        r = frontend::Overlays::closeRect(screen);
+    } else if (name == "@reviewOk") {
+        if (!_overlays->reviewOnScreen()) return "null";
+        r = frontend::Overlays::reviewOkRect(screen);
+    } else {
+        engine::Object* o = _engine->find(name);
+        auto* ui = o ? o->getComponent<engine::UIElement>() : nullptr;
+        if (!ui) return "null";
+        r = ui->screenRect();
+    }
     return nlohmann::json{{"minX", r.min.x},
                           {"minY", r.min.y},
                           {"maxX", r.max.x},
@@ -398,8 +409,10 @@ EMSCRIPTEN_KEEPALIVE const char* iron_state(int consume) {
     return text.c_str();
 }
 
-// The screen rectangle of the active UI object `name` in the scene's
-// pixels (origin bottom-left) with the screen size, or "null".
+// The screen rectangle of the active UI object `name` in the game's
+// screen points (origin bottom-left) with the screen size, or "null".
+// "@close" and "@reviewOk" name the close control of a full-screen ad and
+// the OK control of the review sheet while they are on screen.
 EMSCRIPTEN_KEEPALIVE const char* iron_control_rect(const char* name) {
     static std::string text;
     text = g_shell.controlRect(name ? name : "");
