@@ -446,14 +446,22 @@ TEST_F(PlayerControllerDualHandTest, TheRightHandHoldsACopyTurnedOverAndASecondC
 }
 
 TEST_F(PlayerControllerDualHandTest, LiftsAlternateTheStemsAndEachCompletionLogsTheNextStem) {
+    // The services write lines of their own as their events arrive; only
+    // the lines that name a stem are the lift cycle's.
+    auto stemLines = [this] {
+        std::vector<engine::LogLine> out;
+        for (const auto& l : log->lines())
+            if (l.text == CONSTANT::LIFT_L || l.text == CONSTANT::LIFT_R) out.push_back(l);
+        return out;
+    };
     std::vector<std::string> stems;
     for (int i = 0; i < 4; ++i) {
-        const std::size_t linesBefore = log->lines().size();
+        const std::size_t linesBefore = stemLines().size();
         player->Lift();
         stems.push_back(stemOf(player->currentLift()));
         EXPECT_EQ(player->currentLift().size(), stems.back().size() + 1);
         finishLift();
-        const auto& lines = log->lines();
+        const auto lines = stemLines();
         ASSERT_EQ(lines.size(), linesBefore + 1) << "one debug line per completion";
         EXPECT_EQ(lines.back().level, engine::LogLevel::Error);
         EXPECT_EQ(lines.back().text, player->currentLift()) << "the next stem";
