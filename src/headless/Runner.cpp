@@ -145,6 +145,10 @@ void Runner::step() { frame(engine::FIXED_STEP); }
 
 void Runner::frame(double dt) {
     _clock->advance(std::chrono::duration<double>(dt));
+    // A fetch of the remote configuration reads its file on a worker thread;
+    // waiting for that read here makes its completion arrive on the frame
+    // after the fetch began, so a seeded run repeats exactly.
+    if (_services.remoteConfig) _services.remoteConfig->waitForFetches();
     _engine->tick(dt);
     // A long run without dumps (the bot) keeps only the recent lines.
     if (_logCapture->lines().size() > MAX_CAPTURED_LOG_LINES) _logCapture->take();
