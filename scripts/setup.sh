@@ -27,6 +27,10 @@ PACKAGES=(
   clang
   libclang-rt-dev
   time
+  emscripten
+  node-acorn
+  nodejs
+  chromium
 )
 
 missing=()
@@ -36,7 +40,23 @@ for pkg in "${PACKAGES[@]}"; do
   fi
 done
 
-[ ${#missing[@]} -eq 0 ] && exit 0
+# npm comes with some builds of nodejs and as its own package with Debian's.
+command -v npm >/dev/null 2>&1 || missing+=(npm)
+
+# The browser test's one npm package, at the version package-lock.json pins.
+install_npm_packages() {
+  local root
+  root="$(cd "$(dirname "$0")/.." && pwd)"
+  if [ ! -f "$root/node_modules/playwright-core/package.json" ]; then
+    echo "Installing playwright-core from npm (package-lock.json)" >&2
+    (cd "$root" && npm ci --no-audit --no-fund --loglevel=error >&2)
+  fi
+}
+
+if [ ${#missing[@]} -eq 0 ]; then
+  install_npm_packages
+  exit 0
+fi
 
 line="apt-get install -y ${missing[*]}"
 if [ "$(id -u)" -ne 0 ]; then
@@ -50,3 +70,4 @@ echo "Installing missing packages: ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
 apt-get install -y -qq "${missing[@]}" >/dev/null
+install_npm_packages

@@ -174,16 +174,37 @@ describe("a player's first visit, a reload and a time away", { concurrency: fals
   });
 
   test("selling turns the weight into money", async () => {
-    const weight = (await state(page)).weight;
+    const sold = await state(page);
+    const weight = sold.weight;
     await tap(page, "SellButton");
-    // The weight may grow again at once (a lift under way, the automatic lift); the money shows the sale.
-    const s = await until(page, "the sale counting up", (st) => st.money >= weight);
-    assert.equal(s.prefs.MONEY, s.money);
+    // Every frame for a second and a half: the money counts up while the
+    // body shrinks back to (near) its first shape; a lift that was under
+    // way when the sale began may grow it a little again at once.
+    const seen = await page.evaluate(() => new Promise((done) => {
+      const end = performance.now() + 1500;
+      let smallestScale = Infinity, smallestBlend = Infinity, s;
+      const look = () => {
+        s = ironIdle.state(false);
+        smallestScale = Math.min(smallestScale, s.scale);
+        smallestBlend = Math.min(smallestBlend, s.blendShape);
+        if (performance.now() < end) requestAnimationFrame(look);
+        else done({ smallestScale, smallestBlend, money: s.money, saved: s.prefs.MONEY });
+      };
+      requestAnimationFrame(look);
+    }));
+    assert.ok(seen.money >= weight, `the money ${seen.money} did not reach the sold weight ${weight}`);
+    assert.equal(seen.saved, seen.money, "the money was not saved");
+    assert.ok(seen.smallestScale - 1 < 0.2 * (sold.scale - 1) + 1e-4,
+              `the body did not shrink back (scale ${seen.smallestScale}, ${sold.scale} before the sale)`);
+    assert.ok(seen.smallestBlend < 0.2 * sold.blendShape + 1e-4,
+              `the muscles did not thin back (blend ${seen.smallestBlend}, ${sold.blendShape} before the sale)`);
   });
 
   test("after a reload the money, the model and the body come back from the browser's storage", async () => {
-    // Some muscle on the body, so there is a body to restore.
-    for (let i = 0; i < 30 && (await state(page)).weight <= 0; ++i) {
+    // Some muscle on the body, so there is a body to restore. (The weight
+    // can grow while the sale still thins the body, so the blend shape is
+    // what tells.)
+    for (let i = 0; i < 30 && (await state(page)).blendShape <= 0; ++i) {
       await tap(page, "LiftButton");
       await page.waitForTimeout(150);
     }
@@ -197,12 +218,16 @@ describe("a player's first visit, a reload and a time away", { concurrency: fals
 
     await page.reload();
     await loaded(page);
-    // At once, before the automatic lift can add to it: what was saved.
+    // Once the start-up frames have run (a returning character loads its
+    // weight on its own first frame, after character creation has shown it)
+    // and before the automatic lift can add to it: what was saved.
+    await frames(page, 3);
     const first = await state(page);
-    assert.equal(first.money, beforeReload.money);
-    assert.equal(first.model, beforeReload.model);
+    const saved = JSON.stringify({ before: beforeReload.prefs, after: first.prefs });
+    assert.equal(first.money, beforeReload.money, saved);
+    assert.equal(first.model, beforeReload.model, saved);
     assert.equal(first.name, "Robin");
-    assert.equal(first.weight, beforeReload.weight);
+    assert.equal(first.weight, beforeReload.weight, saved);
     assert.ok(!first.active.includes("CreationScreen"), "a returning player is asked to create a character again");
     // The body grows back to its saved shape (and only grows from there).
     const s = await until(page, "the returning player's body being restored", (st) =>
@@ -222,15 +247,18 @@ describe("a player's first visit, a reload and a time away", { concurrency: fals
     assert.ok(s.logTexts.includes("App State is Foreground"), `no Foreground report: ${s.logTexts}`);
     assert.match(s.texts.OfflineAmountText ?? "", /MUSCLE/);
     assert.ok(s.prefs.TIME > 0, "the moment of leaving was not saved");
-    // The app-open ad comes over the game on return; the player closes it.
-    const ad = await until(page, "the app-open ad showing", async () => !!(await page.evaluate(() => ironIdle.controlCenter("@close"))));
-    assert.ok(ad);
-    await tap(page, "@close");
+
   });
 
   test("the screenshot shows the character and the HUD", async () => {
-    await tap(page, "OfflineClaimButton");
-    await until(page, "the offline pop-up closing", (st) => !st.active.includes("OfflinePopup"));
+    // The app-open ad comes over the game on return once one has loaded;
+    // the player closes it, then claims the offline earnings.
+    await until(page, "the offline pop-up closing", async (st) => {
+      if (!st.active.includes("OfflinePopup")) return true;
+      await tap(page, (await page.evaluate(() => ironIdle.controlCenter("@close"))) ? "@close" : "OfflineClaimButton");
+      await page.waitForTimeout(200);
+      return false;
+    });
     await page.waitForTimeout(500);
     const png = await page.screenshot();
     mkdirSync(outDir, { recursive: true });
