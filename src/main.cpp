@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <vector>
 
 int main(int argc, char** argv) {
     headless::ProgramOptions o;
@@ -33,7 +34,17 @@ int main(int argc, char** argv) {
                    "Run off screen (the --script FILE, if given, then --after seconds), draw the last frame and "
                    "write it to FILE as PNG, then exit");
     app.add_option("--after", after, "Seconds of play before the screenshot")->check(CLI::NonNegativeNumber);
+    std::vector<int> windowSize;
+    app.add_option("--window-size", windowSize, "Width and height of the window (default 540 960)")
+        ->expected(2)
+        ->check(CLI::Range(64, 8192));
     CLI11_PARSE(app, argc, argv);
+    auto desktopOptions = [&] {
+        frontend::DesktopOptions d;
+        d.program = o;
+        if (windowSize.size() == 2) d.windowSize = {windowSize[0], windowSize[1]};
+        return d;
+    };
 
     if (o.script && o.bot) {
         std::cerr << "iron-idle: --script and --bot cannot be used together\n";
@@ -45,8 +56,7 @@ int main(int argc, char** argv) {
                          "--headless or --bot\n";
             return 2;
         }
-        frontend::DesktopOptions d;
-        d.program = o;
+        frontend::DesktopOptions d = desktopOptions();
         d.screenshot = screenshot;
         d.after = after;
         return frontend::runDesktop(d);
@@ -55,10 +65,6 @@ int main(int argc, char** argv) {
         std::cerr << "iron-idle: --after only applies to --screenshot\n";
         return 2;
     }
-    if (!o.headless && !o.script && !o.bot) {
-        frontend::DesktopOptions d;
-        d.program = o;
-        return frontend::runDesktop(d);
-    }
+    if (!o.headless && !o.script && !o.bot) return frontend::runDesktop(desktopOptions());
     return headless::runProgram(o);
 }

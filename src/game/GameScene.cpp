@@ -20,6 +20,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UIAnchor.h"
 #include "platform/ui/UIElement.h"
 #include "progression/BagManager.h"
 #include "progression/ItemManager.h"
@@ -114,6 +115,21 @@ engine::Button& button(Object& parent, const std::string& name, vec2 centre, vec
     return b;
 }
 
+// Keeps `o` at its distance from an edge or the centre of the screen when
+// the screen is not the layout's size (see UIAnchor).
+void anchor(Object& o, vec2 designScreen, engine::UIAnchor::Edge vertical, bool stretch = false) {
+    o.addComponentWith<engine::UIAnchor>([&](engine::UIAnchor& a) {
+        a.designScreen = designScreen;
+        a.horizontal = engine::UIAnchor::Edge::Center;
+        a.vertical = vertical;
+        a.stretch = stretch;
+    });
+}
+
+constexpr auto BOTTOM = engine::UIAnchor::Edge::Start;
+constexpr auto MIDDLE = engine::UIAnchor::Edge::Center;
+constexpr auto TOP = engine::UIAnchor::Edge::End;
+
 template <class F>
 void onClick(engine::Button& b, F&& fn) {
     b.onClick().addListener(std::forward<F>(fn));
@@ -129,6 +145,7 @@ Object& popup(Object& canvas, const std::string& name, vec2 screen, const std::s
         i.color = DIM;
     });
     blocker.getComponent<engine::UIElement>()->raycastTarget = false; // the image blocks
+    anchor(blocker, screen, MIDDLE, true);
     Object& panel = image(blocker, name + "Panel", screen * 0.5f, {900.0f, panelHeight}, "panel", DARK, true).object();
     panel.addComponent<engine::UIOpenCloseAnimation>();
     panel.addComponentWith<TweenAutoStart>([](TweenAutoStart& t) { t.startOnEnanble = true; });
@@ -487,13 +504,16 @@ engine::Result<void> buildGameScene(engine::Engine& engine, const GameAssets& as
             u.size = screen;
             u.raycastTarget = false;
         });
+        anchor(canvasRoot, screen, MIDDLE, true);
         ui._uiMain = Handle<engine::UIElement>(*canvasRoot.getComponent<engine::UIElement>());
         ui._moneyIconTemplate = moneyIconTemplate();
         gm._iconMuscleFly = gainIconTemplate(s);
 
         Object& hud = uiObject(canvasRoot, n::GamePlayUI, screen * 0.5f, screen);
         gm._uiGamePlay = Handle<Object>(hud);
+        anchor(hud, screen, MIDDLE, true);
         Object& top = uiObject(hud, n::HudTop, {cx, screen.y - 100.0f}, {screen.x, 200.0f});
+        anchor(top, screen, TOP);
         image(top, "MoneyIcon", {90.0f, screen.y - 90.0f}, {80.0f, 80.0f}, "icon_money");
         ui._moneyText = Handle<engine::Text>(label(top, n::MoneyText, {330.0f, screen.y - 90.0f}, {400.0f, 90.0f},
                                                    "0", 64, GOLD, engine::TextAlignment::MiddleLeft));
@@ -515,6 +535,7 @@ engine::Result<void> buildGameScene(engine::Engine& engine, const GameAssets& as
 
         // Middle: offer buttons on the left, upgrades and bag on the right.
         Object& middle = uiObject(hud, n::HudMiddle, {cx, screen.y * 0.55f}, {screen.x, 600.0f});
+        anchor(middle, screen, MIDDLE);
         engine::Button& x2 = button(middle, n::OfferX2Button, {110.0f, 1250.0f}, {180.0f, 140.0f}, "offer_x2", "x2", 48);
         engine::Button& autoTap =
             button(middle, n::OfferAutoButton, {110.0f, 1090.0f}, {180.0f, 140.0f}, "offer_auto", "AUTO", 40);
@@ -533,6 +554,7 @@ engine::Result<void> buildGameScene(engine::Engine& engine, const GameAssets& as
 
         // Bottom: the item widgets, buy, sell and lift controls.
         Object& bottom = uiObject(hud, n::HudBottom, {cx, 300.0f}, {screen.x, 600.0f});
+        anchor(bottom, screen, BOTTOM);
         itemConfig& current = itemWidget(bottom, n::CurrentItem, {230.0f, 470.0f}, true, true);
         itemConfig& next = itemWidget(bottom, n::NextItem, {screen.x - 230.0f, 470.0f}, false, false);
         im._currentItem = Handle<itemConfig>(current);
@@ -556,8 +578,10 @@ engine::Result<void> buildGameScene(engine::Engine& engine, const GameAssets& as
         onClick(lift, [] { GameManager::Instant()->playerLift(); });
         engine::Text& tapHint = label(hud, n::TapHint, {cx, 640.0f}, {600.0f, 80.0f}, "TAP TO LIFT!", 52, GOLD);
         gm._liftListen = Handle<Object>(tapHint.object());
+        anchor(tapHint.object(), screen, BOTTOM);
         engine::Image& hand = image(hud, n::HandHint, {cx + 90.0f, 170.0f}, {140.0f, 140.0f}, "hand");
         gm._hand = Handle<Object>(hand.object());
+        anchor(hand.object(), screen, BOTTOM);
 
         um._uiBottom = Handle<Object>(bottom);
         um._uiMiddle = Handle<Object>(middle);
@@ -695,6 +719,7 @@ engine::Result<void> buildGameScene(engine::Engine& engine, const GameAssets& as
 
         // ---- Tutorial ----
         Object& tutorial = uiObject(canvasRoot, n::Tutorial, screen * 0.5f, screen);
+        anchor(tutorial, screen, BOTTOM);
         Object& sellHint = label(tutorial, n::SellHint, {230.0f, 310.0f}, {300.0f, 60.0f}, "SELL!", 48, GOLD).object();
         Object& buyHint = label(tutorial, n::BuyHint, {screen.x - 230.0f, 310.0f}, {300.0f, 60.0f}, "BUY!", 48, GOLD).object();
         sellHint.setActive(false);
@@ -707,6 +732,7 @@ engine::Result<void> buildGameScene(engine::Engine& engine, const GameAssets& as
 
         // ---- Character creation ----
         Object& creation = uiObject(canvasRoot, n::CreationScreen, screen * 0.5f, screen);
+        anchor(creation, screen, MIDDLE, true);
         label(creation, "CreationTitle", {cx, screen.y - 220.0f}, {900.0f, 120.0f}, "CREATE YOUR LIFTER", 72, GOLD);
         engine::Image& field = image(creation, n::NameInput, {cx, screen.y - 400.0f}, {700.0f, 110.0f}, "field", WHITE, true);
         engine::Text& fieldText = label(field.object(), "NameInputText", {cx, screen.y - 400.0f}, {660.0f, 100.0f}, "", 48,

@@ -1,0 +1,40 @@
+#include "platform/ui/UIAnchor.h"
+
+#include "platform/Engine.h"
+#include "platform/ui/UIElement.h"
+
+namespace engine {
+
+namespace {
+
+float anchorOf(UIAnchor::Edge e, float extent) {
+    switch (e) {
+    case UIAnchor::Edge::Start:
+        return 0.0f;
+    case UIAnchor::Edge::Center:
+        return extent * 0.5f;
+    case UIAnchor::Edge::End:
+        return extent;
+    }
+    return 0.0f;
+}
+
+} // namespace
+
+void UIAnchor::awake() {
+    const glm::vec3 p = object().position();
+    _offset = {p.x - anchorOf(horizontal, designScreen.x), p.y - anchorOf(vertical, designScreen.y)};
+    if (auto* ui = object().getComponent<UIElement>()) _designSize = ui->size;
+}
+
+void UIAnchor::apply() {
+    const glm::vec2 screen{static_cast<float>(engine().app().screenWidth()),
+                           static_cast<float>(engine().app().screenHeight())};
+    const glm::vec3 p = object().position();
+    const glm::vec2 at{anchorOf(horizontal, screen.x) + _offset.x, anchorOf(vertical, screen.y) + _offset.y};
+    if (at.x != p.x || at.y != p.y) object().setPosition({at, p.z});
+    if (stretch)
+        if (auto* ui = object().getComponent<UIElement>()) ui->size = _designSize + (screen - designScreen);
+}
+
+} // namespace engine

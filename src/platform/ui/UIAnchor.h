@@ -1,0 +1,42 @@
+#pragma once
+// Keeps a UI object where the layout put it relative to an edge or the
+// centre of the screen, when the screen is not the size the layout was made
+// for (a taller phone, a wider window). The layout is made for
+// `designScreen`; each frame the object is placed at the same distance from
+// its anchor on the real screen, and with `stretch` its rectangle grows or
+// shrinks with the screen (a full-screen layer, a dimming blocker).
+//
+//   anchor | x measured from   | y measured from
+//   Start  | the left edge     | the bottom edge
+//   Center | the centre        | the middle
+//   End    | the right edge    | the top edge
+
+#include "platform/Component.h"
+
+#include <glm/vec2.hpp>
+
+namespace engine {
+
+class UIAnchor : public Behaviour<UIAnchor> {
+public:
+    enum class Edge { Start, Center, End };
+
+    Edge horizontal = Edge::Center;
+    Edge vertical = Edge::Start;
+    glm::vec2 designScreen{1080.0f, 1920.0f};
+    bool stretch = false;
+
+    // Places the object for the current screen size.
+    void apply();
+
+protected:
+    void awake() override;
+    void start() override { apply(); }
+    void update() override { apply(); }
+
+private:
+    glm::vec2 _offset{0.0f};
+    glm::vec2 _designSize{0.0f};
+};
+
+} // namespace engine
