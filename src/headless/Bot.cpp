@@ -12,6 +12,7 @@
 #include "progression/itemUpgrade.h"
 
 #include <cmath>
+#include <map>
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -51,33 +52,48 @@ private:
     static constexpr double AWAY_EVERY = 15.0 * 60.0;
     static constexpr double AWAY_FOR = 20.0 * 60.0;
 
+    // Whether the object `name` is shown. The bot looks at the same few
+    // dozen objects several times a second, so each is found once (shown or
+    // not) and then read through its handle; they live as long as the scene.
+    bool shown(const std::string& name) {
+        auto it = _objects.find(name);
+        if (it == _objects.end() || !it->second) {
+            engine::Object* found = nullptr;
+            engine::Engine& e = _r.engine();
+            for (std::size_t i = 0; i < e.rootCount() && !found; ++i)
+                found = e.root(i).name() == name ? &e.root(i) : e.root(i).findChild(name);
+            it = _objects.insert_or_assign(name, engine::Handle<engine::Object>(found)).first;
+        }
+        return it->second && it->second->activeInHierarchy();
+    }
+
     bool tapIf(const char* name) {
-        if (!_ui.canTap(name)) return false;
+        if (!shown(name) || !_ui.canTap(name)) return false;
         (void)_ui.tap(name);
         return true;
     }
 
     void act() {
         engine::Engine& e = _r.engine();
-        if (e.find(n::CreationScreen)) {
+        if (shown(n::CreationScreen)) {
             (void)_ui.type(n::NameInput, "Bot");
             tapIf(n::StartButton);
             return;
         }
         // Pop-ups first: they cover the HUD.
-        if (e.find(n::OfflinePopup)) {
+        if (shown(n::OfflinePopup)) {
             if (!tapIf((++_claims % 2) ? n::OfflineClaimX3Button : n::OfflineClaimButton)) tapIf(n::OfflineClaimButton);
             return;
         }
         for (const char* p : {n::PopupX2, n::PopupAuto, n::PopupDual, n::NextItemPopup}) {
-            if (e.find(p)) {
+            if (shown(p)) {
                 tapIf((std::string(p) + "Watch").c_str());
                 return;
             }
         }
-        if (e.find(n::RatePopup)) {
+        if (shown(n::RatePopup)) {
             if (!tapIf(n::RateSubmitButton)) tapIf(n::RateCloseButton);
-            if (e.find(n::RatePopup)) tapIf(n::RateCloseButton);
+            if (shown(n::RatePopup)) tapIf(n::RateCloseButton);
             return;
         }
         if (tapIf(n::NoVideoCloseButton) || tapIf(n::NoInternetCloseButton) || tapIf(n::BagCloseButton)) return;
@@ -175,6 +191,7 @@ private:
     Runner& _r;
     std::ostream& _out;
     UiDriver _ui;
+    std::map<std::string, engine::Handle<engine::Object>> _objects;
     double _nextAway = AWAY_EVERY;
     double _nextUpgrade = 0.0;
     double _nextOffer = 90.0;

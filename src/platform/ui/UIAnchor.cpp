@@ -30,6 +30,11 @@ void UIAnchor::awake() {
 void UIAnchor::apply() {
     const glm::vec2 screen{static_cast<float>(engine().app().screenWidth()),
                            static_cast<float>(engine().app().screenHeight())};
+    // Nothing moves the anchored objects but the screen, so a frame with the
+    // same screen as the last one has nothing to do.
+    if (_applied && screen == _appliedScreen) return;
+    _applied = true;
+    _appliedScreen = screen;
     const glm::vec3 p = object().position();
     const glm::vec2 at{anchorOf(horizontal, screen.x) + _offset.x, anchorOf(vertical, screen.y) + _offset.y};
     if (at.x != p.x || at.y != p.y) object().setPosition({at, p.z});

@@ -2,9 +2,10 @@
 // Keeps a UI object where the layout put it relative to an edge or the
 // centre of the screen, when the screen is not the size the layout was made
 // for (a taller phone, a wider window). The layout is made for
-// `designScreen`; each frame the object is placed at the same distance from
-// its anchor on the real screen, and with `stretch` its rectangle grows or
-// shrinks with the screen (a full-screen layer, a dimming blocker).
+// `designScreen`; whenever the screen's size changes the object is placed at
+// the same distance from its anchor on the real screen, and with `stretch`
+// its rectangle grows or shrinks with the screen (a full-screen layer, a
+// dimming blocker). The anchored object itself is not moved by anything else.
 //
 //   anchor | x measured from   | y measured from
 //   Start  | the left edge     | the bottom edge
@@ -31,12 +32,14 @@ public:
 
 protected:
     void awake() override;
-    void start() override { apply(); }
+    void onEnable() override { apply(); }
     void update() override { apply(); }
 
 private:
     glm::vec2 _offset{0.0f};
     glm::vec2 _designSize{0.0f};
+    glm::vec2 _appliedScreen{0.0f};
+    bool _applied = false;
 };
 
 } // namespace engine
