@@ -182,13 +182,16 @@ describe("a player's first visit, a reload and a time away", { concurrency: fals
     // way when the sale began may grow it a little again at once.
     const seen = await page.evaluate(() => new Promise((done) => {
       const end = performance.now() + 1500;
-      let smallestScale = Infinity, smallestBlend = Infinity, s;
+      let smallestScale = Infinity, smallestBlend = Infinity, liftedAgain = false, s;
       const look = () => {
         s = ironIdle.state(false);
         smallestScale = Math.min(smallestScale, s.scale);
         smallestBlend = Math.min(smallestBlend, s.blendShape);
+        // A lift that finishes during the sale adds muscle again at once;
+        // its growth then runs beside the thinning.
+        if (s.weight > 0) liftedAgain = true;
         if (performance.now() < end) requestAnimationFrame(look);
-        else done({ smallestScale, smallestBlend, money: s.money, saved: s.prefs.MONEY });
+        else done({ smallestScale, smallestBlend, liftedAgain, money: s.money, saved: s.prefs.MONEY });
       };
       requestAnimationFrame(look);
     }));
@@ -196,7 +199,8 @@ describe("a player's first visit, a reload and a time away", { concurrency: fals
     assert.equal(seen.saved, seen.money, "the money was not saved");
     assert.ok(seen.smallestScale - 1 < 0.2 * (sold.scale - 1) + 1e-4,
               `the body did not shrink back (scale ${seen.smallestScale}, ${sold.scale} before the sale)`);
-    assert.ok(seen.smallestBlend < 0.2 * sold.blendShape + 1e-4,
+    const thinTo = seen.liftedAgain ? 0.6 : 0.2;
+    assert.ok(seen.smallestBlend < thinTo * sold.blendShape + 1e-4,
               `the muscles did not thin back (blend ${seen.smallestBlend}, ${sold.blendShape} before the sale)`);
   });
 
@@ -277,6 +281,9 @@ describe("a player's first visit, a reload and a time away", { concurrency: fals
     for (const name of ["MoneyText", "WeightText"]) {
       const box = await controlBox(page, name);
       assert.ok(box, `${name} is not on screen`);
+      // Both labels are aligned left and hold a few digits: look at the left
+      // part of the label, where the digits are drawn, not at its empty rest.
+      box.width *= 0.4;
       const text = await regionStats(page, png, box);
       assert.ok(text.colours > 8 && text.contrast > 20, `${name} shows no text (${JSON.stringify(text)})`);
     }
