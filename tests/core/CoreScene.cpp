@@ -16,6 +16,7 @@
 #include "screens/UIManager.h"
 #include "services/AdManager.h"
 #include "services/AnalyticsController.h"
+#include "support/TestAds.h"
 #include "support/UiParts.h"
 
 namespace coretest {
@@ -122,17 +123,7 @@ CoreScene::CoreScene() {
         u._uiMain = engine::Handle<engine::UIElement>(uiMain);
         u._moneyIconTemplate = moneyIcon;
     });
-    ads = &engine.createObject("AdManager").addComponentWith<AdManager>([&](AdManager& a) {
-        a.adsBanner = false;
-        a.adsOpen = false;
-        a._popupNoAds = engine::Handle<engine::Object>(noAds);
-        a.MediationSdkKey = "local-test-key";
-        a.BannerAdUnitId = "banner-unit";
-        a.InterstitialAdUnitId = "interstitial-unit";
-        a.RewardedAdUnitId = "rewarded-unit";
-        a.AD_UNIT_ID = "app-open-unit";
-        a.interTimerMax = 1.0e9f; // no timed interstitial during a test
-    });
+    ads = &engine.createObject("AdManager").addComponentWith<AdManager>([&](AdManager& a) { testsupport::quietTestAds(a, noAds); });
     analytics = &engine.createObject("AnalyticsController").addComponent<AnalyticsController>();
 
     items = &engine.createObject("ItemManager").addComponentWith<ItemManager>([&](ItemManager& m) {

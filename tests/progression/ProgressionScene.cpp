@@ -19,6 +19,7 @@
 #include "screens/UIManager.h"
 #include "services/AdManager.h"
 #include "services/AnalyticsController.h"
+#include "support/TestAds.h"
 #include "support/UiParts.h"
 
 #include <gtest/gtest.h>
@@ -104,17 +105,7 @@ void ProgressionScene::build(const UpgradeTables& tables) {
         g._uiGamePlay = engine::Handle<engine::Object>(hud);
     });
     ui = &engine.createObject("UIManager").addComponent<UIManager>();
-    ads = &engine.createObject("AdManager").addComponentWith<AdManager>([&](AdManager& a) {
-        a.adsBanner = false;
-        a.adsOpen = false;
-        a._popupNoAds = engine::Handle<engine::Object>(noAdsPopUp);
-        a.MediationSdkKey = "local-test-key";
-        a.BannerAdUnitId = "banner-unit";
-        a.InterstitialAdUnitId = "interstitial-unit";
-        a.RewardedAdUnitId = "rewarded-unit";
-        a.AD_UNIT_ID = "app-open-unit";
-        a.interTimerMax = 1.0e9f; // no timed interstitial during a test
-    });
+    ads = &engine.createObject("AdManager").addComponentWith<AdManager>([&](AdManager& a) { testsupport::quietTestAds(a, *noAdsPopUp); });
     analytics = &engine.createObject("AnalyticsController").addComponent<AnalyticsController>();
 
     items = &engine.createObject("ItemManager").addComponentWith<ItemManager>([&](ItemManager& m) {
