@@ -10,6 +10,10 @@
 //                               of a full-screen ad, "@reviewOk" the review sheet's OK
 //   ironIdle.firstFrameMs       ms from the start of the page load to the first frame
 //   ironIdle.events             what the game reported to the page, in order
+//   ironIdle.step(n, draw)      stepped mode only (the page opened with ?step): runs n
+//                               frames of 1/60 s, drawing the last when draw is true,
+//                               and answers the game time reached; the browser's own
+//                               animation frames then advance nothing
 "use strict";
 (function () {
   const canvas = document.getElementById("canvas");
@@ -19,7 +23,10 @@
   const nameEntry = document.getElementById("name-entry");
 
   let readyResolve, readyReject;
+  const stepped = new URLSearchParams(location.search).has("step");
   const ironIdle = {
+    stepped: stepped,
+    started: false,
     ready: new Promise((resolve, reject) => { readyResolve = resolve; readyReject = reject; }),
     events: [],
     firstFrameMs: null,
@@ -29,6 +36,7 @@
     state(consume) {
       return JSON.parse(Module.UTF8ToString(Module._iron_state(consume ? 1 : 0)));
     },
+    step(frames, draw) { return Module._iron_step(frames, draw ? 1 : 0); },
     controlCenter(name) {
       const rect = JSON.parse(Module.ccall("iron_control_rect", "string", ["string"], [name]));
       if (!rect) return null;
@@ -38,6 +46,9 @@
       return { x: box.left + x * box.width, y: box.top + y * box.height };
     },
   };
+  // A page that never asks for `ready` still shows its error; the failure
+  // is not also an unhandled rejection.
+  ironIdle.ready.catch(() => {});
   window.ironIdle = ironIdle;
 
   function showError(title, text, canSetAside) {
@@ -89,11 +100,13 @@
 
   var Module = {
     canvas: canvas,
+    ironStepped: stepped,
     ironPage: {
       showError: showError,
       textEntry: textEntry,
       event(what) {
         ironIdle.events.push(what);
+        if (what === "started") ironIdle.started = true;
         if (what === "first-frame") {
           ironIdle.firstFrameMs = performance.now();
           loading.hidden = true;

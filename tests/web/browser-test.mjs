@@ -3,6 +3,13 @@
 // (taps are touch events on the canvas at the controls' places), and reads
 // the game through the page's state query (the headless `dump`).
 //
+// The page runs in its stepped mode (?step): the game advances only when
+// the test steps it, in fixed 1/60 s frames, so every wait below is a
+// number of game seconds and the test means the same on a fast machine and
+// on a loaded one. Wall-clock time only bounds a hang (HANG_GUARD_MS).
+// Each test opens its own phone with its own save, so one failure is
+// reported once and leaves nothing behind for the next test.
+//
 //   node tests/web/browser-test.mjs [SITE_DIR]     (default build/web/site)
 //
 // scripts/run-tests builds the site and runs this after the native suite.
@@ -17,6 +24,11 @@ const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 const siteDir = resolve(process.argv[2] || join(root, "build/web/site"));
 const outDir = join(root, "build/webtest");
 
+// The only wall-clock limit: how long one test may take before it counts
+// as hung. Nothing the game does waits on it; a machine this slow is broken.
+const HANG_GUARD_MS = 5 * 60 * 1000;
+const FRAMES_PER_SECOND = 60;
+
 let site, browser;
 before(async () => {
   site = await serve(siteDir);
@@ -27,49 +39,121 @@ after(async () => {
   await site?.close();
 });
 
-// A page of a fresh phone context; page errors fail the test that made it.
-async function openPhone({ initScript } = {}) {
-  const context = await browser.newContext(PHONE);
-  if (initScript) await context.addInitScript(initScript);
-  const page = await context.newPage();
-  const errors = [];
-  page.on("pageerror", (e) => errors.push(e.message));
-  return { context, page, errors };
+// A returning player's save, as the game writes it to local storage: a
+// female character with a little muscle and some money.
+const RETURNING_PLAYER = {
+  NAME: { string: "Robin" }, PLAYER_MODEL: { int: 1 }, MONEY: { float: 25 }, MUSCLE: { float: 4 },
+  PLAYER_HEIGH: { float: 1.0297058820724487 }, LiftSpeed: { int: 0 }, Earn: { int: 0 }, Afk: { int: 0 },
+};
+
+// Puts `save` into local storage before the page's first load only (a
+// reload finds what the game wrote since).
+function seedSave(save) {
+  if (sessionStorage.getItem("iron-idle-test.seeded")) return;
+  sessionStorage.setItem("iron-idle-test.seeded", "1");
+  for (const [key, value] of Object.entries(save)) localStorage.setItem("iron-idle.pref." + key, JSON.stringify(value));
 }
 
-// Waits until the game draws its frames, or the page shows why it cannot.
-async function loaded(page) {
-  await page.waitForFunction(() => window.ironIdle && (ironIdle.firstFrameMs !== null || ironIdle.error), null,
-                             { timeout: 30000 });
-  const error = await page.evaluate(() => ironIdle.error);
-  assert.equal(error, null, `the page reported: ${error}`);
-}
-
-const frames = (page, n = 2) => page.evaluate((count) => new Promise((done) => {
-  const next = (left) => (left === 0 ? done() : requestAnimationFrame(() => next(left - 1)));
-  next(count);
-}), n);
-
-const state = (page) => page.evaluate(() => ironIdle.state(false));
-
-// A finger on the control's centre, as touch events on the canvas.
-async function tap(page, name) {
-  const at = await page.evaluate((n) => ironIdle.controlCenter(n), name);
-  assert.ok(at, `${name} is not on screen`);
-  await page.touchscreen.tap(at.x, at.y);
-  await frames(page);
-}
-
-// Polls the state until `ok` holds; fails with `what` and the last state.
-async function until(page, what, ok, timeout = 10000) {
-  const end = Date.now() + timeout;
-  let s;
-  while (Date.now() < end) {
-    s = await state(page);
-    if (await ok(s)) return s;
-    await page.waitForTimeout(100);
+// One phone: a fresh browser context with its own storage, the page in
+// stepped mode, its console and errors kept for the report of a failure.
+class Phone {
+  static async open({ save, initScript, clock = false } = {}) {
+    const p = new Phone();
+    p.context = await browser.newContext(PHONE);
+    p.context.setDefaultTimeout(HANG_GUARD_MS);
+    p.context.setDefaultNavigationTimeout(HANG_GUARD_MS);
+    if (save) await p.context.addInitScript(seedSave, save);
+    if (initScript) await p.context.addInitScript(initScript);
+    p.page = await p.context.newPage();
+    p.page.on("pageerror", (e) => p.errors.push(e.message));
+    p.page.on("console", (m) => {
+      p.console.push(`${m.type()}: ${m.text()}`);
+      if (p.console.length > 40) p.console.shift();
+    });
+    // The page's wall clock can be moved while it is hidden.
+    if (clock) await p.page.clock.install();
+    p.url = site.url + "?step";
+    return p;
   }
-  assert.fail(`${what} did not happen; the state was ${JSON.stringify(s).slice(0, 800)}`);
+
+  errors = [];
+  console = [];
+  last = null; // the last state read
+
+  // Loads the page (`how`, a first visit by default) and runs its first frame.
+  async load(how = () => this.page.goto(this.url)) {
+    await how();
+    await this.page.waitForFunction(() => window.ironIdle && (ironIdle.started || ironIdle.error));
+    const error = await this.page.evaluate(() => ironIdle.error);
+    assert.equal(error, null, `the page reported: ${error}`);
+    await this.step(1);
+  }
+
+  // Runs the game for `frames` frames of 1/60 s, drawing the last one.
+  async step(frames) {
+    const time = await this.page.evaluate((n) => ironIdle.step(n, true), frames);
+    assert.ok(time >= 0, "the page is not in stepped mode");
+    return time;
+  }
+
+  // Runs `seconds` of game time.
+  play(seconds) { return this.step(Math.round(seconds * FRAMES_PER_SECOND)); }
+
+  async state(consume = false) {
+    this.last = await this.page.evaluate((c) => ironIdle.state(c), consume);
+    return this.last;
+  }
+
+  // A finger on the control's centre, as touch events on the canvas, then
+  // two frames for the game to take the press and the release.
+  async tap(name) {
+    const at = await this.page.evaluate((n) => ironIdle.controlCenter(n), name);
+    assert.ok(at, `${name} is not on screen`);
+    await this.page.touchscreen.tap(at.x, at.y);
+    await this.step(2);
+  }
+
+  // Steps the game a tenth of a second at a time until `ok` holds of its
+  // state; fails with `what` and the state once `seconds` of game time pass.
+  async until(what, ok, seconds) {
+    const start = (await this.state()).time;
+    for (;;) {
+      const s = await this.state();
+      if (await ok(s)) return s;
+      if (s.time - start > seconds)
+        assert.fail(`${what} did not happen within ${seconds} s of game time; the state was ${JSON.stringify(s).slice(0, 800)}`);
+      await this.step(FRAMES_PER_SECOND / 10);
+    }
+  }
+
+  // What a hung test reports: how far the game got, its last state and the page's console.
+  report() {
+    return `game time reached: ${this.last?.time ?? "none (the game never answered)"}\n` +
+           `last state: ${JSON.stringify(this.last)?.slice(0, 1500)}\n` +
+           `page console:\n  ${this.console.join("\n  ") || "(nothing)"}\n` +
+           `page errors: ${this.errors.join("; ") || "none"}`;
+  }
+}
+
+// A test on a phone of its own: `body` plays it; a hang past HANG_GUARD_MS
+// fails with the phone's report; page errors fail the test; the phone is
+// closed whatever happens.
+function phoneTest(name, options, body) {
+  test(name, { timeout: HANG_GUARD_MS + 60000 }, async () => {
+    const phone = await Phone.open(options);
+    let timer;
+    const hang = new Promise((_, reject) => {
+      timer = setTimeout(() => reject(new Error(
+        `hang guard: "${name}" still ran after ${HANG_GUARD_MS / 1000} s of wall time\n${phone.report()}`)), HANG_GUARD_MS);
+    });
+    try {
+      await Promise.race([body(phone), hang]);
+      assert.deepEqual(phone.errors, [], "the page raised errors");
+    } finally {
+      clearTimeout(timer);
+      await phone.context.close();
+    }
+  });
 }
 
 // Sets the page's visibility as the browser does when the tab is hidden or
@@ -125,26 +209,12 @@ async function controlBox(page, name) {
   }, name);
 }
 
-describe("a player's first visit, a reload and a time away", { concurrency: false }, () => {
-  let phone, page, beforeReload;
-
-  before(async () => {
-    phone = await openPhone();
-    page = phone.page;
-    // The page's wall clock can be moved while it is hidden; it runs on by itself otherwise.
-    await page.clock.install();
-    await page.goto(site.url);
-    await loaded(page);
-  });
-  after(async () => {
-    assert.deepEqual(phone.errors, [], "the page raised errors");
-    await phone.context.close();
-  });
-
-  test("the page opens on character creation, with the canvas at the device pixel ratio", async () => {
-    const s = await state(page);
+describe("a player in the browser", { concurrency: false }, () => {
+  phoneTest("the page opens on character creation, with the canvas at the device pixel ratio", {}, async (phone) => {
+    await phone.load();
+    const s = await phone.state();
     assert.ok(s.active.includes("CreationScreen"), `creation screen not shown: ${s.active}`);
-    const size = await page.evaluate(() => {
+    const size = await phone.page.evaluate(() => {
       const c = document.getElementById("canvas");
       return { w: c.width, h: c.height, cssW: c.clientWidth, cssH: c.clientHeight, loading: !document.getElementById("loading").hidden };
     });
@@ -153,49 +223,54 @@ describe("a player's first visit, a reload and a time away", { concurrency: fals
     assert.equal(size.loading, false, "the loading indicator is still shown");
   });
 
-  test("a character is created with a typed name and the female model", async () => {
-    await tap(page, "NameInput");
-    assert.ok(await page.isVisible("#name-entry"), "tapping the name field brings no keyboard entry");
-    await page.fill("#name-entry", "Robin");
-    await page.keyboard.press("Enter");
-    await tap(page, "FemaleButton");
-    await tap(page, "StartButton");
-    const s = await until(page, "the game starting", (st) => st.active.includes("GamePlayUI"));
+  phoneTest("a character is created with a typed name and the female model, and saved", {}, async (phone) => {
+    await phone.load();
+    await phone.tap("NameInput");
+    assert.ok(await phone.page.isVisible("#name-entry"), "tapping the name field brings no keyboard entry");
+    await phone.page.fill("#name-entry", "Robin");
+    await phone.page.keyboard.press("Enter");
+    await phone.tap("FemaleButton");
+    await phone.tap("StartButton");
+    const s = await phone.until("the game starting", (st) => st.active.includes("GamePlayUI"), 2);
     assert.equal(s.name, "Robin");
     assert.equal(s.model, "PlayerFemale");
+    const stored = await phone.page.evaluate(() =>
+      ["NAME", "PLAYER_MODEL"].map((k) => JSON.parse(localStorage.getItem("iron-idle.pref." + k))));
+    assert.deepEqual(stored, [{ string: "Robin" }, { int: 1 }]);
   });
 
-  test("tapping the lift control grows the weight", async () => {
-    for (let i = 0; i < 30 && (await state(page)).weight <= 0; ++i) {
-      await tap(page, "LiftButton");
-      await page.waitForTimeout(150);
-    }
-    await until(page, "the weight growing", (s) => s.weight > 0);
+  phoneTest("a tap on the lift control lifts and grows the weight", { save: RETURNING_PLAYER }, async (phone) => {
+    await phone.load();
+    const before = await phone.until("the returning player's game starting", (st) => st.active.includes("GamePlayUI"), 2);
+    await phone.tap("LiftButton");
+    // The tap re-arms the automatic lift (3 s at the first level), so a
+    // growth within a second and a half is the tap's.
+    await phone.until("the weight growing after a tap", (s) => s.weight > before.weight, 1.5);
   });
 
-  test("selling turns the weight into money", async () => {
-    const sold = await state(page);
-    const weight = sold.weight;
-    await tap(page, "SellButton");
-    // Every frame for a second and a half: the money counts up while the
-    // body shrinks back to (near) its first shape; a lift that was under
-    // way when the sale began may grow it a little again at once.
-    const seen = await page.evaluate(() => new Promise((done) => {
-      const end = performance.now() + 1500;
+  phoneTest("selling turns the weight into money", { save: RETURNING_PLAYER }, async (phone) => {
+    await phone.load();
+    const sold = await phone.until("the body being restored", (st) =>
+      st.active.includes("GamePlayUI") && st.weight > 0 && st.scale > 1 && st.blendShape > 0, 3);
+    await phone.tap("SellButton");
+    // Frame by frame for a second and a half of game time: the money
+    // counts up while the body shrinks back to (near) its first shape.
+    const seen = await phone.page.evaluate((frames) => {
       let smallestScale = Infinity, smallestBlend = Infinity, liftedAgain = false, s;
-      const look = () => {
+      for (let i = 0; i < frames; ++i) {
+        ironIdle.step(1, i === frames - 1);
         s = ironIdle.state(false);
         smallestScale = Math.min(smallestScale, s.scale);
         smallestBlend = Math.min(smallestBlend, s.blendShape);
         // A lift that finishes during the sale adds muscle again at once;
         // its growth then runs beside the thinning.
         if (s.weight > 0) liftedAgain = true;
-        if (performance.now() < end) requestAnimationFrame(look);
-        else done({ smallestScale, smallestBlend, liftedAgain, money: s.money, saved: s.prefs.MONEY });
-      };
-      requestAnimationFrame(look);
-    }));
-    assert.ok(seen.money >= weight, `the money ${seen.money} did not reach the sold weight ${weight}`);
+      }
+      return { smallestScale, smallestBlend, liftedAgain, money: s.money, saved: s.prefs.MONEY };
+    }, 1.5 * FRAMES_PER_SECOND);
+    const expected = sold.money + sold.weight;
+    assert.ok(Math.abs(seen.money - expected) < 1e-3,
+              `the sale of ${sold.weight} muscle with ${sold.money} money ended at ${seen.money} money, not ${expected}`);
     assert.equal(seen.saved, seen.money, "the money was not saved");
     assert.ok(seen.smallestScale - 1 < 0.2 * (sold.scale - 1) + 1e-4,
               `the body did not shrink back (scale ${seen.smallestScale}, ${sold.scale} before the sale)`);
@@ -204,66 +279,75 @@ describe("a player's first visit, a reload and a time away", { concurrency: fals
               `the muscles did not thin back (blend ${seen.smallestBlend}, ${sold.blendShape} before the sale)`);
   });
 
-  test("after a reload the money, the model and the body come back from the browser's storage", async () => {
-    // Some muscle on the body, so there is a body to restore. (The weight
-    // can grow while the sale still thins the body, so the blend shape is
-    // what tells.)
-    for (let i = 0; i < 30 && (await state(page)).blendShape <= 0; ++i) {
-      await tap(page, "LiftButton");
-      await page.waitForTimeout(150);
+  phoneTest("after a reload the money, the model and the body come back from the browser's storage",
+            { save: RETURNING_PLAYER }, async (phone) => {
+    await phone.load();
+    await phone.until("the game starting", (st) => st.active.includes("GamePlayUI"), 2);
+    // More muscle than the seeded save, so the body restored is the one
+    // this visit grew.
+    for (let i = 0; i < 4; ++i) {
+      await phone.tap("LiftButton");
+      await phone.play(0.5);
     }
-    await page.waitForTimeout(1500); // the lift's growth tweens end
-    // The frames stop, so the automatic lift cannot change the save between
-    // this look and the reload.
-    beforeReload = await page.evaluate(() => { ironIdle.pause(); return ironIdle.state(false); });
-    assert.ok(beforeReload.weight > 0 && beforeReload.blendShape > 0);
-    const stored = await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith("iron-idle.pref.")).length);
-    assert.ok(stored > 0, "nothing of the save is in local storage");
+    await phone.play(1.5); // the lift's growth tweens end
+    // The game stands still between steps: this is what the save holds at the reload.
+    const beforeReload = await phone.state();
+    assert.ok(beforeReload.weight > RETURNING_PLAYER.MUSCLE.float && beforeReload.blendShape > 0,
+              `the lifts grew nothing: ${JSON.stringify(beforeReload.prefs)}`);
 
-    await page.reload();
-    await loaded(page);
-    // Once the start-up frames have run (a returning character loads its
-    // weight on its own first frame, after character creation has shown it)
-    // and before the automatic lift can add to it: what was saved.
-    await frames(page, 3);
-    const first = await state(page);
+    await phone.load(() => phone.page.reload());
+    // After the start-up frames (a returning character loads its weight on
+    // its own first frame, after character creation has shown it) and
+    // before the automatic lift can add to it: what was saved.
+    await phone.step(2);
+    const first = await phone.state();
     const saved = JSON.stringify({ before: beforeReload.prefs, after: first.prefs });
     assert.equal(first.money, beforeReload.money, saved);
     assert.equal(first.model, beforeReload.model, saved);
     assert.equal(first.name, "Robin");
     assert.equal(first.weight, beforeReload.weight, saved);
     assert.ok(!first.active.includes("CreationScreen"), "a returning player is asked to create a character again");
-    // The body grows back to its saved shape (and only grows from there).
-    const s = await until(page, "the returning player's body being restored", (st) =>
-      st.active.includes("GamePlayUI") && st.scale >= beforeReload.scale - 1e-4 && st.blendShape >= beforeReload.blendShape - 1e-4);
+    // The body comes back at its saved height (the scale before the last
+    // growth step, which is what the game saves), with muscles showing its
+    // weight, which lifting builds up again.
+    const s = await phone.until("the returning player's body being restored", (st) =>
+      st.active.includes("GamePlayUI") && st.scale >= beforeReload.prefs.PLAYER_HEIGH - 1e-4 &&
+      st.blendShape >= Math.min(100, beforeReload.weight) - 1e-4, 3);
     assert.ok(s.scale > 1, `the body scale was not restored (${s.scale})`);
   });
 
-  test("hiding the page and showing it ten minutes later offers the offline earnings", async () => {
-    await page.evaluate(() => ironIdle.state(true)); // older log lines out of the way
-    await setHidden(page, true);
-    await frames(page);
-    const now = await page.evaluate(() => Date.now());
-    await page.clock.setSystemTime(now + 10 * 60 * 1000);
-    await setHidden(page, false);
-    const s = await until(page, "the offline pop-up opening", (st) => st.active.includes("OfflinePopup"));
+  phoneTest("hiding the page and showing it ten minutes later offers the offline earnings",
+            { save: RETURNING_PLAYER, clock: true }, async (phone) => {
+    await phone.load();
+    await phone.until("the game starting", (st) => st.active.includes("GamePlayUI"), 2);
+    await phone.state(true); // older log lines out of the way
+    await setHidden(phone.page, true);
+    await phone.step(2);
+    const now = await phone.page.evaluate(() => Date.now());
+    await phone.page.clock.setSystemTime(now + 10 * 60 * 1000);
+    await setHidden(phone.page, false);
+    const s = await phone.until("the offline pop-up opening", (st) => st.active.includes("OfflinePopup"), 5);
     assert.ok(s.logTexts.includes("App State is Background"), `no Background report: ${s.logTexts}`);
     assert.ok(s.logTexts.includes("App State is Foreground"), `no Foreground report: ${s.logTexts}`);
     assert.match(s.texts.OfflineAmountText ?? "", /MUSCLE/);
     assert.ok(s.prefs.TIME > 0, "the moment of leaving was not saved");
 
+    // The app-open ad may come over the game on return; the player closes
+    // it, then claims the offline earnings, which go onto the body.
+    const claimed = await phone.until("the offline earnings being claimed", async (st) => {
+      if (!st.active.includes("OfflinePopup")) return true;
+      const ad = await phone.page.evaluate(() => ironIdle.controlCenter("@close"));
+      await phone.tap(ad ? "@close" : "OfflineClaimButton");
+      return false;
+    }, 30);
+    assert.ok(claimed.weight > s.weight, `claiming added no muscle (${s.weight} before, ${claimed.weight} after)`);
   });
 
-  test("the screenshot shows the character and the HUD", async () => {
-    // The app-open ad comes over the game on return once one has loaded;
-    // the player closes it, then claims the offline earnings.
-    await until(page, "the offline pop-up closing", async (st) => {
-      if (!st.active.includes("OfflinePopup")) return true;
-      await tap(page, (await page.evaluate(() => ironIdle.controlCenter("@close"))) ? "@close" : "OfflineClaimButton");
-      await page.waitForTimeout(200);
-      return false;
-    });
-    await page.waitForTimeout(500);
+  phoneTest("the screenshot shows the character and the HUD", { save: RETURNING_PLAYER }, async (phone) => {
+    await phone.load();
+    await phone.until("the body being restored", (st) => st.active.includes("GamePlayUI") && st.scale > 1, 3);
+    await phone.play(1);
+    const page = phone.page;
     const png = await page.screenshot();
     mkdirSync(outDir, { recursive: true });
     writeFileSync(join(outDir, "web-screenshot.png"), png);
@@ -291,42 +375,37 @@ describe("a player's first visit, a reload and a time away", { concurrency: fals
 });
 
 describe("pages that cannot run the game say why", { concurrency: false }, () => {
-  test("without WebGL 2 the page says so and loads nothing", async () => {
-    const { context, page } = await openPhone({
-      initScript: () => {
-        const original = HTMLCanvasElement.prototype.getContext;
-        HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
-          return kind === "webgl2" ? null : original.call(this, kind, ...rest);
-        };
-      },
-    });
-    await page.goto(site.url);
+  phoneTest("without WebGL 2 the page says so and loads nothing", {
+    initScript: () => {
+      const original = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        return kind === "webgl2" ? null : original.call(this, kind, ...rest);
+      };
+    },
+  }, async ({ page, url }) => {
+    await page.goto(url);
     await page.waitForSelector("#message:not([hidden])");
     assert.match(await page.textContent("#message"), /WebGL 2/);
     assert.equal(await page.evaluate(() => typeof window.Module), "undefined", "the module loaded anyway");
-    await context.close();
   });
 
-  test("an unreadable save is named, left as it is, and set aside only when the player asks", async () => {
-    const { context, page } = await openPhone({
-      initScript: () => {
-        if (!sessionStorage.getItem("seeded")) {
-          sessionStorage.setItem("seeded", "1");
-          localStorage.setItem("iron-idle.pref.MONEY", "12 coins");
-        }
-      },
-    });
-    await page.goto(site.url);
+  phoneTest("an unreadable save is named, left as it is, and set aside only when the player asks", {
+    initScript: () => {
+      if (!sessionStorage.getItem("seeded")) {
+        sessionStorage.setItem("seeded", "1");
+        localStorage.setItem("iron-idle.pref.MONEY", "12 coins");
+      }
+    },
+  }, async (phone) => {
+    const page = phone.page;
+    await page.goto(phone.url);
     await page.waitForSelector("#message:not([hidden])");
     assert.match(await page.textContent("#message"), /iron-idle\.pref\.MONEY/);
     assert.equal(await page.evaluate(() => localStorage.getItem("iron-idle.pref.MONEY")), "12 coins");
-    await page.click("#message button");
-    await page.waitForLoadState("load");
-    await loaded(page);
+    await phone.load(() => Promise.all([page.waitForEvent("load"), page.click("#message button")]));
     const kept = await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith("iron-idle.damaged-")));
     assert.equal(kept.length, 1, `the damaged entry was not kept aside: ${kept}`);
     assert.equal(await page.evaluate((k) => localStorage.getItem(k), kept[0]), "12 coins");
-    assert.ok((await state(page)).active.includes("CreationScreen"), "a new game does not start");
-    await context.close();
+    assert.ok((await phone.state()).active.includes("CreationScreen"), "a new game does not start");
   });
 });

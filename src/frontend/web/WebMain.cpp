@@ -13,6 +13,11 @@
 //                                    | size in design pixels (frontend::ScreenMapping)
 //   engine frame step 6              | frontend::FrameRenderer draws the scene
 //
+// Stepped mode (the page opened with the "step" query parameter, for
+// tests): the animation frames advance nothing, and the page steps the game
+// itself with iron_step, in fixed 1/60 s frames, so that a test waits on
+// game time whatever the machine's speed. A player's page never sets it.
+//
 // The page reaches the game through the functions exported at the end
 // (iron_state and friends); each returns JSON text owned by the shell,
 // valid until the next call.
@@ -52,6 +57,7 @@ EM_JS(void, iron_page_event, (const char* what), {
     if (Module.ironPage) Module.ironPage.event(UTF8ToString(what));
 });
 EM_JS(int, iron_page_online, (), { return navigator.onLine ? 1 : 0; });
+EM_JS(int, iron_page_stepped, (), { return Module.ironStepped ? 1 : 0; });
 EM_JS(void, iron_page_text_entry, (int on, const char* text), {
     if (Module.ironPage) Module.ironPage.textEntry(on !== 0, UTF8ToString(text));
 });
@@ -76,6 +82,8 @@ constexpr const char* ASSETS_DIR = "/assets";
 // A frame after the page was hidden, or after a stall, counts as this long
 // at most, so the timers of the game step on instead of leaping.
 constexpr double MAX_FRAME_SECONDS = 0.25;
+// The frame of stepped mode, as the headless runner's.
+constexpr double STEP_SECONDS = 1.0 / 60.0;
 // Log lines kept for the state query; a page that never asks keeps the recent ones.
 constexpr std::size_t MAX_CAPTURED_LOG_LINES = 10000;
 
@@ -83,6 +91,7 @@ class WebShell {
 public:
     void start();
     void frame();
+    double step(int frames, bool drawLast);
     void setVisible(bool visible);
     engine::Engine* engine() { return _engine.get(); }
 
@@ -99,6 +108,7 @@ private:
     glm::vec2 toScreen(double cssX, double cssY) const;
     engine::InputField* focusedField() const;
     bool startRenderer();
+    void advance(double dt);
 
     game::GameAssets _assets;
     std::shared_ptr<web::LocalStorage> _storage = std::make_shared<web::LocalStorage>();
@@ -119,6 +129,8 @@ private:
     bool _firstFrameReported = false;
     bool _refusedReported = false;
     bool _textEntry = false;
+    bool _stepped = false;   // the page steps the game (iron_step); animation frames do not
+    bool _draw = true;       // this frame is drawn (stepped mode draws the last of a batch)
     int _nextRequest = 1;
     std::map<int, std::function<void(web::WebRemoteConfig::Answer)>> _requests;
     std::string _answer;
@@ -177,9 +189,11 @@ void WebShell::start() {
     game::applyLocalAdBehaviour(*_services.ads, _assets.localAds);
     _services.ads->setShowSeconds(DRIVEN_SHOW_SECONDS);
     _overlays = std::make_unique<frontend::Overlays>(_assets.localAds.showSeconds, true);
+    // The overlays step with every frame (they end the ads they drive);
+    // only the drawing may be left out.
     e.setDrawCallback([this] {
         _overlays->update(*_engine, _engine->time().time());
-        _renderer->drawFrame(*_engine, _mapping, _overlays.get(), _engine->time().time());
+        if (_draw) _renderer->drawFrame(*_engine, _mapping, _overlays.get(), _engine->time().time());
     });
     e.services().set<engine::InAppReviewService>(std::make_shared<engine::LocalInAppReview>(e.time()));
     if (auto built = game::buildGameScene(e, _assets); !built) {
@@ -192,6 +206,7 @@ void WebShell::start() {
     if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS && visibility.hidden)
         setVisible(false);
     _lastFrameMs = emscripten_get_now();
+    _stepped = iron_page_stepped() != 0;
     iron_page_event("started");
 }
 
@@ -222,10 +237,26 @@ bool WebShell::startRenderer() {
 }
 
 void WebShell::frame() {
-    if (!_engine) return;
+    if (!_engine || _stepped) return;
     const double now = emscripten_get_now();
     const double dt = std::clamp((now - _lastFrameMs) / 1000.0, 0.0, MAX_FRAME_SECONDS);
     _lastFrameMs = now;
+    _draw = true;
+    advance(dt);
+}
+
+// Runs `frames` fixed frames and answers the game time reached, or -1 when
+// the page is not in stepped mode or the game does not run.
+double WebShell::step(int frames, bool drawLast) {
+    if (!_engine || !_stepped) return -1.0;
+    for (int i = 0; i < frames; ++i) {
+        _draw = drawLast && i == frames - 1;
+        advance(STEP_SECONDS);
+    }
+    return _engine->time().time();
+}
+
+void WebShell::advance(double dt) {
     engine::Engine& e = *_engine;
     // The page resizes the drawing buffer with the window (iron-idle-page.js).
     int w = 1, h = 1;
@@ -418,6 +449,10 @@ EMSCRIPTEN_KEEPALIVE const char* iron_control_rect(const char* name) {
     text = g_shell.controlRect(name ? name : "");
     return text.c_str();
 }
+
+// Stepped mode only: runs `frames` frames of 1/60 s, drawing the last one
+// when `drawLast` is 1, and answers the game time reached (-1 otherwise).
+EMSCRIPTEN_KEEPALIVE double iron_step(int frames, int drawLast) { return g_shell.step(frames, drawLast != 0); }
 
 EMSCRIPTEN_KEEPALIVE void iron_set_focused_text(const char* text) { g_shell.setFocusedText(text ? text : ""); }
 EMSCRIPTEN_KEEPALIVE void iron_end_text_entry() { g_shell.endTextEntry(); }

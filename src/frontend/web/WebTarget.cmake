@@ -22,7 +22,7 @@ target_link_options(iron-idle-web PRIVATE
   -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_iron_state,_iron_control_rect,_iron_set_focused_text,_iron_end_text_entry,_iron_remote_config_answer,_iron_set_aside_damaged_save
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_iron_state,_iron_control_rect,_iron_set_focused_text,_iron_end_text_entry,_iron_remote_config_answer,_iron_set_aside_damaged_save,_iron_step
   -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,UTF8ToString
   --preload-file ${PROJECT_SOURCE_DIR}/assets@/assets)
 # The page is ours (web/index.html); the module only needs the scene data beside it.
