@@ -26,6 +26,7 @@ PACKAGES=(
   fonts-dejavu-core
   clang
   libclang-rt-dev
+  ccache
   time
   emscripten
   node-acorn
