@@ -13,6 +13,8 @@
 #include "services/AdManager.h"
 
 #include <cassert>
+#include <cmath>
+#include <string>
 
 PlayerController* GameManager::player() const { return _player.get(); }
 
@@ -31,6 +33,13 @@ void GameManager::start() {
 // The order is part of the contract: the upgrade tracks, the money text and
 // the Buy control all read the new money, and the save comes last.
 void GameManager::currentMoney(float value) {
+    // A fault elsewhere (a NaN in a rate, an overflow) never reaches the
+    // save: the money keeps its last finite value.
+    if (!std::isfinite(value)) {
+        engine().log().error("money: refused the non-finite value " + std::to_string(value) + "; it stays " +
+                             std::to_string(_currentMoney));
+        return;
+    }
     _currentMoney = value;
     UpgradeManager::Instant()->checkUpgradeable();
     UIManager::Instant()->UpdateMoneyText(false);

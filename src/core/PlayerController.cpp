@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
+#include <string>
 
 namespace {
 // The layer the lift states play on.
@@ -129,10 +131,18 @@ void PlayerController::blendShape(float value) {
 float PlayerController::height() const { return _avatar->localScale().y; }
 
 void PlayerController::weight(float value) {
+    // A non-finite weight or height (a NaN claim, an overflow) never reaches
+    // the save: the weight keeps its last finite value.
+    const float height = _avatar->localScale().y;
+    if (!std::isfinite(value) || !std::isfinite(height)) {
+        engine().log().error("muscle: refused the non-finite weight " + std::to_string(value) + " at height " +
+                             std::to_string(height) + "; the weight stays " + std::to_string(_weight));
+        return;
+    }
     _weight = value;
     engine::PreferenceStore& prefs = engine().prefs();
     prefs.setFloat(SavedProgress::MUSCLE, value);
-    prefs.setFloat(SavedProgress::PLAYER_HEIGH, _avatar->localScale().y);
+    prefs.setFloat(SavedProgress::PLAYER_HEIGH, height);
 }
 
 void PlayerController::reseatHeldItems() {

@@ -16,9 +16,18 @@
 //                  |        | moment of this run (-1)  | seconds since 1970 UTC (128 s steps)
 //   "LiftSpeed",   | int    | 0                        | every level step of that upgrade track,
 //   "Earn", "Afk"  |        |                          | and once at start
+//
+// What a saved value may be (`problemWith`): "MONEY" and "MUSCLE" finite
+// and 0 or more; "PLAYER_HEIGH" finite and above 0; "TIME" finite, -1 or
+// 0 or more; the item indices and levels 0 or more (an index past the end
+// of a shorter catalogue or table is brought back into it where it is
+// read); "PLAYER_MODEL" -1, 0 or 1; "NAME" at most MAX_NAME_BYTES. A save
+// with any other value is one the game cannot read: it is left as it is.
 
 #include "core/CONSTANT.h"
+#include "platform/Preferences.h"
 
+#include <optional>
 #include <string>
 
 namespace SavedProgress {
@@ -36,4 +45,10 @@ inline const std::string AFK = "Afk";
 
 constexpr int NO_PLAYER_MODEL = -1;
 inline const std::string DEFAULT_NAME = "Player";
+// Far beyond what the name field lets a player type (16 characters).
+constexpr std::size_t MAX_NAME_BYTES = 256;
+
+// What is wrong with `value` saved under `key`, or nullopt when the game can
+// use it. Keys the game does not know are not its to judge.
+std::optional<std::string> problemWith(const std::string& key, const engine::PrefValue& value);
 } // namespace SavedProgress

@@ -276,6 +276,7 @@ int runDesktop(const DesktopOptions& options) {
     shell.focused = glfwGetWindowAttrib(window, GLFW_FOCUSED) == GLFW_TRUE;
     shell.reportAppState();
     double last = glfwGetTime();
+    std::string shownNotice;
     while (!glfwWindowShouldClose(window) && !runner.engine().app().quitRequested()) {
         glfwPollEvents();
         shell.mapping = currentMapping(window, design);
@@ -289,9 +290,21 @@ int runDesktop(const DesktopOptions& options) {
         const double dt = std::clamp(now - last, 0.0, MAX_FRAME_SECONDS);
         last = now;
         runner.frame(dt);
+        // While the save cannot be written, the window says so, drawn over
+        // the game and in its title.
+        const std::string notice = runner.saveNotice().value_or("");
+        overlays.setSaveNotice(notice);
+        if (notice != shownNotice) {
+            shownNotice = notice;
+            glfwSetWindowTitle(window, notice.empty() ? "Iron Idle" : ("Iron Idle - " + notice).c_str());
+        }
         glfwSwapBuffers(window);
     }
     renderer.reset();
+    if (auto saved = runner.finishSaving(); !saved) {
+        std::cerr << "iron-idle: " << saved.error().message << "\n";
+        return 3;
+    }
     return 0;
 }
 

@@ -96,6 +96,10 @@ void Overlays::release(engine::Engine& engine, vec2 at, vec2 screen) {
     _closePressed = _okPressed = _bannerPressed = false;
 }
 
+engine::Rect Overlays::saveNoticeRect(vec2 screen) {
+    return centred(vec2(screen.x * 0.5f, screen.y * 0.8f), {screen.x, 110.0f});
+}
+
 void Overlays::draw(engine::Engine& engine, UiDrawList& out, const FontAtlas& font, vec2 screen) const {
     engine::LocalAdNetwork* ads = localAds(engine);
     const bool adShown = ads && ads->showing();
@@ -144,6 +148,11 @@ void Overlays::draw(engine::Engine& engine, UiDrawList& out, const FontAtlas& fo
         const engine::Rect ok = reviewOkRect(screen);
         out.addLook(SpriteLook{UiShape::Rounded, vec4(0.25f, 0.5f, 0.9f, 1.0f), 0.3f}, ok, vec4(1.0f));
         text("OK", 48.0f, vec4(1.0f), ok);
+    }
+    if (!_saveNotice.empty()) {
+        const engine::Rect n = saveNoticeRect(screen);
+        out.add(UiPrimitive{n, vec4(0.55f, 0.08f, 0.08f, 0.92f)});
+        text(_saveNotice, 30.0f, vec4(1.0f), n);
     }
 }
 

@@ -21,6 +21,8 @@
 
 #include <glm/vec2.hpp>
 
+#include <string>
+
 
 namespace engine {
 class Engine;
@@ -60,7 +62,14 @@ public:
 
     static constexpr double REVIEW_SHEET_SECONDS = 4.0;
 
+    // A notice across the upper screen while the save cannot be written
+    // (empty: none). It takes no pointer presses.
+    void setSaveNotice(std::string text) { _saveNotice = std::move(text); }
+    const std::string& saveNotice() const { return _saveNotice; }
+    static engine::Rect saveNoticeRect(glm::vec2 screen);
+
 private:
+    std::string _saveNotice;
     double _adSeconds;
     bool _drives;
     double _now = 0.0;

@@ -3,6 +3,7 @@
 #include "game/GameScene.h"
 #include "core/GameManager.h"
 #include "core/PlayerController.h"
+#include "core/SavedProgress.h"
 #include "headless/Bot.h"
 #include "headless/GameState.h"
 #include "headless/StateQuery.h"
@@ -38,6 +39,8 @@ engine::WallTime headlessStartTime() {
 }
 
 std::string stamp() {
+constexpr long long RETRY_FRAMES = 30;
+
     const std::time_t t = std::time(nullptr);
     std::tm tm{};
     gmtime_r(&t, &tm);
@@ -47,6 +50,21 @@ std::string stamp() {
 }
 
 } // namespace
+// save.db.damaged-<UTC time>, with -2, -3, ... when a copy of that second
+// is already kept: a kept copy is never overwritten.
+std::string asideName(const std::filesystem::path& file) {
+    const std::string base = file.string() + ".damaged-" + stamp();
+    std::error_code ec;
+    auto taken = [&](const std::string& name) {
+        for (const char* suffix : {"", "-wal", "-shm"})
+            if (std::filesystem::exists(name + suffix, ec)) return true;
+        return false;
+    };
+    std::string name = base;
+    for (int n = 2; taken(name); ++n) name = base + "-" + std::to_string(n);
+    return name;
+}
+
 
 Runner::Runner(ProgramOptions options)
     : _options(std::move(options)), _clock(std::make_shared<engine::ManualClock>(headlessStartTime())) {}
@@ -67,12 +85,17 @@ engine::Result<void> Runner::openSave() {
         return engine::Error{_options.dataDir.string() + ": the data folder cannot be created" +
                              (ec ? " (" + ec.message() + ")" : std::string(" (a file of that name is in the way)"))};
     // Analytics events and revenue records are kept beside the save; a
+    // One game per save: a second game on this folder would mix its writes
+    // with ours.
+    auto lock = engine::FolderLock::acquire(_options.dataDir);
+    if (!lock) return lock.error();
+    _folderLock = std::move(*lock);
     // damaged event store stops start-up like a damaged save.
     auto events = engine::SqliteEventStore::open(_options.dataDir / "events.db");
     if (!events) return events.error();
     _events = std::move(*events);
     const auto file = _options.dataDir / "save.db";
-    auto store = engine::SqlitePreferenceStore::open(file);
+    auto store = engine::SqlitePreferenceStore::open(file, SavedProgress::problemWith);
     if (store) {
         _prefs = std::move(*store);
         return {};
@@ -82,7 +105,7 @@ engine::Result<void> Runner::openSave() {
                              "\nThe saved game was left as it is. To keep it aside and start a new game, run again "
                              "with --reset-damaged-save."};
     if (std::filesystem::is_directory(file, ec) || !std::filesystem::exists(file, ec)) return store.error();
-    const auto aside = file.string() + ".damaged-" + stamp();
+    const auto aside = asideName(file);
     std::filesystem::rename(file, aside, ec);
     if (ec) return engine::Error{store.error().message + "\nIt could not be moved aside: " + ec.message()};
     for (const char* extra : {"-wal", "-shm"}) std::filesystem::rename(file.string() + extra, aside + extra, ec);
@@ -162,10 +185,35 @@ void Runner::advance(double seconds) {
 engine::Result<void> Runner::execute(const Command& c, const std::string& source, std::ostream& out,
                                      bool& failedExpect) {
     const std::string where = source + ":" + std::to_string(c.line) + ": ";
+    // Writes locked out of the save are tried again every half second of
+    // frames: each try may wait briefly for the lock, so not every frame.
+    if (_prefs->saveHealth().pendingWrites > 0 && ++_framesSinceRetry >= RETRY_FRAMES) {
+        _framesSinceRetry = 0;
+        _prefs->retryPendingWrites();
+    }
     engine::Engine& e = *_engine;
     UiDriver ui(e, [this] { step(); });
     switch (c.kind) {
     case CommandKind::Wait:
+std::optional<std::string> Runner::saveNotice() const {
+    if (!_prefs) return std::nullopt;
+    const engine::SaveHealth h = _prefs->saveHealth();
+    if (!h.failing) return std::nullopt;
+    return "Progress is not being saved: " + h.cause;
+}
+
+engine::Result<void> Runner::finishSaving() {
+    if (!_prefs) return {};
+    _prefs->retryPendingWrites();
+    const engine::SaveHealth h = _prefs->saveHealth();
+    const int lost = h.lostWrites + h.pendingWrites;
+    if (lost == 0) return {};
+    return engine::Error{(_options.dataDir / "save.db").string() + ": " + std::to_string(lost) +
+                         (lost == 1 ? " write" : " writes") + " of the saved game could not be made (" +
+                         (h.cause.empty() ? std::string("see the message above") : h.cause) +
+                         "); the progress they held is lost."};
+}
+
         advance(c.number);
         break;
     case CommandKind::Frames:
@@ -272,7 +320,16 @@ int runProgram(const ProgramOptions& options) {
         std::cerr << "iron-idle: " << r.error().message << "\n";
         return 1;
     }
-    if (options.bot) return runBot(runner, options.minutes, std::cout);
+    // A run whose progress did not all reach the save ends with status 3,
+    // whatever else it did.
+    auto finish = [&](int code) {
+        if (auto saved = runner.finishSaving(); !saved) {
+            std::cerr << "iron-idle: " << saved.error().message << "\n";
+            return 3;
+        }
+        return code;
+    };
+    if (options.bot) return finish(runBot(runner, options.minutes, std::cout));
 
     const std::filesystem::path script = options.script ? *options.script : options.assetsDir / "demo.script";
     auto text = game::readTextFile(script);
@@ -289,11 +346,11 @@ int runProgram(const ProgramOptions& options) {
         bool failedExpect = false;
         if (auto r = runner.execute(c, script.string(), std::cout, failedExpect); !r) {
             std::cerr << "iron-idle: " << r.error().message << "\n";
-            return 2;
+            return finish(2);
         }
-        if (failedExpect) return 1;
+        if (failedExpect) return finish(1);
     }
-    return 0;
+    return finish(0);
 }
 
 } // namespace headless

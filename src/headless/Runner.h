@@ -8,6 +8,7 @@
 #include "headless/ProgramOptions.h"
 #include "headless/Script.h"
 #include "platform/Engine.h"
+#include "platform/FolderLock.h"
 #include "platform/services/InAppReview.h"
 #include "platform/services/LocalServices.h"
 
@@ -16,6 +17,7 @@
 #include <iosfwd>
 #include <memory>
 
+#include <optional>
 namespace headless {
 
 class Runner {
@@ -46,6 +48,12 @@ public:
     double gameTime() const;
 
     // Log lines kept between two dumps; a run that does not dump drops older ones.
+    // While writes of the save fail: what the player is told, with the cause.
+    std::optional<std::string> saveNotice() const;
+    // At the end of a run: the waiting writes are tried once more; an error
+    // when some write never reached the save.
+    engine::Result<void> finishSaving();
+
     static constexpr std::size_t MAX_CAPTURED_LOG_LINES = 10000;
 
 private:
@@ -59,6 +67,7 @@ private:
     std::shared_ptr<engine::PreferenceStore> _prefs;
     std::shared_ptr<engine::CapturingLogSink> _logCapture;
     std::shared_ptr<engine::EventStore> _events;
+    std::unique_ptr<engine::FolderLock> _folderLock; // held for the whole run, restarts included
     long long _eventsSeen = 0; // id of the last event a state dump reported
     std::unique_ptr<engine::Engine> _engine;
     engine::LocalServices _services;
@@ -69,4 +78,10 @@ private:
 // Runs the program headless as the options say; returns the exit code.
 int runProgram(const ProgramOptions& options);
 
+    long long _framesSinceRetry = 0; // frames since the waiting writes of the save were last tried
+    // What scripts told the services; a restarted run's services get it again,
+    // as a phone's would still see the same server and review service.
+    std::map<std::string, std::string> _remoteServed;
+    engine::ReviewErrorCode _reviewRequestOutcome = engine::ReviewErrorCode::NoError;
+    engine::ReviewErrorCode _reviewLaunchOutcome = engine::ReviewErrorCode::NoError;
 } // namespace headless

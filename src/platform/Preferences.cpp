@@ -1,6 +1,24 @@
 #include "platform/Preferences.h"
 
+#include <cstdio>
+
 namespace engine {
+
+std::string describePrefValue(const PrefValue& value) {
+    if (const int* i = std::get_if<int>(&value)) return "the int " + std::to_string(*i);
+    if (const float* f = std::get_if<float>(&value)) {
+        char buf[48];
+        std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(*f));
+        return std::string("the float ") + buf;
+    }
+    // A long text is cut: a message line stays readable whatever the save holds.
+    constexpr std::size_t SHOWN = 40;
+    const std::string& text = std::get<std::string>(value);
+    if (text.size() <= SHOWN) return "the text \"" + text + "\"";
+    std::size_t cut = SHOWN;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut; // whole UTF-8 characters
+    return "the text \"" + text.substr(0, cut) + "...\" (" + std::to_string(text.size()) + " bytes)";
+}
 
 namespace {
 

@@ -7,7 +7,9 @@
 #include "platform/Result.h"
 
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <variant>
@@ -19,6 +21,23 @@ struct sqlite3_stmt;
 namespace engine {
 
 using PrefValue = std::variant<int, float, std::string>;
+
+// The value as a message shows it: "the float nan", "the int 5", "the text
+// \"Ann\"" (a long text cut, with its length in bytes).
+std::string describePrefValue(const PrefValue& value);
+
+// A check that every entry of a saved store passes before the store is used:
+// what is wrong with `value` under `key`, or nullopt when it is fine. The
+// store itself only knows types; what a value may be is the caller's.
+using PrefEntryCheck = std::function<std::optional<std::string>(const std::string& key, const PrefValue& value)>;
+
+// How the writes of a store are going.
+struct SaveHealth {
+    bool failing = false;  // the last write (or retry) could not be made durable
+    std::string cause;     // why, while failing
+    int pendingWrites = 0; // writes kept in memory, waiting to be retried
+    int lostWrites = 0;    // writes that failed for good since the store was opened
+};
 
 class PreferenceStore {
 public:
@@ -35,6 +54,12 @@ public:
 
     // Every key with its typed value, sorted by key (for state dumps).
     virtual std::map<std::string, PrefValue> all() const = 0;
+
+    // Whether writes reach the storage; a store kept in memory always does.
+    virtual SaveHealth saveHealth() const { return {}; }
+    // Tries the waiting writes again (called once a frame); returns whether
+    // none is left waiting.
+    virtual bool retryPendingWrites() { return true; }
 };
 
 // Kept in memory only; for tests and benchmarks.
@@ -55,10 +80,22 @@ private:
 
 // One SQLite file. WAL journal with synchronous=NORMAL: each write is its
 // own committed transaction; prepared statements only. A file that is not
-// a readable preference database is reported by `open` and left untouched.
+// a readable preference database is reported by `open` and left untouched,
+// and so is one with an entry it cannot read (an unknown type code, a value
+// of another kind than its type code, a number beyond a 32-bit float) or
+// one that `check` refuses.
+//
+// A write waits at most BUSY_WAIT_MS for another connection's lock; a write
+// still locked out is kept in memory (reads see it) and retried by the next
+// write and by `retryPendingWrites`. Any other failed write is reported and
+// dropped. A failure is reported on standard error once ("could not save",
+// with its cause) until a write succeeds again.
 class SqlitePreferenceStore final : public PreferenceStore {
 public:
-    static Result<std::unique_ptr<SqlitePreferenceStore>> open(const std::filesystem::path& file);
+    static constexpr int BUSY_WAIT_MS = 20;
+
+    static Result<std::unique_ptr<SqlitePreferenceStore>> open(const std::filesystem::path& file,
+                                                                const PrefEntryCheck& check = {});
     ~SqlitePreferenceStore() override;
 
     SqlitePreferenceStore(const SqlitePreferenceStore&) = delete;
@@ -72,15 +109,27 @@ public:
     void setFloat(const std::string& key, float value) override;
     void setString(const std::string& key, const std::string& value) override;
     std::map<std::string, PrefValue> all() const override;
+    SaveHealth saveHealth() const override;
+    bool retryPendingWrites() override;
 
     const std::filesystem::path& path() const { return _path; }
 
 private:
     SqlitePreferenceStore(sqlite3* db, std::filesystem::path path);
+    void write(const std::string& key, const PrefValue& value);
+    // Runs one upsert; SQLITE_DONE or the failing result code.
+    int upsert(const std::string& key, const PrefValue& value);
+    void noteFailure(const std::string& key, int rc);
+    void noteSuccess();
+
     struct Statements;
     sqlite3* _db = nullptr;
     std::filesystem::path _path;
     std::unique_ptr<Statements> _stmts;
+    std::map<std::string, PrefValue> _pending; // locked-out writes, newest value per key
+    bool _failing = false;
+    std::string _cause;
+    int _lostWrites = 0;
 };
 
 } // namespace engine

@@ -28,7 +28,8 @@ constexpr const char* UPSERT_SQL =
     "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
 constexpr const char* SELECT_ALL_SQL = "SELECT key, type, value FROM prefs ORDER BY key";
 
-// How long a statement waits for another connection to release its lock.
+// How long opening waits for another connection to release its lock;
+// once open, a write waits SqlitePreferenceStore::BUSY_WAIT_MS.
 constexpr int BUSY_TIMEOUT_MS = 2000;
 
 std::string quoted(const std::filesystem::path& path) {
@@ -67,10 +68,13 @@ Result<std::vector<std::string>> queryTexts(sqlite3* db, const char* sql, int co
     return texts;
 }
 
+Result<void> checkEntries(sqlite3* db, const std::string& where, const PrefEntryCheck& check);
+
 // Checks an existing file through a read-only connection, so that a file
-// that is not ours is never written to. Accepts an empty database and one
-// that holds exactly the prefs table with its three columns.
-Result<void> validateExisting(const std::filesystem::path& file) {
+// that is not ours, or one the game cannot use, is never written to.
+// Accepts an empty database and one that holds exactly the prefs table with
+// its three columns, each of its rows readable and accepted by `check`.
+Result<void> validateExisting(const std::filesystem::path& file, const PrefEntryCheck& entryCheck) {
     const std::string where = "Preference file " + quoted(file);
     DbCloser conn;
     if (sqlite3_open_v2(file.string().c_str(), &conn.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
@@ -114,7 +118,7 @@ Result<void> validateExisting(const std::filesystem::path& file) {
         return Error{where + " has a prefs table with other columns than key, type and value; "
                              "it was left unchanged."};
     }
-    return {};
+    return checkEntries(conn.db, where, entryCheck);
 }
 
 Result<void> exec(sqlite3* db, const char* sql) {
@@ -159,44 +163,101 @@ void reportFailure(const std::filesystem::path& file, const char* action, const 
     std::fflush(stderr);
 }
 
-std::optional<PrefValue> rowValue(sqlite3_stmt* stmt, int typeColumn, int valueColumn) {
+const char* storageClassName(int columnType) {
+    switch (columnType) {
+    case SQLITE_INTEGER: return "an integer";
+    case SQLITE_FLOAT: return "a real number";
+    case SQLITE_TEXT: return "a text";
+    case SQLITE_BLOB: return "a blob";
+    default: return "NULL";
+    }
+}
+
+// The value of a row, or what keeps it from being one: an unknown type code
+// (a newer version's format, say), a value of another kind than its type
+// code, an int beyond 32 bits, a number beyond a 32-bit float.
+Result<PrefValue> decodeRow(sqlite3_stmt* stmt, int typeColumn, int valueColumn) {
     const int columnType = sqlite3_column_type(stmt, valueColumn);
-    switch (static_cast<PrefType>(sqlite3_column_int(stmt, typeColumn))) {
+    const sqlite3_int64 typeCode = sqlite3_column_int64(stmt, typeColumn);
+    const auto mismatch = [&](const char* typeName) {
+        return Error{std::string("holds ") + storageClassName(columnType) + " where its type code " +
+                     std::to_string(typeCode) + " says " + typeName};
+    };
+    if (sqlite3_column_type(stmt, typeColumn) != SQLITE_INTEGER || typeCode < 0 || typeCode > 2)
+        return Error{"has the type code " +
+                     std::string(sqlite3_column_type(stmt, typeColumn) == SQLITE_INTEGER ? std::to_string(typeCode)
+                                                                                         : "that is not a number") +
+                     ", which this version of the game cannot read"};
+    switch (static_cast<PrefType>(typeCode)) {
     case PrefType::Int: {
-        if (columnType != SQLITE_INTEGER) {
-            return std::nullopt;
-        }
+        if (columnType != SQLITE_INTEGER) return mismatch("an int");
         const sqlite3_int64 v = sqlite3_column_int64(stmt, valueColumn);
-        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
-            return std::nullopt;
-        }
+        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+            return Error{"holds the integer " + std::to_string(v) + ", beyond a 32-bit int"};
         return PrefValue{static_cast<int>(v)};
     }
-    case PrefType::Float:
+    case PrefType::Float: {
         // SQLite stores a NaN as NULL; a float row with NULL is that NaN.
-        if (columnType == SQLITE_NULL) {
-            return PrefValue{std::numeric_limits<float>::quiet_NaN()};
-        }
-        if (columnType != SQLITE_FLOAT && columnType != SQLITE_INTEGER) {
-            return std::nullopt;
+        if (columnType == SQLITE_NULL) return PrefValue{std::numeric_limits<float>::quiet_NaN()};
+        if (columnType != SQLITE_FLOAT && columnType != SQLITE_INTEGER) return mismatch("a float");
+        const double d = sqlite3_column_double(stmt, valueColumn);
+        if (std::isfinite(d) && std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) {
+            char buf[40];
+            std::snprintf(buf, sizeof buf, "%.9g", d);
+            return Error{std::string("holds the number ") + buf + ", beyond a 32-bit float"};
         }
         // The value was stored from a float, so the double holds it exactly.
-        return PrefValue{static_cast<float>(sqlite3_column_double(stmt, valueColumn))};
+        return PrefValue{static_cast<float>(d)};
+    }
     case PrefType::String: {
-        if (columnType != SQLITE_TEXT) {
-            return std::nullopt;
-        }
+        if (columnType != SQLITE_TEXT) return mismatch("a text");
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, valueColumn));
         const int bytes = sqlite3_column_bytes(stmt, valueColumn);
         return PrefValue{std::string(text ? text : "", static_cast<std::size_t>(bytes))};
     }
     }
-    return std::nullopt;
+    return Error{"cannot be read"};
+}
+
+std::optional<PrefValue> rowValue(sqlite3_stmt* stmt, int typeColumn, int valueColumn) {
+    Result<PrefValue> value = decodeRow(stmt, typeColumn, valueColumn);
+    if (!value) return std::nullopt;
+    return std::move(*value);
+}
+
+// A key as a message names it: cut when long.
+std::string shownKey(const std::string& key) {
+    return key.size() <= 60 ? key : key.substr(0, 60) + "...";
+}
+
+// Every row of the prefs table must decode and pass `check`.
+Result<void> checkEntries(sqlite3* db, const std::string& where, const PrefEntryCheck& check) {
+    StmtFinalizer stmt;
+    if (sqlite3_prepare_v2(db, SELECT_ALL_SQL, -1, &stmt.stmt, nullptr) != SQLITE_OK)
+        return Error{where + " cannot be read (" + sqlite3_errmsg(db) + "); it was left unchanged."};
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(stmt.stmt)) == SQLITE_ROW) {
+        const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(stmt.stmt, 0));
+        const std::string key(keyText ? keyText : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt.stmt, 0)));
+        Result<PrefValue> value = decodeRow(stmt.stmt, 1, 2);
+        if (!value)
+            return Error{where + ": the entry \"" + shownKey(key) + "\" " + value.error().message +
+                         "; it was left unchanged."};
+        if (check) {
+            if (std::optional<std::string> problem = check(key, *value))
+                return Error{where + ": the entry \"" + shownKey(key) + "\" holds " + describePrefValue(*value) +
+                             ", which the game cannot use (" + *problem + "); it was left unchanged."};
+        }
+    }
+    if (rc != SQLITE_DONE)
+        return Error{where + " cannot be read (" + sqlite3_errmsg(db) + "); it was left unchanged."};
+    return {};
 }
 
 } // namespace
 
-Result<std::unique_ptr<SqlitePreferenceStore>> SqlitePreferenceStore::open(const std::filesystem::path& file) {
+Result<std::unique_ptr<SqlitePreferenceStore>> SqlitePreferenceStore::open(const std::filesystem::path& file,
+                                                                            const PrefEntryCheck& check) {
     const std::string where = "Preference file " + quoted(file);
     std::error_code ec;
 
@@ -223,7 +284,7 @@ Result<std::unique_ptr<SqlitePreferenceStore>> SqlitePreferenceStore::open(const
         for (int i = 0; i < 2; ++i) {
             existedBefore[i] = std::filesystem::exists(sideFiles[i], ec);
         }
-        if (Result<void> valid = validateExisting(file); !valid.ok()) {
+        if (Result<void> valid = validateExisting(file, check); !valid.ok()) {
             for (int i = 0; i < 2; ++i) {
                 if (!existedBefore[i]) {
                     std::filesystem::remove(sideFiles[i], ec);
@@ -270,6 +331,9 @@ Result<std::unique_ptr<SqlitePreferenceStore>> SqlitePreferenceStore::open(const
         }
     }
 
+    // From now on a write locked out by another connection waits only
+    // briefly, then is kept and retried: the frame never stalls on it.
+    sqlite3_busy_timeout(conn.db, BUSY_WAIT_MS);
     std::unique_ptr<SqlitePreferenceStore> store(new SqlitePreferenceStore(conn.release(), file));
     store->_stmts = std::move(stmts);
     return store;
@@ -310,19 +374,40 @@ std::optional<T> readTyped(sqlite3* db, sqlite3_stmt* select, const std::filesys
 
 } // namespace
 
+namespace {
+
+template <class T>
+std::optional<T> pendingTyped(const std::map<std::string, PrefValue>& pending, const std::string& key) {
+    const auto it = pending.find(key);
+    if (it == pending.end()) return std::nullopt;
+    if (const T* v = std::get_if<T>(&it->second)) return *v;
+    return std::nullopt;
+}
+
+bool lockedOut(int rc) {
+    const int primary = rc & 0xFF;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+} // namespace
+
 int SqlitePreferenceStore::getInt(const std::string& key, int defaultValue) const {
+    if (_pending.contains(key)) return pendingTyped<int>(_pending, key).value_or(defaultValue);
     return readTyped<int>(_db, _stmts->select, _path, key).value_or(defaultValue);
 }
 
 float SqlitePreferenceStore::getFloat(const std::string& key, float defaultValue) const {
+    if (_pending.contains(key)) return pendingTyped<float>(_pending, key).value_or(defaultValue);
     return readTyped<float>(_db, _stmts->select, _path, key).value_or(defaultValue);
 }
 
 std::string SqlitePreferenceStore::getString(const std::string& key, const std::string& defaultValue) const {
+    if (_pending.contains(key)) return pendingTyped<std::string>(_pending, key).value_or(defaultValue);
     return readTyped<std::string>(_db, _stmts->select, _path, key).value_or(defaultValue);
 }
 
 bool SqlitePreferenceStore::hasKey(const std::string& key) const {
+    if (_pending.contains(key)) return true;
     sqlite3_stmt* select = _stmts->select;
     StmtReset reset{select};
     sqlite3_bind_text(select, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
@@ -333,48 +418,96 @@ bool SqlitePreferenceStore::hasKey(const std::string& key) const {
     return rc == SQLITE_ROW;
 }
 
-namespace {
-
-// Runs the bound upsert as one autocommit transaction; a failure is reported
-// on standard error and the store stays usable.
-void runUpsert(sqlite3* db, sqlite3_stmt* upsert, const std::filesystem::path& file, const std::string& key) {
-    if (sqlite3_step(upsert) != SQLITE_DONE) {
-        reportFailure(file, "save", key, db);
-    }
-}
-
-} // namespace
-
-void SqlitePreferenceStore::setInt(const std::string& key, int value) {
-    sqlite3_stmt* upsert = _stmts->upsert;
-    StmtReset reset{upsert};
-    sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    sqlite3_bind_int(upsert, 2, static_cast<int>(PrefType::Int));
-    sqlite3_bind_int(upsert, 3, value);
-    runUpsert(_db, upsert, _path, key);
-}
-
-void SqlitePreferenceStore::setFloat(const std::string& key, float value) {
-    sqlite3_stmt* upsert = _stmts->upsert;
-    StmtReset reset{upsert};
-    sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    sqlite3_bind_int(upsert, 2, static_cast<int>(PrefType::Float));
-    if (std::isnan(value)) {
-        sqlite3_bind_null(upsert, 3);
+int SqlitePreferenceStore::upsert(const std::string& key, const PrefValue& value) {
+    sqlite3_stmt* stmt = _stmts->upsert;
+    StmtReset reset{stmt};
+    sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    if (const int* i = std::get_if<int>(&value)) {
+        sqlite3_bind_int(stmt, 2, static_cast<int>(PrefType::Int));
+        sqlite3_bind_int(stmt, 3, *i);
+    } else if (const float* f = std::get_if<float>(&value)) {
+        sqlite3_bind_int(stmt, 2, static_cast<int>(PrefType::Float));
+        if (std::isnan(*f)) {
+            sqlite3_bind_null(stmt, 3);
+        } else {
+            sqlite3_bind_double(stmt, 3, static_cast<double>(*f));
+        }
     } else {
-        sqlite3_bind_double(upsert, 3, static_cast<double>(value));
+        const std::string& text = std::get<std::string>(value);
+        sqlite3_bind_int(stmt, 2, static_cast<int>(PrefType::String));
+        sqlite3_bind_text(stmt, 3, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
     }
-    runUpsert(_db, upsert, _path, key);
+    const int rc = sqlite3_step(stmt);
+    return rc == SQLITE_DONE ? SQLITE_DONE : sqlite3_extended_errcode(_db);
 }
 
-void SqlitePreferenceStore::setString(const std::string& key, const std::string& value) {
-    sqlite3_stmt* upsert = _stmts->upsert;
-    StmtReset reset{upsert};
-    sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    sqlite3_bind_int(upsert, 2, static_cast<int>(PrefType::String));
-    sqlite3_bind_text(upsert, 3, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
-    runUpsert(_db, upsert, _path, key);
+void SqlitePreferenceStore::noteFailure(const std::string& key, int rc) {
+    if (_failing) return;
+    _failing = true;
+    _cause = sqlite3_errstr(rc);
+    if (lockedOut(rc)) _cause += " (another program holds the file; the write is kept and retried)";
+    std::fprintf(stderr, "[error] Preference file %s: could not save \"%s\": %s\n", quoted(_path).c_str(),
+                 shownKey(key).c_str(), _cause.c_str());
+    std::fflush(stderr);
 }
+
+void SqlitePreferenceStore::noteSuccess() {
+    if (!_failing || !_pending.empty()) return;
+    _failing = false;
+    _cause.clear();
+    std::fprintf(stderr, "[info] Preference file %s: saving works again\n", quoted(_path).c_str());
+    std::fflush(stderr);
+}
+
+// While writes wait for a lock, a new write joins them without waiting
+// itself; `retryPendingWrites` (once a frame) tries them again.
+void SqlitePreferenceStore::write(const std::string& key, const PrefValue& value) {
+    if (!_pending.empty()) {
+        _pending[key] = value;
+        return;
+    }
+    const int rc = upsert(key, value);
+    if (rc == SQLITE_DONE) {
+        noteSuccess();
+        return;
+    }
+    if (lockedOut(rc)) {
+        _pending[key] = value;
+    } else {
+        ++_lostWrites;
+    }
+    noteFailure(key, rc);
+}
+
+bool SqlitePreferenceStore::retryPendingWrites() {
+    bool allWritten = true;
+    while (!_pending.empty()) {
+        const auto it = _pending.begin();
+        const int rc = upsert(it->first, it->second);
+        if (lockedOut(rc)) {
+            noteFailure(it->first, rc);
+            return false; // still locked: the rest would only wait as well
+        }
+        if (rc != SQLITE_DONE) {
+            ++_lostWrites;
+            allWritten = false;
+            noteFailure(it->first, rc);
+        }
+        _pending.erase(it);
+    }
+    if (allWritten) noteSuccess();
+    return true;
+}
+
+SaveHealth SqlitePreferenceStore::saveHealth() const {
+    return SaveHealth{_failing, _cause, static_cast<int>(_pending.size()), _lostWrites};
+}
+
+void SqlitePreferenceStore::setInt(const std::string& key, int value) { write(key, value); }
+
+void SqlitePreferenceStore::setFloat(const std::string& key, float value) { write(key, value); }
+
+void SqlitePreferenceStore::setString(const std::string& key, const std::string& value) { write(key, value); }
 
 std::map<std::string, PrefValue> SqlitePreferenceStore::all() const {
     std::map<std::string, PrefValue> values;
@@ -392,6 +525,7 @@ std::map<std::string, PrefValue> SqlitePreferenceStore::all() const {
     if (rc != SQLITE_DONE) {
         reportFailure(_path, "list", "(all keys)", _db);
     }
+    for (const auto& [key, value] : _pending) values[key] = value;
     return values;
 }
 

@@ -15,6 +15,7 @@
 #include "services/AnalyticsController.h"
 
 #include <array>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -196,6 +197,10 @@ void OfferController::OnAppStateChanged(engine::AppState state) {
     }
 }
 
+        if (!std::isfinite(t)) {
+            engine().log().error("offline: refused the non-finite moment " + std::to_string(t));
+            return;
+        }
 void OfferController::CheckTime() {
     if (!GameManager::Instant()->player()) return;
     float away = engine().prefs().getFloat(SavedProgress::TIME, _timeOffline);
@@ -205,7 +210,7 @@ void OfferController::CheckTime() {
     const float minutes = (now - away) / 60.0f;
     engine().log().error("total time ==>" + generalNumberForm(minutes));
     const float amount = minutes * UpgradeManager::Instant()->afk() * CONSTANT::MuscleGainConfig;
-    if (amount < 0.01f) return;
+    if (!(amount >= 0.01f)) return; // also a NaN amount: nothing to offer
     if (_textAfKDes) _textAfKDes->text = formatKNumber(amount, "0.00") + " MUSCLE";
     setActive(_aFKpopUp, true);
     _weightAfk = amount;
