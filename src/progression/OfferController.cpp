@@ -109,12 +109,19 @@ void OfferController::startOffer(ID_BTN id) {
         if (PlayerController* player = GameManager::Instant()->player())
             player->InitRightHand(items->itemDataList()[static_cast<std::size_t>(items->currentItemIndex())]);
     }
-    startRoutine(offerEndTimer(id));
+    // Each take runs its full time from its own reward: a take while the
+    // offer runs moves its end later, and only the timer of the take that
+    // ends last ends the offer.
+    const double endsAt = engine().time().time() + _timeOffer;
+    if (endsAt >= _offerEndsAt[i]) {
+        _offerEndsAt[i] = endsAt;
+        startRoutine(offerEndTimer(id, ++_offerTakes[i]));
+    }
 }
 
-engine::Routine OfferController::offerEndTimer(ID_BTN id) {
+engine::Routine OfferController::offerEndTimer(ID_BTN id, std::uint64_t take) {
     co_await engine::WaitForSeconds{_timeOffer};
-    endOffer(id);
+    if (_offerTakes[static_cast<std::size_t>(id)] == take) endOffer(id);
 }
 
 void OfferController::endOffer(ID_BTN id) {
@@ -190,6 +197,10 @@ void OfferController::OnAppStateChanged(engine::AppState state) {
     engine().log().info(std::string("App State is ") + engine::appStateName(state));
     if (state == engine::AppState::Background) {
         const float t = utcSecondsNow();
+        if (!std::isfinite(t)) {
+            engine().log().error("offline: refused the non-finite moment " + std::to_string(t));
+            return;
+        }
         _timeOffline = t;
         engine().prefs().setFloat(SavedProgress::TIME, t);
     } else {
@@ -197,10 +208,6 @@ void OfferController::OnAppStateChanged(engine::AppState state) {
     }
 }
 
-        if (!std::isfinite(t)) {
-            engine().log().error("offline: refused the non-finite moment " + std::to_string(t));
-            return;
-        }
 void OfferController::CheckTime() {
     if (!GameManager::Instant()->player()) return;
     float away = engine().prefs().getFloat(SavedProgress::TIME, _timeOffline);

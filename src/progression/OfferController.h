@@ -4,7 +4,9 @@
 //
 // Offers. A watched rewarded video starts an offer: its flag goes on, its
 // HUD button hides, and `_timeOffer` seconds later an end timer turns the
-// flag off and shows the button again. The flags are read by the rates of
+// flag off and shows the button again. An offer taken again while it runs
+// (from its pop-up) runs on for the full time from the later reward; the
+// earlier take's timer then ends nothing. The flags are read by the rates of
 // `UpgradeManager`, by the gain icons and by the character; none is saved.
 // A click on a HUD offer button sends the button event, then the call event.
 //
@@ -27,6 +29,7 @@
 #include "platform/Routine.h"
 #include "platform/services/AppStateNotifier.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -97,13 +100,15 @@ private:
     void startOffer(ID_BTN id);
     void endOffer(ID_BTN id);
     void applyClaim(int factor);
-    engine::Routine offerEndTimer(ID_BTN id);
+    engine::Routine offerEndTimer(ID_BTN id, std::uint64_t take);
     engine::Routine popUpRoutine();
     float utcSecondsNow() const;
 
     bool _isAutoTap = false;
     bool _isX2 = false;
     bool _isDual = false;
+    std::array<double, 3> _offerEndsAt{};      // game time at which each offer's latest take ends
+    std::array<std::uint64_t, 3> _offerTakes{}; // takes of each offer; only the latest one's timer ends it
     float _timeOffline = -1.0f;
     float _weightAfk = 0.0f;
     engine::AppStateNotifier* _notifier = nullptr;

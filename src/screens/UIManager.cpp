@@ -13,6 +13,7 @@
 #include "platform/ui/Text.h"
 
 #include <cassert>
+#include <memory>
 #include <string>
 
 void UIManager::awake() {
@@ -24,22 +25,51 @@ void UIManager::awake() {
 
 void UIManager::InCreaseMoney(float money) {
     if (_weightText) _weightText->text = "0";
-    const float current = GameManager::Instant()->currentMoney();
     // Before the count-up: the shrink that the sale started first moves on a
     // later frame, so this is the height at the moment of the sale.
     saveHighScore();
-    // From the money at the tween's first step to the money of the sale's
-    // moment plus the amount; the last step writes that sum exactly.
+
+    // The sale is paid at once, relative to the money of this moment, and
+    // saved: a purchase, another sale or a restart during the count-up can
+    // neither lose nor repeat it. Only the text counts up: the amount not
+    // shown yet is held back from it and given to it step by step.
+    _moneyNotShown += money;
+    ++_countUpsRunning;
+    GameManager* game = GameManager::Instant();
+    game->currentMoney(game->currentMoney() + money);
+
+    // From nothing shown at the tween's first step to the whole amount at its
+    // last, which writes the amount exactly.
+    auto shown = std::make_shared<float>(0.0f);
     engine().tweens()
-        .to(*this, [] { return GameManager::Instant()->currentMoney(); },
-            [](float value) { GameManager::Instant()->currentMoney(value); }, current + money, COUNT_UP_SECONDS)
+        .to(*this, [shown] { return *shown; },
+            [this, shown](float value) {
+                _moneyNotShown -= value - *shown;
+                *shown = value;
+            },
+            money, COUNT_UP_SECONDS)
         .onUpdate([self = engine::Handle<UIManager>(this)] {
             if (self) self->UpdateMoneyText(true);
+        })
+        .onComplete([self = engine::Handle<UIManager>(this)] {
+            if (!self) return;
+            // Once no count-up runs, the text shows the money itself, with
+            // no rounding left over from the steps.
+            if (--self->_countUpsRunning == 0) self->_moneyNotShown = 0.0f;
+            self->UpdateMoneyText(false);
         });
 }
 
+float UIManager::shownMoney() const {
+    const float money = GameManager::Instant()->currentMoney();
+    // Money spent during a count-up may come out of what is not shown yet;
+    // the text then never reads below zero because of the count-up.
+    const float held = std::clamp(_moneyNotShown, 0.0f, std::max(money, 0.0f));
+    return money - held;
+}
+
 void UIManager::UpdateMoneyText(bool isSpawnIcon) {
-    if (_moneyText) _moneyText->text = formatKNumber(GameManager::Instant()->currentMoney(), "0.0");
+    if (_moneyText) _moneyText->text = formatKNumber(shownMoney(), "0.0");
     if (!isSpawnIcon) return;
     assert(_uiMain && _moneyText && _moneyIconTemplate && "the money icons need the UI layer, the money text and their template");
     if (!_uiMain || !_moneyText || !_moneyIconTemplate) return;

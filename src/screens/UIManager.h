@@ -3,11 +3,14 @@
 // icons, and the height gauge.
 //
 // A sale (`InCreaseMoney`) sets the weight text to "0", records the best
-// height, then counts the money up to its new total over 0.2 seconds
-// through the game manager's `currentMoney` setter, so every step is stored,
-// saved and refreshes what the setter refreshes; each step also launches one
-// money icon from the pool, which flies into the money text in 0.5 seconds
-// and is deactivated (given back to the pool) when it arrives.
+// height, and adds the amount to the money once, through the game manager's
+// `currentMoney` setter, relative to the money of that moment, so the
+// saved "MONEY" is always the sum of every sale and purchase, whatever
+// happens while the sale counts up. The money text then counts up to the
+// new total over 0.2 seconds: each step shows a little more of the amount
+// and launches one money icon from the pool, which flies into the money
+// text in 0.5 seconds and is deactivated (given back to the pool) when it
+// arrives. Overlapping sales each count up their own amount.
 //
 // The gauge (every frame, once a character plays) puts `_line` at the top of
 // the character's head on screen, labelled with the name and the height, and
@@ -33,10 +36,14 @@ class Text;
 
 class UIManager : public Singleton<UIManager> {
 public:
-    // Records the best height, then counts the money up by `money`.
+    // Records the best height, adds `money` to the money, and counts the
+    // money text up by it.
     void InCreaseMoney(float money);
     // Rewrites the money text; with `isSpawnIcon` also launches one money icon.
     void UpdateMoneyText(bool isSpawnIcon);
+    // The money as the text shows it: the money less what running count-ups
+    // have not shown yet (never below zero on their account).
+    float shownMoney() const;
     void showCurrentWeight(float weight);
     // A new best when the character's height is at least 0.005 above the
     // best of this run: keeps the height and the world box of the
@@ -86,6 +93,8 @@ private:
     // is no longer the active main camera).
     engine::Handle<engine::Camera> _mainCamera;
     float _heightMax = 0.0f;
+    float _moneyNotShown = 0.0f; // of the sales counting up, the part the text does not show yet
+    int _countUpsRunning = 0;
     std::vector<glm::vec3> screenSpaceCorners; // projection scratch, made on first use
     std::vector<glm::vec3> spaceCorner;        // the best box's corners
 };

@@ -201,6 +201,11 @@ void AdManager::InterstitialFailedToDisplayEvent(const std::string&, const engin
                                                  const engine::AdInfo&) {
     engine().log().info(std::string("Interstitial failed to display with error code: ") +
                         engine::adErrorCodeName(error.code));
+    // Nothing will close: the waiting callback is dropped and, unless the
+    // failure is another full-screen ad still on screen, the timed
+    // interstitial and the app-open ad may come again.
+    _callbackInter = nullptr;
+    if (error.code != engine::AdErrorCode::FullscreenAdAlreadyShowing) isShowingAd = false;
     LoadInterstitial();
 }
 
@@ -258,6 +263,13 @@ void AdManager::OnRewardedAdFailedToDisplayEvent(const std::string&, const engin
                                                  const engine::AdInfo&) {
     engine().log().info(std::string("Rewarded ad failed to display with error code: ") +
                         engine::adErrorCodeName(error.code));
+    // No reward can come from a video that was never shown: the waiting
+    // callback is dropped, the showing state ends (unless the failure is
+    // another full-screen ad still on screen), and the player is told that
+    // no video is available, as when none is ready.
+    _callbackReward = nullptr;
+    if (error.code != engine::AdErrorCode::FullscreenAdAlreadyShowing) isShowingAd = false;
+    if (engine::Object* popup = _popupNoAds.get()) popup->setActive(true);
     LoadRewardedAd();
 }
 

@@ -12,6 +12,10 @@
 // full-screen ad of this manager is on screen, asks for an interstitial and
 // restarts the timer, whether or not one was shown.
 //
+// A full-screen ad that fails to display ends the showing state and drops
+// the requester's waiting callback; for a rewarded video the no-video
+// pop-up tells the player, as when no video is ready.
+//
 // Every handler runs on the frame loop's thread: the services raise their
 // events there and the remote configuration hands its value over there too.
 // Without registered services nothing is shown: no video is ever ready.

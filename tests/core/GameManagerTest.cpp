@@ -127,7 +127,7 @@ TEST_F(GameManagerTest, MoneyHasNoBoundsAndNoRounding) {
 
 // ---- Selling ----------------------------------------------------------------------
 
-TEST_F(GameManagerTest, ASaleCountsTheMoneyUpByTheWeightSavingEveryStep) {
+TEST_F(GameManagerTest, ASalePaysTheWeightAtOnceWhileTheTextCountsUp) {
     struct Case {
         float muscle;
     };
@@ -142,12 +142,21 @@ TEST_F(GameManagerTest, ASaleCountsTheMoneyUpByTheWeightSavingEveryStep) {
 
         game->SellMuscle();
         EXPECT_EQ(player->weight(), 0.0f);
-        engine::runFixedSeconds(engine, 0.25);
-        EXPECT_EQ(game->currentMoney(), 100.0f + c.muscle) << "one unit of money per unit of muscle";
-        ASSERT_GE(saves.size(), 12u) << "a save on every frame of the 0.2 s count-up";
-        for (std::size_t i = 1; i < saves.size(); ++i) EXPECT_GE(saves[i].money, saves[i - 1].money);
-        for (const HudState& s : saves) EXPECT_EQ(s.moneyText, formatKNumber(s.money, "0.0"));
-        EXPECT_EQ(saves.back().money, 100.0f + c.muscle);
+        ASSERT_EQ(saves.size(), 1u) << "the sale is one change of money, saved at once";
+        EXPECT_EQ(saves[0].money, 100.0f + c.muscle) << "one unit of money per unit of muscle";
+        EXPECT_EQ(saves[0].moneyText, "100.0") << "the text has not counted up yet";
+
+        std::vector<float> shown;
+        for (int frame = 0; frame < 15; ++frame) {
+            engine.tick(engine::FIXED_STEP);
+            shown.push_back(std::stof(moneyText->text));
+        }
+        EXPECT_EQ(saves.size(), 1u) << "the count-up only moves the text";
+        for (std::size_t i = 1; i < shown.size(); ++i) EXPECT_GE(shown[i], shown[i - 1]);
+        if (c.muscle > 0.0f) EXPECT_LT(shown.front(), 100.0f + c.muscle) << "it rises over several frames";
+        EXPECT_EQ(moneyText->text, formatKNumber(100.0f + c.muscle, "0.0"));
+        EXPECT_EQ(game->currentMoney(), 100.0f + c.muscle);
+        EXPECT_EQ(prefs->getFloat(SavedProgress::MONEY), 100.0f + c.muscle);
         EXPECT_TRUE(player->isReducing()) << "the shrink plays whatever was sold";
         EXPECT_EQ(player->height(), 1.0f);
         engine::runFixedSeconds(engine, 0.25);

@@ -89,7 +89,7 @@ TEST_F(OfferControllerTest, DualHoldsARightHandCopyUntilItEnds) {
     EXPECT_TRUE(hudButton(Offer::DUAL).activeSelf());
 }
 
-TEST_F(OfferControllerTest, TakingARunningOfferAgainRebuildsItAndTheEarlierTimerEndsIt) {
+TEST_F(OfferControllerTest, TakingARunningOfferAgainRunsItsFullTimeFromTheLaterReward) {
     s.build();
     s.startPlay();
     watchOffer(Offer::DUAL);
@@ -101,12 +101,45 @@ TEST_F(OfferControllerTest, TakingARunningOfferAgainRebuildsItAndTheEarlierTimer
     EXPECT_TRUE(!firstCopy || firstCopy->destroyPending()) << "the right-hand copy is rebuilt";
     EXPECT_FALSE(s.player->itemInHand_R->destroyPending());
 
-    engine::runFixedSeconds(s.engine, 20.0); // 30 s after the first start
+    engine::runFixedSeconds(s.engine, 21.0); // past the first take's end
+    EXPECT_TRUE(s.offers->isDual()) << "the earlier take's end does not cut the later one short";
+    EXPECT_FALSE(hudButton(Offer::DUAL).activeSelf());
+    EXPECT_TRUE(s.player->itemInHand_R);
+    engine::runFixedSeconds(s.engine, 10.0); // past the later take's end
     EXPECT_FALSE(s.offers->isDual());
     EXPECT_TRUE(hudButton(Offer::DUAL).activeSelf());
-    engine::runFixedSeconds(s.engine, 12.0); // the later timer ends an offer already off
-    EXPECT_FALSE(s.offers->isDual());
     EXPECT_FALSE(s.player->itemInHand_R);
+}
+
+TEST_F(OfferControllerTest, EveryOfferTakenAgainEndsOnceAtTheLaterTakesEnd) {
+    s.build();
+    s.startPlay();
+    struct Case {
+        Offer id;
+        bool (OfferController::*flag)() const;
+    };
+    for (const Case& c : {Case{Offer::X2, &OfferController::isX2}, Case{Offer::AUTO, &OfferController::isAutoTap},
+                          Case{Offer::DUAL, &OfferController::isDual}}) {
+        SCOPED_TRACE(static_cast<int>(c.id));
+        watchOffer(c.id);
+        const double firstEnd = s.engine.time().time() + s.offers->_timeOffer;
+        engine::runFixedSeconds(s.engine, 25.0);
+        watchOffer(c.id);
+        const double laterEnd = s.engine.time().time() + s.offers->_timeOffer;
+        engine::runFixedSeconds(s.engine, firstEnd - s.engine.time().time() + 1.0);
+        EXPECT_TRUE((s.offers->*c.flag)());
+        engine::runFixedSeconds(s.engine, laterEnd - s.engine.time().time() - 0.5);
+        EXPECT_TRUE((s.offers->*c.flag)()) << "just before the later take's end";
+        engine::runFixedSeconds(s.engine, 1.0);
+        EXPECT_FALSE((s.offers->*c.flag)());
+        EXPECT_TRUE(hudButton(c.id).activeSelf());
+        // A take after the offer ended starts a fresh full time.
+        watchOffer(c.id);
+        engine::runFixedSeconds(s.engine, s.offers->_timeOffer - 1.0);
+        EXPECT_TRUE((s.offers->*c.flag)());
+        engine::runFixedSeconds(s.engine, 2.0);
+        EXPECT_FALSE((s.offers->*c.flag)());
+    }
 }
 
 TEST_F(OfferControllerTest, HudClickSendsTheButtonEventThenTheCallEvent) {

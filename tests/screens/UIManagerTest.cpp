@@ -9,6 +9,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UIElement.h"
 #include "screens/UIManager.h"
+#include "core/NumberFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -73,26 +74,74 @@ TEST_F(UIManagerTest, AFirstRunShowsNoMoneyAndNoWeight) {
     EXPECT_EQ(s.weightText->text, "0.0") << "the loaded weight, as the character reports it";
 }
 
-TEST_F(UIManagerTest, ACountUpEndsAtExactlyOldPlusAmountAndSavesIt) {
+TEST_F(UIManagerTest, ASaleAddsItsAmountOnceAndTheTextCountsUpToIt) {
     s.frames(1);
     s.startPlay();
     s.game->currentMoney(100.1f);
     s.hud->showCurrentWeight(25.7f);
     s.hud->InCreaseMoney(25.7f);
     EXPECT_EQ(s.weightText->text, "0") << "the sale has emptied the weight";
-    EXPECT_FLOAT_EQ(s.game->currentMoney(), 100.1f) << "the count-up moves from the next frame on";
+    EXPECT_EQ(s.game->currentMoney(), 100.1f + 25.7f) << "paid at once";
+    EXPECT_EQ(s.prefs().getFloat(SavedProgress::MONEY), 100.1f + 25.7f) << "and saved at once";
+    EXPECT_EQ(s.moneyText->text, "100.1") << "the text counts up from the next frame on";
 
     s.frames(1);
-    const float first = s.game->currentMoney();
+    const float first = s.hud->shownMoney();
     EXPECT_GT(first, 100.1f);
     EXPECT_LT(first, 100.1f + 25.7f);
-    EXPECT_FLOAT_EQ(s.prefs().getFloat(SavedProgress::MONEY), first) << "every step is saved";
+    EXPECT_EQ(s.moneyText->text, formatKNumber(first, "0.0"));
 
     s.seconds(UIManager::COUNT_UP_SECONDS);
     EXPECT_EQ(s.game->currentMoney(), 100.1f + 25.7f);
+    EXPECT_EQ(s.hud->shownMoney(), 100.1f + 25.7f);
     EXPECT_EQ(s.prefs().getFloat(SavedProgress::MONEY), 100.1f + 25.7f);
     EXPECT_EQ(s.moneyText->text, "125.8");
     EXPECT_EQ(s.weightText->text, "0") << "until the next lift reports a weight";
+}
+
+// Changes of money during a count-up: each counts once, on top of the money
+// of its own moment, and the text ends at the money.
+TEST_F(UIManagerTest, ChangesDuringACountUpEachCountOnce) {
+    struct Case {
+        const char* name;
+        float start, sale;
+        int framesBefore; // frames of the count-up before the change
+        float change;     // added to the money (a purchase is negative); 0: a second sale
+        float secondSale;
+        float end;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"purchase", 100.0f, 100.0f, 2, -1.0f, 0.0f, 199.0f, "199.0"},
+        {"purchase of all that is shown", 100.0f, 100.0f, 2, -100.0f, 0.0f, 100.0f, "100.0"},
+        {"purchase of the whole money", 0.0f, 100.0f, 1, -100.0f, 0.0f, 0.0f, "0.0"},
+        {"second sale of nothing", 9.0f, 4.0f, 2, 0.0f, 0.0f, 13.0f, "13.0"},
+        {"second sale", 9.0f, 4.0f, 5, 0.0f, 2.5f, 15.5f, "15.5"},
+    };
+    s.frames(1);
+    s.startPlay();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.game->currentMoney(c.start);
+        s.seconds(0.5);
+        s.hud->InCreaseMoney(c.sale);
+        s.frames(c.framesBefore);
+        if (c.change != 0.0f)
+            s.game->currentMoney(s.game->currentMoney() + c.change);
+        else
+            s.hud->InCreaseMoney(c.secondSale);
+        float last = -1.0f;
+        for (int i = 0; i < 20; ++i) {
+            s.frames(1);
+            EXPECT_GE(s.hud->shownMoney(), 0.0f) << "never below zero on account of the count-up";
+            if (c.change == 0.0f) EXPECT_GE(s.hud->shownMoney(), last) << "the text only rises";
+            last = s.hud->shownMoney();
+        }
+        EXPECT_EQ(s.game->currentMoney(), c.end);
+        EXPECT_EQ(s.prefs().getFloat(SavedProgress::MONEY), c.end);
+        EXPECT_EQ(s.hud->shownMoney(), c.end);
+        EXPECT_EQ(s.moneyText->text, c.text);
+    }
 }
 
 TEST_F(UIManagerTest, EachCountUpFrameLaunchesOneIconThatFliesHomeAndReturnsToThePool) {
@@ -103,7 +152,7 @@ TEST_F(UIManagerTest, EachCountUpFrameLaunchesOneIconThatFliesHomeAndReturnsToTh
     const glm::vec3 home = s.moneyText->object().position();
 
     int frames = 0;
-    while (s.game->currentMoney() < 40.0f) {
+    while (s.hud->shownMoney() < 40.0f) {
         s.frames(1);
         ++frames;
         ASSERT_EQ(activeIcons(), frames) << "one more icon on every frame of the count-up";

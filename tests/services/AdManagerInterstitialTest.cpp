@@ -133,15 +133,29 @@ TEST_F(ShowInterstitialTest, AFailureOfTheServiceIsCaughtAndClearsTheFlag) {
     EXPECT_FALSE(ads->isShowingAd);
 }
 
-TEST_F(ShowInterstitialTest, AFailedDisplayIsLoggedAndReloadedWhileTheFlagAndCallbackStay) {
+TEST_F(ShowInterstitialTest, AFailedDisplayIsLoggedReloadedAndEndsTheShowing) {
     services.ads->queueOutcome(ShowOutcome::DisplayFailed);
     const int loads = services.ads->loadRequests(AdFormat::Interstitial);
     ads->ShowInterstitial([](InterVideoState) { FAIL(); }, nullptr);
     engine::runFixedFrames(engine, 1);
     EXPECT_TRUE(logged(LogLevel::Info, "Interstitial failed to display with error code: InternalError"));
     EXPECT_EQ(services.ads->loadRequests(AdFormat::Interstitial), loads + 1);
-    EXPECT_TRUE(ads->isShowingAd);
-    EXPECT_TRUE(ads->hasInterCallback());
+    EXPECT_FALSE(ads->isShowingAd) << "nothing is on screen";
+    EXPECT_FALSE(ads->hasInterCallback()) << "nothing will close";
+    EXPECT_FALSE(popup->activeSelf()) << "the player asked for nothing";
+}
+
+TEST_F(ShowInterstitialTest, AShowRefusedWhileAnotherAdIsOnScreenKeepsTheShowing) {
+    services.ads->setShowSeconds(10.0);
+    ads->ShowRewardVideo(nullptr, nullptr);
+    ASSERT_TRUE(services.ads->showing());
+    ads->ShowInterstitial([](InterVideoState) { FAIL(); }, nullptr);
+    engine::runFixedFrames(engine, 1);
+    EXPECT_TRUE(logged(LogLevel::Info, "Interstitial failed to display with error code: FullscreenAdAlreadyShowing"));
+    EXPECT_TRUE(ads->isShowingAd) << "the video is still on screen";
+    EXPECT_FALSE(ads->hasInterCallback());
+    engine::runFixedSeconds(engine, 11.0);
+    EXPECT_FALSE(ads->isShowingAd) << "until it is closed";
 }
 
 // ---- Back-off -----------------------------------------------------------------

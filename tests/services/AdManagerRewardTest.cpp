@@ -41,17 +41,27 @@ TEST_F(AdManagerRewardTest, AVideoClosedEarlyNeverCallsBackAndALaterRequestRepla
     EXPECT_EQ(second, 1);
 }
 
-TEST_F(AdManagerRewardTest, AFailedDisplayKeepsTheFlagAndTheCallbackAndLoadsAgain) {
+TEST_F(AdManagerRewardTest, AFailedDisplayEndsTheShowingDropsTheCallbackAndTellsThePlayer) {
     services.ads->queueOutcome(ShowOutcome::DisplayFailed);
     int calls = 0;
     const int loadsBefore = services.ads->loadRequests(AdFormat::Rewarded);
+    popup->setActive(false);
     ads->ShowRewardVideo([&](RewardVideoState) { ++calls; }, nullptr);
     engine::runFixedFrames(engine, 2);
     EXPECT_EQ(calls, 0);
-    EXPECT_TRUE(ads->isShowingAd);
-    EXPECT_TRUE(ads->hasRewardCallback());
+    EXPECT_FALSE(ads->isShowingAd);
+    EXPECT_FALSE(ads->hasRewardCallback());
+    EXPECT_TRUE(popup->activeSelf()) << "no video is available";
     EXPECT_EQ(services.ads->loadRequests(AdFormat::Rewarded), loadsBefore + 1);
     EXPECT_TRUE(logged(engine::LogLevel::Info, "Rewarded ad failed to display with error code: InternalError"));
+
+    // The next video, once loaded, plays and rewards its own requester only.
+    engine::runFixedSeconds(engine, 1.0);
+    int later = 0;
+    ads->ShowRewardVideo([&](RewardVideoState s) { later += s == RewardVideoState::Watched; }, nullptr);
+    engine::runFixedSeconds(engine, 10.0);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(later, 1);
 }
 
 struct NoVideoCase {
