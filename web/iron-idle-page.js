@@ -1,5 +1,6 @@
-// The page around the game module: the loading indicator, a clear message
-// when the browser cannot run the game, the canvas at the device pixel
+// The page around the game module: the loading screen with its progress,
+// a clear message when the browser cannot run the game, the service worker
+// that keeps the build for offline play, the canvas at the device pixel
 // ratio, the phone's keyboard for the name field, and window.ironIdle, the
 // page's view of the game for tests and tools:
 //
@@ -10,27 +11,44 @@
 //                               of a full-screen ad, "@reviewOk" the review sheet's OK
 //   ironIdle.firstFrameMs       ms from the start of the page load to the first frame
 //   ironIdle.events             what the game reported to the page, in order
+//   ironIdle.build              the name of the build the page runs (a content hash)
+//   ironIdle.updateReady        true once a newer build is stored; it starts at the next visit
 //   ironIdle.step(n, draw)      stepped mode only (the page opened with ?step): runs n
 //                               frames of 1/60 s, drawing the last when draw is true,
 //                               and answers the game time reached; the browser's own
 //                               animation frames then advance nothing
+//
+// Start-up, in order: WebGL 2 is checked; a newer build that the service
+// worker stored during an earlier visit takes over (the page reloads once,
+// before any game code runs, so a build never changes under a running
+// game); the module (.wasm) and the scene data (.data) download side by
+// side with their bytes counted on the bar, the module compiles while the
+// data finishes; then the game starts and its first frame hides the screen.
 "use strict";
 (function () {
   const canvas = document.getElementById("canvas");
   const loading = document.getElementById("loading");
   const fill = loading.querySelector(".fill");
+  const bar = loading.querySelector(".bar");
+  const status = loading.querySelector(".status");
   const message = document.getElementById("message");
+  const notice = document.getElementById("notice");
   const nameEntry = document.getElementById("name-entry");
+  const info = window.ironBuild || { build: "unstamped", sizes: {} };
+  const MODULE_FILE = "iron-idle.wasm";
+  const DATA_FILE = "iron-idle.data";
 
   let readyResolve, readyReject;
   const stepped = new URLSearchParams(location.search).has("step");
   const ironIdle = {
-    stepped: stepped,
-    started: false,
     ready: new Promise((resolve, reject) => { readyResolve = resolve; readyReject = reject; }),
     events: [],
     firstFrameMs: null,
     error: null,
+    build: info.build,
+    updateReady: false,
+    stepped: stepped,
+    started: false,
     // Stops and restarts the frames (a test holds the game still around a reload).
     pause() { Module.pauseMainLoop(); },
     state(consume) {
@@ -52,6 +70,7 @@
   window.ironIdle = ironIdle;
 
   function showError(title, text, canSetAside) {
+    if (ironIdle.error) return; // the first failure is the one to read
     ironIdle.error = title + ": " + text;
     loading.hidden = true;
     message.querySelector("h1").textContent = title;
@@ -61,6 +80,22 @@
     button.onclick = () => { Module._iron_set_aside_damaged_save(); location.reload(); };
     message.hidden = false;
     readyReject(new Error(ironIdle.error));
+  }
+
+  // A short line over the game that does not stop it.
+  let noticeTimer = 0;
+  function showNotice(text, seconds) {
+    notice.textContent = text;
+    notice.hidden = false;
+    clearTimeout(noticeTimer);
+    if (seconds) noticeTimer = setTimeout(() => { notice.hidden = true; }, seconds * 1000);
+  }
+
+  function progress(fraction, text) {
+    const percent = Math.round(100 * Math.min(1, Math.max(0, fraction)));
+    fill.style.width = percent + "%";
+    bar.setAttribute("aria-valuenow", String(percent));
+    if (text) status.textContent = text;
   }
 
   // The drawing buffer follows the canvas's CSS size at the device pixel ratio.
@@ -82,6 +117,13 @@
     return;
   }
 
+  // Installed as an app, the game stays upright where the browser allows it.
+  if (matchMedia("(display-mode: standalone), (display-mode: fullscreen)").matches && screen.orientation?.lock)
+    screen.orientation.lock("portrait").catch(() => {});
+  // The save lives in local storage; asking for persistent storage keeps
+  // the browser from evicting it when the phone runs short of space.
+  navigator.storage?.persist?.().catch(() => {});
+
   // The phone's keyboard for the game's name field: an input element over
   // the canvas while the field is focused.
   function textEntry(on, text) {
@@ -97,6 +139,116 @@
   nameEntry.addEventListener("input", () => Module.ccall("iron_set_focused_text", null, ["string"], [nameEntry.value]));
   nameEntry.addEventListener("keydown", (e) => { if (e.key === "Enter") nameEntry.blur(); });
   nameEntry.addEventListener("blur", () => { nameEntry.hidden = true; Module._iron_end_text_entry(); });
+
+  // --- the service worker -------------------------------------------------
+
+  // Resolves true when the page is about to reload into a newer stored build.
+  async function startWorker() {
+    if (!("serviceWorker" in navigator)) return false;
+    let registration;
+    try {
+      registration = await navigator.serviceWorker.register("sw.js");
+    } catch (e) {
+      console.warn("Iron Idle will not play offline: its service worker could not start (" + e.message + ")");
+      return false;
+    }
+    navigator.serviceWorker.addEventListener("message", (event) => {
+      const data = event.data || {};
+      if (data.type === "storage-full")
+        showNotice("Iron Idle cannot be kept for offline play: this device's storage is full.", 8);
+      else if (data.type === "cache-failed")
+        console.warn("Iron Idle could not store this build for offline play: " + data.text);
+    });
+    const updateReady = () => {
+      ironIdle.updateReady = true;
+      showNotice("An update of Iron Idle is ready: it starts the next time you open the game.", 6);
+    };
+    registration.addEventListener("updatefound", () => {
+      const worker = registration.installing;
+      worker?.addEventListener("statechange", () => {
+        if (worker.state === "installed" && navigator.serviceWorker.controller) updateReady();
+      });
+    });
+    // A build stored during an earlier visit waits for this start: it takes
+    // over now, before the game runs, and the page reloads into it once.
+    if (registration.waiting && navigator.serviceWorker.controller) {
+      const once = sessionStorage.getItem("iron-idle.activating") !== registration.waiting.scriptURL + info.build;
+      if (once) {
+        sessionStorage.setItem("iron-idle.activating", registration.waiting.scriptURL + info.build);
+        progress(0, "Updating…");
+        // A build that cannot take over within a few seconds waits for the
+        // next visit again, and this one goes on with the build it has.
+        const reloaded = new Promise((resolve) => {
+          navigator.serviceWorker.addEventListener("controllerchange", () => { location.reload(); resolve(true); });
+          setTimeout(() => resolve(false), 5000);
+        });
+        registration.waiting.postMessage({ type: "activate-now" });
+        return reloaded;
+      }
+      updateReady();
+    }
+    return false;
+  }
+
+  // --- downloads ----------------------------------------------------------
+
+  // Fetches `name` whole, counting its bytes as they arrive; fails with a
+  // message that names the file and what went wrong.
+  async function download(name, counted) {
+    let response;
+    try {
+      response = await fetch(name);
+    } catch (e) {
+      throw new Error(`${name} could not be downloaded: the connection failed (${e.message}). ` +
+                      "Check the network and reload the page.");
+    }
+    if (!response.ok)
+      throw new Error(`${name} could not be downloaded: the server answered ${response.status} ${response.statusText}. ` +
+                      "Reload the page in a moment.");
+    if (!response.body) return response.arrayBuffer();
+    const reader = response.body.getReader();
+    const chunks = [];
+    let length = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      chunks.push(value);
+      length += value.length;
+      counted(length);
+    }
+    const bytes = new Uint8Array(length);
+    let at = 0;
+    for (const c of chunks) { bytes.set(c, at); at += c.length; }
+    return bytes.buffer;
+  }
+
+  // Both files with one bar: the byte counts (of the files as stored,
+  // whatever the encoding on the wire) take it to 90 %, the compile the rest.
+  function downloadGame() {
+    const total = (info.sizes[MODULE_FILE] || 0) + (info.sizes[DATA_FILE] || 0);
+    const got = { [MODULE_FILE]: 0, [DATA_FILE]: 0 };
+    const count = (name) => (n) => {
+      got[name] = n;
+      if (total > 0) {
+        const done = got[MODULE_FILE] + got[DATA_FILE];
+        progress(0.9 * done / total, `Downloading… ${(done / 1048576).toFixed(1)} of ${(total / 1048576).toFixed(1)} MB`);
+      }
+    };
+    const wasm = download(MODULE_FILE, count(MODULE_FILE)).then((bytes) => {
+      progress(0.9 * (got[MODULE_FILE] + got[DATA_FILE]) / Math.max(1, total));
+      return WebAssembly.compile(bytes).catch((e) => {
+        throw new Error(`${MODULE_FILE} is not a module this browser can run (${e.message}).`);
+      });
+    });
+    const data = download(DATA_FILE, count(DATA_FILE));
+    return Promise.all([wasm, data]);
+  }
+
+  function storageError(e) {
+    return e && (e.name === "QuotaExceededError" || /quota|storage is full/i.test(String(e.message)));
+  }
+
+  // --- the module -----------------------------------------------------------
 
   var Module = {
     canvas: canvas,
@@ -114,19 +266,44 @@
         }
       },
     },
-    setStatus(text) {
-      // emscripten reports "Downloading data... (done/total)" while the scene data loads.
-      const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || "");
-      if (m) fill.style.width = (100 * Number(m[1]) / Number(m[2])).toFixed(0) + "%";
-    },
     print(text) { console.log(text); },
     printErr(text) { console.warn(text); },
-    onAbort(what) { showError("Iron Idle stopped", String(what), false); },
+    onAbort(what) {
+      const text = String(what);
+      if (storageError(what))
+        showError("Iron Idle has no room to start", "This device's storage is full. Free some space and reload the page.", false);
+      else
+        showError("Iron Idle stopped", text, false);
+    },
   };
   window.Module = Module;
 
-  const script = document.createElement("script");
-  script.src = "iron-idle.js";
-  script.onerror = () => showError("Iron Idle cannot load", "The game module (iron-idle.js) could not be fetched from the server.", false);
-  document.body.appendChild(script);
+  async function start() {
+    if (await startWorker()) return;
+    let compiled, data;
+    try {
+      [compiled, data] = await downloadGame();
+    } catch (e) {
+      if (storageError(e))
+        showError("Iron Idle has no room to start", "This device's storage is full. Free some space and reload the page.", false);
+      else
+        showError("Iron Idle cannot load", e.message, false);
+      return;
+    }
+    progress(0.95, "Starting…");
+    // The module takes the compiled code and the data already here rather
+    // than fetching them again.
+    Module.instantiateWasm = (imports, receive) => {
+      WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled),
+        (e) => showError("Iron Idle cannot start", `${MODULE_FILE} could not be started (${e.message}).`, false));
+      return {};
+    };
+    Module.getPreloadedPackage = (name) => (name.endsWith(DATA_FILE) ? data : null);
+    const script = document.createElement("script");
+    script.src = "iron-idle.js";
+    script.onerror = () => showError("Iron Idle cannot load",
+                                     "The game module (iron-idle.js) could not be fetched from the server.", false);
+    document.body.appendChild(script);
+  }
+  start();
 })();

@@ -1,32 +1,41 @@
 // What the browser test and the load-time benchmark share: a static server
 // for the built site and Debian's chromium, driven by playwright-core.
-import { execFileSync } from "node:child_process";
-import { createReadStream, existsSync, statSync } from "node:fs";
-import { createServer } from "node:http";
-import { extname, join, normalize } from "node:path";
+import { execFileSync, spawn } from "node:child_process";
+import { existsSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 
-const TYPES = {
-  ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".wasm": "application/wasm",
-  ".data": "application/octet-stream", ".json": "application/json",
-};
+const here = dirname(fileURLToPath(import.meta.url));
+const SERVER = join(here, "../../scripts/web_server.py");
 
-// Serves `dir` on a free port of localhost; resolves to { url, close }.
+// Serves `dir` on a free port of localhost with the game's own server
+// (scripts/web_server.py, as scripts/serve-web runs it); resolves to
+// { url, close }.
 export function serve(dir) {
   if (!existsSync(join(dir, "index.html")))
     throw new Error(`${dir} holds no built page (index.html): run scripts/build-web first`);
-  const server = createServer((req, res) => {
-    const path = normalize(decodeURIComponent(new URL(req.url, "http://x").pathname)).replace(/^(\.\.[/\\])+/, "");
-    let file = join(dir, path);
-    if (existsSync(file) && statSync(file).isDirectory()) file = join(file, "index.html");
-    if (!file.startsWith(dir) || !existsSync(file)) { res.writeHead(404); res.end("not found"); return; }
-    res.writeHead(200, { "Content-Type": TYPES[extname(file)] || "application/octet-stream", "Cache-Control": "no-store" });
-    createReadStream(file).pipe(res);
+  const server = spawn("python3", [SERVER, "--directory", dir, "--port", "0", "--bind", "127.0.0.1"],
+                       { stdio: ["ignore", "pipe", "inherit"] });
+  return new Promise((resolve, reject) => {
+    let out = "";
+    server.on("error", reject);
+    server.on("exit", (code) => reject(new Error(`${SERVER} ended (${code}) before serving: ${out}`)));
+    server.stdout.on("data", (chunk) => {
+      out += chunk;
+      const port = /on port (\d+)/.exec(out)?.[1];
+      if (!port) return;
+      server.removeAllListeners("exit");
+      resolve({
+        url: `http://127.0.0.1:${port}/`,
+        close: () => new Promise((done) => {
+          if (server.exitCode !== null) return done();
+          server.once("exit", () => done());
+          server.kill();
+        }),
+      });
+    });
   });
-  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve({
-    url: `http://127.0.0.1:${server.address().port}/`,
-    close: () => new Promise((r) => { server.closeAllConnections(); server.close(r); }),
-  })));
 }
 
 // Debian's chromium from PATH (never a downloaded browser), headless, with

@@ -1,0 +1,80 @@
+// The service worker: Iron Idle plays offline, from a cache of exactly one
+// build. scripts/build-web stamps BUILD (the content hash of the build) and
+// FILES (each file's SHA-256) into this file, so a new build is a new
+// worker with a new cache, and the browser replaces the old one cleanly.
+//
+//   install    fetch every file of the build past the HTTP cache, check each
+//              against its hash (a file of another build fails the install,
+//              which the browser retries later), and keep them in the cache
+//              named after the build
+//   waiting    a new build waits while a game runs; the page activates it at
+//              its next start, before the game loads (iron-idle-page.js)
+//   activate   drop every other build's cache
+//   fetch      the page and the game's files from this build's cache; the
+//              remote configuration from the network first, as a phone
+//              would fetch it, and from the cache when offline
+"use strict";
+const BUILD = "__BUILD__";
+const FILES = "__FILES__";
+const CACHE = "iron-idle-" + BUILD;
+const NETWORK_FIRST = new Set(["assets/remote_config.json"]);
+
+// Every page of the game, and those that open while this worker installs.
+async function tellPages(message) {
+  for (const client of await self.clients.matchAll({ includeUncontrolled: true, type: "window" }))
+    client.postMessage(message);
+}
+
+async function sha256(buffer) {
+  const digest = await crypto.subtle.digest("SHA-256", buffer);
+  return Array.from(new Uint8Array(digest), (b) => b.toString(16).padStart(2, "0")).join("");
+}
+
+async function cacheBuild() {
+  const cache = await caches.open(CACHE);
+  for (const [name, hash] of Object.entries(FILES)) {
+    const response = await fetch(name, { cache: "reload" });
+    if (!response.ok) throw new Error(`${name}: the server answered ${response.status}`);
+    const body = await response.clone().arrayBuffer();
+    if ((await sha256(body)) !== hash) throw new Error(`${name} is not the file of build ${BUILD}`);
+    await cache.put(name, response);
+  }
+}
+
+self.addEventListener("install", (event) => {
+  event.waitUntil(cacheBuild().catch(async (error) => {
+    await caches.delete(CACHE);
+    const full = error && error.name === "QuotaExceededError";
+    await tellPages({ type: full ? "storage-full" : "cache-failed", text: String(error && error.message || error) });
+    throw error;
+  }));
+});
+
+self.addEventListener("activate", (event) => {
+  event.waitUntil((async () => {
+    for (const name of await caches.keys())
+      if (name.startsWith("iron-idle-") && name !== CACHE) await caches.delete(name);
+    await self.clients.claim();
+  })());
+});
+
+// The page asks a waiting build to take over at the start of a visit.
+self.addEventListener("message", (event) => {
+  if (event.data && event.data.type === "activate-now") self.skipWaiting();
+  if (event.data && event.data.type === "build") event.source.postMessage({ type: "build", build: BUILD });
+});
+
+self.addEventListener("fetch", (event) => {
+  const request = event.request;
+  const url = new URL(request.url);
+  if (request.method !== "GET" || url.origin !== self.location.origin) return;
+  const scope = new URL(self.registration.scope);
+  const name = url.pathname.startsWith(scope.pathname) ? url.pathname.slice(scope.pathname.length) : null;
+  if (name === null) return;
+  if (NETWORK_FIRST.has(name)) {
+    event.respondWith(fetch(request).catch(async () => (await caches.match(name, { cacheName: CACHE })) || Response.error()));
+    return;
+  }
+  const key = request.mode === "navigate" || name === "" ? "index.html" : name;
+  event.respondWith((async () => (await caches.match(key, { cacheName: CACHE, ignoreSearch: true })) || fetch(request))());
+});
