@@ -303,7 +303,11 @@
     script.src = "iron-idle.js";
     script.onerror = () => showError("Iron Idle cannot load",
                                      "The game module (iron-idle.js) could not be fetched from the server.", false);
-    document.body.appendChild(script);
+    // One tab plays the save (iron-idle-save-lock.js): a second tab loads no game and writes nothing.
+    window.ironIdleSaveLock.acquire(() => document.body.appendChild(script), () => showError(
+      "Iron Idle is open in another tab",
+      "The game is already running in another tab or window of this browser, and one save is played in one " +
+      "tab at a time. Switch to that tab, or close it and reload this page. This tab changed nothing.", false));
   }
   start();
 })();

@@ -52,7 +52,20 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"boolCost", R"([{"value": 1, "cost": true}])",
                       "upgrade level table levels/afk.json: element 0 has no numeric \"cost\""},
         MalformedCase{"notObject", R"([{"value": 1, "cost": 0}, 7])",
-                      "upgrade level table levels/afk.json: element 1 is a JSON number, not an object"}),
+                      "upgrade level table levels/afk.json: element 1 is a JSON number, not an object"},
+        MalformedCase{"hugeValue", R"([{"value": 1, "cost": 0}, {"value": 1e308, "cost": 5}])",
+                      "upgrade level table levels/afk.json: element 1 has a \"value\" beyond what the game can hold "
+                      "(1e+308)"},
+        MalformedCase{"negativeValue", R"([{"value": -2, "cost": 0}])",
+                      "upgrade level table levels/afk.json: element 0 has a negative \"value\" (-2)"},
+        MalformedCase{"hugeCost", R"([{"value": 1, "cost": 0}, {"value": 2, "cost": 1e308}])",
+                      "upgrade level table levels/afk.json: element 1 has a \"cost\" beyond what the game can hold "
+                      "(1e+308; at most 2147483647)"},
+        MalformedCase{"costPastInt", R"([{"value": 1, "cost": 2147483648}])",
+                      "upgrade level table levels/afk.json: element 0 has a \"cost\" beyond what the game can hold "
+                      "(2147483648; at most 2147483647)"},
+        MalformedCase{"hugeNegativeCost", R"([{"value": 1, "cost": -1e308}])",
+                      "upgrade level table levels/afk.json: element 0 has a negative \"cost\" (-1e+308)"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(UpgradeLevelTableTest, TextThatIsNotJsonNamesTheTable) {

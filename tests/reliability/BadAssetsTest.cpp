@@ -74,6 +74,9 @@ std::vector<BadAsset> badAssets() {
         v.push_back({table, "a cost that is text", edit([](json& j) { j[1]["cost"] = "ten"; })});
         v.push_back({table, "a negative cost", edit([](json& j) { j[1]["cost"] = -10; })});
         v.push_back({table, "a NaN value", text("[{\"value\": NaN, \"cost\": 0}]")});
+        v.push_back({table, "a value beyond a float", edit([](json& j) { j[1]["value"] = 1e308; })});
+        v.push_back({table, "a negative value", edit([](json& j) { j[1]["value"] = -2; })});
+        v.push_back({table, "a cost beyond an int", edit([](json& j) { j[1]["cost"] = 1e308; })});
         v.push_back({table, "a level that is a string", edit([](json& j) { j[1] = "level"; })});
     }
     for (const char* file : {"items.json", "scene.json", "services.json", "local_services.json",

@@ -2,6 +2,7 @@
 // browser's local storage: what one page load writes, the next one reads.
 #include "frontend/web/portable/BrowserEventStore.h"
 #include "frontend/web/portable/BrowserPreferenceStore.h"
+#include "core/SavedProgress.h"
 
 #include <gtest/gtest.h>
 
@@ -212,3 +213,121 @@ TEST(BrowserEventStore, ARefusedAppendReportsFalseAndKeepsNothing) {
 }
 
 } // namespace
+
+namespace {
+
+enum class Kind { Int, Float, Text };
+
+struct SaveKey {
+    const char* key;
+    Kind kind;
+};
+
+const SaveKey SAVE_KEYS[] = {
+    {"MONEY", Kind::Float},      {"MUSCLE", Kind::Float},   {"PLAYER_HEIGH", Kind::Float},
+    {"CURRENT_ITEM", Kind::Int}, {"MAXID_ITEM", Kind::Int}, {"PLAYER_MODEL", Kind::Int},
+    {"NAME", Kind::Text},        {"TIME", Kind::Float},     {"LiftSpeed", Kind::Int},
+    {"Earn", Kind::Int},         {"Afk", Kind::Int},
+};
+
+std::string member(Kind k) { return k == Kind::Int ? "int" : k == Kind::Float ? "float" : "string"; }
+
+// The entry text of each bad value for a key of kind `k`.
+struct BadEntry {
+    const char* name;
+    std::string (*text)(Kind k);
+};
+
+const BadEntry BAD_ENTRIES[] = {
+    {"NaN", [](Kind k) { return R"({")" + member(k) + R"(":"nan"})"; }},
+    {"+Inf", [](Kind k) { return R"({")" + member(k) + R"(":"inf"})"; }},
+    {"-Inf", [](Kind k) { return R"({")" + member(k) + R"(":"-inf"})"; }},
+    {"1e308", [](Kind k) { return R"({")" + member(k) + R"(":1e308})"; }},
+    {"-1", [](Kind k) { return k == Kind::Text ? std::string(R"({"string":"-1"})") : R"({")" + member(k) + R"(":-1})"; }},
+    {"wrong type", [](Kind k) { return k == Kind::Int ? std::string(R"({"float":19})") : std::string(R"({"int":19})"); }},
+    {"unknown type code", [](Kind) { return std::string(R"({"decimal":"19"})"); }},
+    {"NULL", [](Kind k) { return R"({")" + member(k) + R"(":null})"; }},
+    {"10 MB text", [](Kind k) { return R"({")" + member(k) + R"(":")" + std::string(10 * 1024 * 1024, 'x') + R"("})"; }},
+};
+
+bool minusOneIsValid(const std::string& key) { return key == "PLAYER_MODEL" || key == "TIME" || key == "NAME"; }
+
+} // namespace
+
+TEST(BrowserPreferenceStore, EverySavedKeyRefusesEveryValueTheGameCannotHoldAndKeepsTheRest) {
+    for (const SaveKey& k : SAVE_KEYS) {
+        for (const BadEntry& bad : BAD_ENTRIES) {
+            SCOPED_TRACE(std::string(k.key) + " = " + bad.name);
+            auto storage = std::make_shared<MemoryKeyValueStorage>();
+            storage->set("iron-idle.pref.MONEY", R"({"float":39900000})");
+            storage->set("iron-idle.pref.Earn", R"({"int":19})");
+            const std::string entry = std::string("iron-idle.pref.") + k.key;
+            storage->set(entry, bad.text(k.kind));
+            const auto before = storage->values();
+
+            bool damaged = false;
+            auto store = BrowserPreferenceStore::open(storage, SavedProgress::problemWith, &damaged);
+            // JSON has no NaN or infinity: for the name they are the texts "nan" and "inf", names like any other.
+            const std::string name = bad.name;
+            const bool textOfANumber = k.kind == Kind::Text && (name == "NaN" || name == "+Inf" || name == "-Inf");
+            if ((name == "-1" && minusOneIsValid(k.key)) || textOfANumber) {
+                ASSERT_TRUE(store.ok()) << store.error().message;
+                EXPECT_TRUE((*store)->hasKey(k.key));
+                (*store)->setFloat("MONEY", 39900000.0f); // a write of another key leaves this one as it is
+                EXPECT_EQ(storage->values().at(entry), before.at(entry));
+                continue;
+            }
+            ASSERT_FALSE(store.ok());
+            EXPECT_TRUE(damaged) << "a value the game cannot hold is damage: it may be set aside";
+            EXPECT_NE(store.error().message.find("\"" + entry + "\""), std::string::npos) << store.error().message;
+            EXPECT_LT(store.error().message.size(), 400u) << "the message shows a cut value";
+            EXPECT_EQ(storage->values(), before);
+        }
+    }
+}
+
+TEST(BrowserPreferenceStore, AStorageThatFailsToAnswerIsNeverANewGameNorOfferedToBeSetAside) {
+    for (const bool keysFail : {true, false}) {
+        SCOPED_TRACE(keysFail ? "listing the keys throws" : "reading an entry throws");
+        auto storage = std::make_shared<MemoryKeyValueStorage>();
+        storage->set("iron-idle.pref.MONEY", R"({"float":39900000})");
+        const auto before = storage->values();
+        (keysFail ? storage->failKeys(true) : storage->failReads(true));
+        bool damaged = true;
+        auto prefs = BrowserPreferenceStore::open(storage, SavedProgress::problemWith, &damaged);
+        ASSERT_FALSE(prefs.ok());
+        EXPECT_FALSE(damaged);
+        EXPECT_NE(prefs.error().message.find("reload the page"), std::string::npos) << prefs.error().message;
+        damaged = true;
+        auto events = BrowserEventStore::open(storage, &damaged);
+        if (keysFail) {
+            ASSERT_FALSE(events.ok());
+            EXPECT_FALSE(damaged);
+        }
+        storage->failKeys(false);
+        storage->failReads(false);
+        EXPECT_EQ(storage->values(), before);
+        EXPECT_EQ(openPrefs(storage)->getFloat("MONEY"), 39900000.0f);
+    }
+}
+
+TEST(BrowserPreferenceStore, AFullStorageIsNamedAndTheRefusedWritesAreTriedAgain) {
+    auto storage = std::make_shared<MemoryKeyValueStorage>();
+    auto prefs = openPrefs(storage);
+    prefs->setInt("Earn", 1);
+    EXPECT_FALSE(prefs->saveHealth().failing);
+    storage->refuseWrites(true);
+    prefs->setInt("Earn", 2);
+    prefs->setFloat("MONEY", 5.0f);
+    const engine::SaveHealth full = prefs->saveHealth();
+    EXPECT_TRUE(full.failing);
+    EXPECT_NE(full.cause.find("full"), std::string::npos) << full.cause;
+    EXPECT_EQ(full.pendingWrites, 2);
+    EXPECT_FALSE(prefs->retryPendingWrites());
+    storage->refuseWrites(false);
+    EXPECT_TRUE(prefs->retryPendingWrites());
+    EXPECT_FALSE(prefs->saveHealth().failing);
+    auto reloaded = openPrefs(storage);
+    EXPECT_EQ(reloaded->getInt("Earn"), 2);
+    EXPECT_EQ(reloaded->getFloat("MONEY"), 5.0f);
+}

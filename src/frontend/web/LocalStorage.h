@@ -7,13 +7,16 @@ namespace web {
 
 class LocalStorage final : public KeyValueStorage {
 public:
-    // Whether the page may use local storage at all (a browser can block it).
-    static bool available();
+    // Whether the page may use local storage at all: blocked (private
+    // browsing, or storage turned off for this site) is not the same as
+    // full, where the saved game can still be read.
+    enum class Access { Usable, Full, Blocked };
+    static Access access();
 
-    std::optional<std::string> get(const std::string& key) const override;
-    bool set(const std::string& key, const std::string& value) override;
+    engine::Result<std::optional<std::string>> read(const std::string& key) const override;
+    std::optional<WriteRefusal> write(const std::string& key, const std::string& value) override;
     void remove(const std::string& key) override;
-    std::vector<std::string> keysWithPrefix(const std::string& prefix) const override;
+    engine::Result<std::vector<std::string>> keys(const std::string& prefix) const override;
 };
 
 } // namespace web

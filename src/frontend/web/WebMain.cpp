@@ -29,6 +29,7 @@
 #include "frontend/web/portable/BrowserEventStore.h"
 #include "frontend/web/portable/BrowserPreferenceStore.h"
 #include "frontend/web/portable/WebRemoteConfig.h"
+#include "core/SavedProgress.h"
 #include "game/GameAssets.h"
 #include "game/GameScene.h"
 #include "headless/GameState.h"
@@ -105,6 +106,7 @@ public:
     void setAsideDamagedSave();
 
 private:
+    void reportSaveHealth();
     glm::vec2 toScreen(double cssX, double cssY) const;
     engine::InputField* focusedField() const;
     bool startRenderer();
@@ -128,6 +130,7 @@ private:
     bool _visible = true;
     bool _firstFrameReported = false;
     bool _refusedReported = false;
+    int _framesSinceRetry = 0;
     bool _textEntry = false;
     bool _stepped = false;   // the page steps the game (iron_step); animation frames do not
     bool _draw = true;       // this frame is drawn (stepped mode draws the last of a batch)
@@ -139,7 +142,9 @@ private:
 WebShell g_shell;
 
 void WebShell::start() {
-    if (!web::LocalStorage::available()) {
+    // A full storage still holds the saved game: the game reads it and says
+    // that its progress is not being saved. Only a blocked one stops here.
+    if (web::LocalStorage::access() == web::LocalStorage::Access::Blocked) {
         iron_page_error("The game cannot keep its progress",
                         "This browser does not let the page use local storage (private browsing, or storage blocked "
                         "for this site). Allow it and reload the page.",
@@ -152,15 +157,18 @@ void WebShell::start() {
         return;
     }
     _assets = std::move(*assets);
-    auto prefs = web::BrowserPreferenceStore::open(_storage);
+    // Only a damaged save is offered to be set aside; one the storage failed
+    // to hand over may be whole.
+    bool damaged = false;
+    auto prefs = web::BrowserPreferenceStore::open(_storage, SavedProgress::problemWith, &damaged);
     if (!prefs) {
-        iron_page_error("The saved game cannot be read", prefs.error().message.c_str(), 1);
+        iron_page_error("The saved game cannot be read", prefs.error().message.c_str(), damaged ? 1 : 0);
         return;
     }
     _prefs = std::move(*prefs);
-    auto events = web::BrowserEventStore::open(_storage);
+    auto events = web::BrowserEventStore::open(_storage, &damaged);
     if (!events) {
-        iron_page_error("The saved game cannot be read", events.error().message.c_str(), 1);
+        iron_page_error("The saved game cannot be read", events.error().message.c_str(), damaged ? 1 : 0);
         return;
     }
     _events = std::move(*events);
@@ -273,16 +281,26 @@ void WebShell::advance(double dt) {
         _textEntry = field != nullptr;
         iron_page_text_entry(_textEntry, field ? field->text().c_str() : "");
     }
-    if (!_refusedReported && _prefs->refusedWrites() > 0) {
-        _refusedReported = true;
-        iron_page_error("Progress is not being saved",
-                        "The browser refused to store the saved game (its storage for this site is full or "
-                        "blocked). The game goes on, but what happens from now on is lost when the page closes.",
-                        0);
-    }
+    reportSaveHealth();
     if (!_firstFrameReported) {
         _firstFrameReported = true;
         iron_page_event("first-frame");
+    }
+}
+
+// A refused write is tried again every half second of frames; the page is
+// told once when saving stops working, with the cause.
+void WebShell::reportSaveHealth() {
+    if (_prefs->saveHealth().pendingWrites > 0 && ++_framesSinceRetry >= 30) {
+        _framesSinceRetry = 0;
+        _prefs->retryPendingWrites();
+    }
+    const engine::SaveHealth health = _prefs->saveHealth();
+    if (!_refusedReported && health.failing) {
+        _refusedReported = true;
+        const std::string text = "The browser refused to store the saved game: " + health.cause +
+                                 ". The game goes on, but what happens from now on is lost when the page closes.";
+        iron_page_error("Progress is not being saved", text.c_str(), 0);
     }
 }
 

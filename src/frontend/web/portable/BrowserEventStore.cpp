@@ -58,18 +58,31 @@ std::optional<engine::StoredEvent> BrowserEventStore::decode(const std::string& 
     return r;
 }
 
-engine::Result<std::unique_ptr<BrowserEventStore>> BrowserEventStore::open(std::shared_ptr<KeyValueStorage> storage) {
+engine::Result<std::unique_ptr<BrowserEventStore>> BrowserEventStore::open(std::shared_ptr<KeyValueStorage> storage,
+                                                                           bool* damaged) {
     std::unique_ptr<BrowserEventStore> store(new BrowserEventStore(storage));
     const std::string prefix = PREFIX;
-    for (const std::string& entry : storage->keysWithPrefix(prefix)) {
+    const auto fail = [&](bool isDamage, std::string message) {
+        if (damaged) *damaged = isDamage;
+        return engine::Error{std::move(message)};
+    };
+    auto entries = storage->keys(prefix);
+    if (!entries)
+        return fail(false, "The event store in this browser cannot be read: its local storage did not list its "
+                           "entries (" + entries.error().message + "). Nothing was changed; reload the page to try again.");
+    for (const std::string& entry : *entries) {
         const std::string idText = entry.substr(prefix.size());
         long long id = 0;
         const auto [end, ec] = std::from_chars(idText.data(), idText.data() + idText.size(), id);
-        const auto text = storage->get(entry);
-        auto record = text ? decode(*text) : std::nullopt;
+        const auto text = storage->read(entry);
+        if (!text)
+            return fail(false, "The event store in this browser cannot be read: its local storage entry \"" + entry +
+                                   "\" could not be read (" + text.error().message +
+                                   "). Nothing was changed; reload the page to try again.");
+        auto record = *text ? decode(**text) : std::nullopt;
         if (ec != std::errc{} || end != idText.data() + idText.size() || id < 1 || !record)
-            return engine::Error{"The event store in this browser cannot be read: its local storage entry \"" + entry +
-                                 "\" is not an event record. Nothing was changed."};
+            return fail(true, "The event store in this browser cannot be read: its local storage entry \"" + entry +
+                                  "\" is not an event record. Nothing was changed.");
         record->id = id;
         store->_records.push_back(std::move(*record));
     }

@@ -22,7 +22,10 @@ class BrowserEventStore final : public engine::EventStore {
 public:
     static constexpr const char* PREFIX = "iron-idle.event.";
 
-    static engine::Result<std::unique_ptr<BrowserEventStore>> open(std::shared_ptr<KeyValueStorage> storage);
+    // `damaged` as for the preference store: whether a failure is damage
+    // or the storage's failure to answer.
+    static engine::Result<std::unique_ptr<BrowserEventStore>> open(std::shared_ptr<KeyValueStorage> storage,
+                                                                    bool* damaged = nullptr);
 
     bool append(engine::StoredEvent record) override;
     std::vector<engine::StoredEvent> all() const override { return _records; }

@@ -34,7 +34,13 @@ std::optional<engine::PrefValue> BrowserPreferenceStore::decode(const std::strin
         return engine::PrefValue{static_cast<int>(v)};
     }
     if (auto it = o.find("float"); it != o.end()) {
-        if (it->is_number()) return engine::PrefValue{static_cast<float>(it->get<double>())};
+        if (it->is_number()) {
+            // A number beyond a 32-bit float was not written by the game.
+            const double d = it->get<double>();
+            if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+                return std::nullopt;
+            return engine::PrefValue{static_cast<float>(d)};
+        }
         if (it->is_string()) {
             const auto& s = it->get_ref<const std::string&>();
             if (s == "nan") return engine::PrefValue{std::numeric_limits<float>::quiet_NaN()};
@@ -49,17 +55,42 @@ std::optional<engine::PrefValue> BrowserPreferenceStore::decode(const std::strin
 }
 
 engine::Result<std::unique_ptr<BrowserPreferenceStore>> BrowserPreferenceStore::open(
-    std::shared_ptr<KeyValueStorage> storage) {
+    std::shared_ptr<KeyValueStorage> storage, const engine::PrefEntryCheck& check, bool* damaged) {
     std::unique_ptr<BrowserPreferenceStore> store(new BrowserPreferenceStore(storage));
     const std::string prefix = PREFIX;
-    for (const std::string& entry : storage->keysWithPrefix(prefix)) {
-        const auto text = storage->get(entry);
-        auto value = text ? decode(*text) : std::nullopt;
-        if (!value)
-            return engine::Error{"The saved game in this browser cannot be read: its local storage entry \"" + entry +
-                                 "\" holds " + (text ? "\"" + text->substr(0, 60) + "\"" : std::string("nothing")) +
-                                 ", which is not a saved value. Nothing was changed."};
-        store->_values.emplace(entry.substr(prefix.size()), std::move(*value));
+    const auto fail = [&](bool isDamage, std::string message) {
+        if (damaged) *damaged = isDamage;
+        return engine::Error{std::move(message)};
+    };
+    const std::string leftAlone = " Nothing was changed.";
+    const std::string tryAgain = " The saved game was not changed; reload the page to try again.";
+    auto entries = storage->keys(prefix);
+    if (!entries)
+        return fail(false, "The saved game in this browser cannot be read: its local storage did not list its entries (" +
+                               entries.error().message + ")." + tryAgain);
+    for (const std::string& entry : *entries) {
+        const auto text = storage->read(entry);
+        if (!text)
+            return fail(false, "The saved game in this browser cannot be read: its local storage entry \"" + entry +
+                                   "\" could not be read (" + text.error().message + ")." + tryAgain);
+        if (!*text)
+            return fail(false, "The saved game in this browser cannot be read: its local storage entry \"" + entry +
+                                   "\" went missing while it was read." + tryAgain);
+        const std::string& raw = **text;
+        auto value = decode(raw);
+        if (!value) {
+            const std::string shown = raw.size() <= 60 ? raw : raw.substr(0, 60) + "... (" + std::to_string(raw.size()) + " bytes)";
+            return fail(true, "The saved game in this browser cannot be read: its local storage entry \"" + entry +
+                                  "\" holds \"" + shown + "\", which is not a saved value." + leftAlone);
+        }
+        const std::string key = entry.substr(prefix.size());
+        if (check) {
+            if (auto problem = check(key, *value))
+                return fail(true, "The saved game in this browser cannot be read: its local storage entry \"" + entry +
+                                      "\" holds " + engine::describePrefValue(*value) +
+                                      ", which the game cannot use (" + *problem + ")." + leftAlone);
+        }
+        store->_values.emplace(key, std::move(*value));
     }
     return store;
 }
@@ -83,8 +114,38 @@ std::string BrowserPreferenceStore::getString(const std::string& key, const std:
 }
 
 void BrowserPreferenceStore::write(const std::string& key, engine::PrefValue value) {
-    if (!_storage->set(PREFIX + key, encode(value))) ++_refusedWrites;
+    if (auto refused = _storage->write(PREFIX + key, encode(value))) {
+        ++_refusedWrites;
+        _lastRefusal = std::move(refused);
+        _pending[key] = value;
+    } else {
+        _pending.erase(key);
+        if (_pending.empty()) _lastRefusal.reset();
+    }
     _values[key] = std::move(value);
+}
+
+bool BrowserPreferenceStore::retryPendingWrites() {
+    for (auto it = _pending.begin(); it != _pending.end();) {
+        if (auto refused = _storage->write(PREFIX + it->first, encode(it->second))) {
+            _lastRefusal = std::move(refused);
+            return false; // the storage still refuses: the others would be refused too
+        }
+        it = _pending.erase(it);
+    }
+    _lastRefusal.reset();
+    return true;
+}
+
+engine::SaveHealth BrowserPreferenceStore::saveHealth() const {
+    engine::SaveHealth h;
+    h.pendingWrites = static_cast<int>(_pending.size());
+    if (_lastRefusal) {
+        h.failing = true;
+        h.cause = _lastRefusal->full ? "the browser's storage for this site is full"
+                                     : "the browser refused to store it (" + _lastRefusal->message + ")";
+    }
+    return h;
 }
 
 } // namespace web
