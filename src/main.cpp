@@ -20,6 +20,14 @@ int main(int argc, char** argv) {
         ->check(CLI::ExistingFile);
     app.add_flag("--bot", o.bot, "Let the bot play by itself (headless)");
     app.add_option("--minutes", o.minutes, "Game minutes the bot plays")->check(CLI::PositiveNumber);
+    app.add_option("--bot-style", o.botStyle,
+                   "What the bot plays: taps (lift, sell, buy items), upgrades (also upgrade levels) or all "
+                   "(also offers, videos and time away)")
+        ->check(CLI::IsMember({"taps", "upgrades", "all"}))
+        ->capture_default_str();
+    app.add_option("--bot-trace", o.botTrace,
+                   "Write the bot's economy trace to FILE (JSON lines: samples of the state, unlocks, levels; "
+                   "see docs/economy.md)");
     app.add_option("--data-dir", o.dataDir, "Folder of the saved game")->capture_default_str();
     app.add_option("--assets", o.assetsDir, "Folder of the scene data")->capture_default_str();
     app.add_option("--seed", o.seed, "Seed of the random source");
@@ -48,6 +56,10 @@ int main(int argc, char** argv) {
 
     if (o.script && o.bot) {
         std::cerr << "iron-idle: --script and --bot cannot be used together\n";
+        return 2;
+    }
+    if (!o.bot && (o.botTrace || app.count("--bot-style") > 0)) {
+        std::cerr << "iron-idle: --bot-style and --bot-trace only apply to --bot\n";
         return 2;
     }
     if (screenshot) {

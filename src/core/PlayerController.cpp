@@ -47,7 +47,7 @@ void PlayerController::update() {
     }
     _countDown -= engine().time().deltaTime();
     showTimer();
-    if (_countDown <= 0.0f) Lift();
+    if (_countDown <= 0.0f) startLift(true);
 }
 
 void PlayerController::remapReferences(const engine::ReferenceMap& map) {
@@ -73,7 +73,9 @@ void PlayerController::showTimer() {
     if (itemConfig* widget = ItemManager::Instant()->currentItem()) widget->SetTimer(timerFill());
 }
 
-void PlayerController::Lift() {
+void PlayerController::Lift() { startLift(false); }
+
+void PlayerController::startLift(bool byTimer) {
     const float interval = UpgradeManager::Instant()->liftSpeed();
     _timeAutoLift = interval;
     _countDown = interval;
@@ -82,6 +84,7 @@ void PlayerController::Lift() {
 
     assert(_animController && "the character's body needs its animation driver");
     _isLifting = true;
+    _liftByTimer = byTimer;
     _currentLift += std::to_string(engine().random().range(1, 4));
     _animController->PlayAnim(_currentLift, LIFT_LAYER, [self = engine::Handle<PlayerController>(this)] {
         if (self) self->liftCompleted();
@@ -171,7 +174,9 @@ void PlayerController::scaleModel(float newWeight) {
     glm::vec3 target = s + glm::vec3(d);
     if (target.x > MAX_SCALE && newWeight != 0.0f) target = glm::vec3(MAX_SCALE);
 
+    const float before = _weight;
     weight(w * e + _weight); // saves the scale from before this step's animation
+    if (onGrowth) onGrowth(GrowthStep{_weight - before, newWeight != 0.0f, newWeight == 0.0f && _liftByTimer});
 
     const engine::Handle<PlayerController> self(this);
     engine()

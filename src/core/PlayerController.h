@@ -18,6 +18,7 @@
 #include "platform/Component.h"
 #include "platform/Handle.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,16 @@ public:
     // lift timer does not run.
     void setCam(CameraController* cam);
 
+    // One growth step as it happened, for observers outside the game (the
+    // headless economy trace). The game never reads it, so watching changes
+    // no rule and no timing.
+    struct GrowthStep {
+        float muscle = 0.0f;  // weight the step added (its gain x `earn`, as the float sum took it)
+        bool offline = false; // the offline claim's step rather than a finished lift
+        bool byTimer = false; // the lift was started by the automatic timer, not by a tap
+    };
+    std::function<void(const GrowthStep&)> onGrowth; // called after every growth step; may be empty
+
     // Runtime state, read by the HUD and by tests.
     float timeAutoLift() const { return _timeAutoLift; }
     float countDown() const { return _countDown; }
@@ -106,6 +117,7 @@ protected:
     void update() override;
 
 private:
+    void startLift(bool byTimer);
     void liftCompleted();
     void weight(float value); // saves "MUSCLE" and "PLAYER_HEIGH"
     void reseatHeldItems();
@@ -120,4 +132,5 @@ private:
     bool _isLifting = false;
     std::string _currentLift = CONSTANT::LIFT_L; // a stem, or the full state name while a lift plays
     float _weight = 1.0f;
+    bool _liftByTimer = false; // what started the lift in progress (or the last one)
 };

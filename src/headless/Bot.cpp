@@ -1,6 +1,7 @@
 #include "headless/Bot.h"
 
 #include "core/GameManager.h"
+#include "headless/EconomyTrace.h"
 #include "core/PlayerController.h"
 #include "game/SceneNames.h"
 #include "headless/Runner.h"
@@ -25,15 +26,18 @@ namespace {
 
 class Bot {
 public:
-    Bot(Runner& runner, std::ostream& out) : _r(runner), _out(out), _ui(runner.engine(), [&runner] { runner.step(); }) {}
+    Bot(Runner& runner, std::ostream& out, BotOptions options = {})
+        : _r(runner), _out(out), _ui(runner.engine(), [&runner] { runner.step(); }), _options(options) {}
 
     int play(double minutes, const std::function<bool(int)>& everyMinute) {
         const double end = _r.gameTime() + minutes * 60.0;
         double nextSummary = _r.gameTime() + 60.0;
         int minute = 0;
+        if (_options.trace) _options.trace->begin(_r);
         while (_r.gameTime() < end) {
             act();
             _r.advance(TAP_PERIOD);
+            if (_options.trace) _options.trace->observe(_r);
             if (!sane()) {
                 _out << "bot: the game reached an impossible state at " << _r.gameTime() << " s\n";
                 return 1;
@@ -44,6 +48,7 @@ public:
                 if (everyMinute && !everyMinute(minute)) return 1;
             }
         }
+        if (_options.trace) _options.trace->end(_r);
         return 0;
     }
 
@@ -80,14 +85,18 @@ private:
             tapIf(n::StartButton);
             return;
         }
-        // Pop-ups first: they cover the HUD.
+        // Pop-ups first: they cover the HUD. The no-video and no-internet
+        // notices come first of all: they open over the other pop-ups.
+        if (tapIf(n::NoVideoCloseButton) || tapIf(n::NoInternetCloseButton)) return;
+        const bool all = _options.style == BotStyle::All;
         if (shown(n::OfflinePopup)) {
-            if (!tapIf((++_claims % 2) ? n::OfflineClaimX3Button : n::OfflineClaimButton)) tapIf(n::OfflineClaimButton);
+            if (!all || !tapIf((++_claims % 2) ? n::OfflineClaimX3Button : n::OfflineClaimButton))
+                tapIf(n::OfflineClaimButton);
             return;
         }
         for (const char* p : {n::PopupX2, n::PopupAuto, n::PopupDual, n::NextItemPopup}) {
             if (shown(p)) {
-                tapIf((std::string(p) + "Watch").c_str());
+                tapIf((std::string(p) + (all ? "Watch" : "Close")).c_str());
                 return;
             }
         }
@@ -96,7 +105,7 @@ private:
             if (shown(n::RatePopup)) tapIf(n::RateCloseButton);
             return;
         }
-        if (tapIf(n::NoVideoCloseButton) || tapIf(n::NoInternetCloseButton) || tapIf(n::BagCloseButton)) return;
+        if (tapIf(n::BagCloseButton)) return;
 
         GameManager* gm = GameManager::Instant();
         ItemManager* im = ItemManager::Instant();
@@ -104,7 +113,7 @@ private:
         if (!gm || !im || !player) return;
 
         // Leave the game now and then, and come back later.
-        if (_r.gameTime() >= _nextAway) {
+        if (all && _r.gameTime() >= _nextAway) {
             _nextAway = _r.gameTime() + AWAY_EVERY;
             auto* notifier = e.services().get<engine::AppStateNotifier>();
             notifier->report(engine::AppState::Background);
@@ -119,28 +128,33 @@ private:
             if (tapIf(n::BuyButton)) ++_purchases;
             return;
         }
-        // Upgrades: open the panel when the badge shows, buy the cheapest row.
-        if (UpgradeManager* um = UpgradeManager::Instant(); um && um->notiCount() > 0 && _r.gameTime() >= _nextUpgrade) {
+        // Upgrades: when the badge shows, buy the cheapest affordable level
+        // that costs at most a third of the next item, so the bot still
+        // saves for the items (any level once the last item is owned).
+        if (UpgradeManager* um = UpgradeManager::Instant();
+            _options.style != BotStyle::Taps && um && um->notiCount() > 0 && _r.gameTime() >= _nextUpgrade) {
             _nextUpgrade = _r.gameTime() + 5.0;
-            if (tapIf(n::UpgradeButton)) {
-                const char* rows[3] = {n::LiftSpeedRow, n::EarnRow, n::AfkRow};
-                int cheapest = -1;
-                float cost = 0.0f;
-                for (int i = 0; i < 3 && i < static_cast<int>(um->_upgradeButton.size()); ++i) {
-                    itemUpgrade* row = um->_upgradeButton[i].get();
-                    if (!row || row->atLastLevel() || row->cost() > gm->currentMoney()) continue;
-                    if (cheapest < 0 || row->cost() < cost) {
-                        cheapest = i;
-                        cost = row->cost();
-                    }
+            const itemDataRef next = im->nextItemData();
+            const float limit = next ? next->cost / 3.0f : gm->currentMoney();
+            const char* rows[3] = {n::LiftSpeedRow, n::EarnRow, n::AfkRow};
+            int cheapest = -1;
+            float cost = 0.0f;
+            for (int i = 0; i < 3 && i < static_cast<int>(um->_upgradeButton.size()); ++i) {
+                itemUpgrade* row = um->_upgradeButton[i].get();
+                if (!row || row->atLastLevel() || row->cost() > gm->currentMoney() || row->cost() > limit) continue;
+                if (cheapest < 0 || row->cost() < cost) {
+                    cheapest = i;
+                    cost = row->cost();
                 }
-                if (cheapest >= 0) tapIf((std::string(rows[cheapest]) + "Buy").c_str());
-                tapIf(n::UpgradeCloseButton);
             }
-            return;
+            if (cheapest >= 0 && tapIf(n::UpgradeButton)) {
+                tapIf((std::string(rows[cheapest]) + "Buy").c_str());
+                tapIf(n::UpgradeCloseButton);
+                return;
+            }
         }
         // Offers from the HUD, every couple of minutes.
-        if (_r.gameTime() >= _nextOffer) {
+        if (all && _r.gameTime() >= _nextOffer) {
             _nextOffer = _r.gameTime() + 120.0;
             for (const char* b : {n::OfferX2Button, n::OfferAutoButton, n::OfferDualButton})
                 if (tapIf(b)) return;
@@ -198,14 +212,38 @@ private:
     double _lastSale = 0.0;
     int _claims = 0;
     int _purchases = 0;
+    BotOptions _options;
 };
 
 } // namespace
+
+std::optional<BotStyle> botStyleNamed(std::string_view name) {
+    for (BotStyle s : {BotStyle::Taps, BotStyle::Upgrades, BotStyle::All})
+        if (name == botStyleName(s)) return s;
+    return std::nullopt;
+}
+
+const char* botStyleName(BotStyle style) {
+    switch (style) {
+    case BotStyle::Taps:
+        return "taps";
+    case BotStyle::Upgrades:
+        return "upgrades";
+    case BotStyle::All:
+        break;
+    }
+    return "all";
+}
 
 int runBot(Runner& runner, double minutes, std::ostream& out) { return Bot(runner, out).play(minutes, {}); }
 
 int runBot(Runner& runner, double minutes, std::ostream& out, const std::function<bool(int minute)>& everyMinute) {
     return Bot(runner, out).play(minutes, everyMinute);
+}
+
+int runBot(Runner& runner, double minutes, std::ostream& out, const BotOptions& options,
+           const std::function<bool(int minute)>& everyMinute) {
+    return Bot(runner, out, options).play(minutes, everyMinute);
 }
 
 } // namespace headless

@@ -1,17 +1,37 @@
 #pragma once
 // A player that plays by itself: it creates a character, taps the lift
 // control about three times a second, sells its muscle, buys the next item
-// and upgrade levels when it can afford them, takes the offers and the
+// when it can afford it and upgrade levels that cost at most a third of the
+// next item, takes the offers and the
 // pop-ups' videos, and now and then leaves the game for a while and claims
 // what it earned offline. Every action goes through the UI, as a finger
 // would. It prints one summary line per game minute.
 
 #include <functional>
 #include <iosfwd>
+#include <optional>
+#include <string_view>
 
 namespace headless {
 
 class Runner;
+class EconomyTrace;
+
+// How much of the game the bot plays. Every style creates the character,
+// taps the lift control, sells, buys the next item for money, answers the
+// rating prompt and closes what covers the HUD.
+enum class BotStyle {
+    Taps,     // "taps": nothing else; offer pop-ups are closed unwatched
+    Upgrades, // "upgrades": also buys upgrade levels
+    All,      // "all": also takes offers and the pop-ups' videos and leaves the game now and then
+};
+std::optional<BotStyle> botStyleNamed(std::string_view name);
+const char* botStyleName(BotStyle style);
+
+struct BotOptions {
+    BotStyle style = BotStyle::All;
+    EconomyTrace* trace = nullptr; // told after every bot step; may be empty
+};
 
 // Plays `minutes` of game time; returns the exit code (0, or 1 when the
 // game reached a state it must never reach, such as non-finite money).
@@ -20,5 +40,8 @@ int runBot(Runner& runner, double minutes, std::ostream& out);
 // runs inject faults and check bounds there); it returns false to stop the
 // bot, which then returns 1.
 int runBot(Runner& runner, double minutes, std::ostream& out, const std::function<bool(int minute)>& everyMinute);
+// The same in a chosen style, with an optional trace.
+int runBot(Runner& runner, double minutes, std::ostream& out, const BotOptions& options,
+           const std::function<bool(int minute)>& everyMinute = {});
 
 } // namespace headless

@@ -13,6 +13,8 @@ struct ProgramOptions {
     std::optional<std::filesystem::path> script;
     bool bot = false;
     double minutes = 60.0;
+    std::string botStyle = "all";                    // how much the bot plays: taps, upgrades or all
+    std::optional<std::filesystem::path> botTrace;   // the bot's economy trace (JSON lines)
     std::filesystem::path dataDir;   // saves; created when missing
     std::filesystem::path assetsDir; // scene data
     std::uint64_t seed = 1;

@@ -1,0 +1,94 @@
+#pragma once
+// The bot's economy trace: the pacing of one bot run as JSON lines, read
+// from the same game state as the state dump (docs/economy.md reads it as
+// charts, scripts/economy-report writes them). Lines, each an object with a
+// "type":
+//
+//   "start"   seed, style, assets folder, the item catalogue (index, name,
+//             cost, muscleGain) and the three level tables, as the game
+//             loaded them
+//   "item"    time, index, name: the moment an item was unlocked
+//   "level"   time, track ("LiftSpeed", "Earn", "Afk"), level: the moment a
+//             track rose to that level
+//   "sample"  every `samplePeriod` game seconds: time, money, weight,
+//             currentItemIndex, maxItemIndex, levels and offers as the dump
+//             gives them; earned (muscle by source since the start), ads
+//             (paid impressions by ad format), revenueRecords and revenueUsd
+//             (the revenue records reported), impressionValueUsd (the
+//             analytics impression values): all counted since the start
+//   "end"     time and the last totals
+//
+// Muscle is earned by source where the game adds it (the character's growth
+// steps): "tap" lifts started by a tap, "automatic" lifts started by the
+// automatic timer, "offer" the doubled half of every step under the x2
+// offer and every timer lift while auto-tap or both hands run, "offline"
+// the offline claims. Every unit of muscle sells for one unit of money, so
+// these are the shares of the earnings. The trace only watches: it changes
+// no rule and no timing of the game.
+
+#include "core/PlayerController.h"
+#include "headless/Bot.h"
+#include "platform/Handle.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace headless {
+
+class Runner;
+struct ProgramOptions;
+
+class EconomyTrace {
+public:
+    EconomyTrace(std::ostream& out, std::uint64_t seed, BotStyle style, double samplePeriod = 10.0);
+    ~EconomyTrace();
+    EconomyTrace(const EconomyTrace&) = delete;
+    EconomyTrace& operator=(const EconomyTrace&) = delete;
+
+    void begin(Runner& runner);   // the "start" line and the first sample
+    void observe(Runner& runner); // after every bot step: unlocks, levels, a sample when one is due
+    void end(Runner& runner);     // a last sample and the "end" line
+
+    struct Earned {
+        double tap = 0.0;
+        double automatic = 0.0;
+        double offer = 0.0;
+        double offline = 0.0;
+        double total() const { return tap + automatic + offer + offline; }
+    };
+    const Earned& earned() const { return _earned; }
+    // Writes a sample now (also what `observe` does when one is due).
+    void sample(Runner& runner);
+
+private:
+    void watchPlayer();
+    void grew(const PlayerController::GrowthStep& step);
+    void milestones(Runner& runner);
+    nlohmann::json totals() const;
+    void write(const nlohmann::json& line);
+
+    std::ostream& _out;
+    std::uint64_t _seed;
+    BotStyle _style;
+    double _samplePeriod;
+    double _nextSample = 0.0;
+    engine::Handle<PlayerController> _player;
+    Earned _earned;
+    std::map<std::string, long long> _ads; // paid impressions by ad format
+    long long _revenueRecords = 0;
+    double _revenueUsd = 0.0;
+    double _impressionValueUsd = 0.0;
+    int _maxItem = 0;
+    std::vector<int> _levels;
+};
+
+// Runs the bot as the command line asks (--minutes, --bot-style, --bot-trace);
+// returns the exit code: 2 when the trace file cannot be written.
+int runBotProgram(Runner& runner, const ProgramOptions& options, std::ostream& out);
+
+} // namespace headless
