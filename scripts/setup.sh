@@ -32,6 +32,7 @@ PACKAGES=(
   node-acorn
   nodejs
   chromium
+  python3-matplotlib
 )
 
 missing=()
