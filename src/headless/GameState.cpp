@@ -3,11 +3,13 @@
 #include "core/GameManager.h"
 #include "core/PlayerController.h"
 #include "game/GameScene.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "progression/ItemManager.h"
 #include "progression/OfferController.h"
 #include "progression/UpgradeManager.h"
 #include "progression/itemUpgrade.h"
+#include "services/AdManager.h"
 
 #include <algorithm>
 
@@ -83,6 +85,23 @@ nlohmann::json gameState(GameStateSources sources, bool consume) {
             if (!texts.contains(t->object().name())) texts[t->object().name()] = t->displayedText();
     }
     s["texts"] = texts;
+
+    // Whether each named button takes taps (its interactable flag; a hidden
+    // button keeps its flag).
+    json interactable = json::object();
+    for (std::size_t i = 0; i < e.rootCount(); ++i) {
+        std::vector<engine::Button*> buttons;
+        e.root(i).getComponentsInChildren<engine::Button>(buttons, true);
+        for (engine::Button* b : buttons)
+            if (!interactable.contains(b->object().name())) interactable[b->object().name()] = b->interactable;
+    }
+    s["interactable"] = interactable;
+
+    if (AdManager* ads = AdManager::Instant())
+        s["ads"] = {{"isShowingAd", ads->isShowingAd},
+                    {"interTimerMax", ads->interTimerMax},
+                    {"waitingReward", ads->hasRewardCallback()},
+                    {"waitingInterstitial", ads->hasInterCallback()}};
 
     json prefs = json::object();
     for (const auto& [key, value] : e.prefs().all())

@@ -5,7 +5,6 @@
 #include "core/PlayerController.h"
 #include "core/SavedProgress.h"
 #include "headless/Bot.h"
-#include "headless/EconomyTrace.h"
 #include "headless/GameState.h"
 #include "headless/StateQuery.h"
 #include "headless/UiDriver.h"
@@ -17,6 +16,7 @@
 #include "progression/UpgradeManager.h"
 #include "progression/itemUpgrade.h"
 #include "services/AdManager.h"
+#include "services/AnalyticsController.h"
 
 #include <chrono>
 #include <cmath>
@@ -39,9 +39,9 @@ engine::WallTime headlessStartTime() {
     return engine::WallTime{seconds{now - now % 1024}};
 }
 
-std::string stamp() {
 constexpr long long RETRY_FRAMES = 30;
 
+std::string stamp() {
     const std::time_t t = std::time(nullptr);
     std::tm tm{};
     gmtime_r(&t, &tm);
@@ -50,7 +50,6 @@ constexpr long long RETRY_FRAMES = 30;
     return buf;
 }
 
-} // namespace
 // save.db.damaged-<UTC time>, with -2, -3, ... when a copy of that second
 // is already kept: a kept copy is never overwritten.
 std::string asideName(const std::filesystem::path& file) {
@@ -66,6 +65,7 @@ std::string asideName(const std::filesystem::path& file) {
     return name;
 }
 
+} // namespace
 
 Runner::Runner(ProgramOptions options)
     : _options(std::move(options)), _clock(std::make_shared<engine::ManualClock>(headlessStartTime())) {}
@@ -85,12 +85,12 @@ engine::Result<void> Runner::openSave() {
     if (ec || !std::filesystem::is_directory(_options.dataDir))
         return engine::Error{_options.dataDir.string() + ": the data folder cannot be created" +
                              (ec ? " (" + ec.message() + ")" : std::string(" (a file of that name is in the way)"))};
-    // Analytics events and revenue records are kept beside the save; a
     // One game per save: a second game on this folder would mix its writes
     // with ours.
     auto lock = engine::FolderLock::acquire(_options.dataDir);
     if (!lock) return lock.error();
     _folderLock = std::move(*lock);
+    // Analytics events and revenue records are kept beside the save; a
     // damaged event store stops start-up like a damaged save.
     auto events = engine::SqliteEventStore::open(_options.dataDir / "events.db");
     if (!events) return events.error();
@@ -147,7 +147,10 @@ engine::Result<void> Runner::startRun() {
     services.remoteConfigFile = _assets.dir / "remote_config.json";
     _services = engine::installLocalServices(e, services);
     game::applyLocalAdBehaviour(*_services.ads, _assets.localAds);
+    for (const auto& [key, text] : _remoteServed) _services.remoteConfig->serve(key, text);
     _review = std::make_shared<engine::LocalInAppReview>(e.time());
+    _review->setRequestOutcome(_reviewRequestOutcome);
+    _review->setLaunchOutcome(_reviewLaunchOutcome);
     e.services().set<engine::InAppReviewService>(_review);
     if (auto built = game::buildGameScene(e, _assets); !built) return built;
     // A script starts from what a player first sees: the first two frames
@@ -165,6 +168,22 @@ engine::Result<void> Runner::restart() {
     return startRun();
 }
 
+engine::Result<void> Runner::restart(const std::filesystem::path& assetsDir) {
+    auto assets = game::loadGameAssets(assetsDir);
+    if (!assets) return assets.error();
+    game::GameAssets previous = std::move(_assets);
+    _assets = std::move(*assets);
+    if (auto r = restart(); !r) {
+        // A version that cannot start (a table the scene refuses): the game
+        // starts again as it was, and the caller hears why.
+        _assets = std::move(previous);
+        if (auto back = restart(); !back) return engine::Error{r.error().message + "\n" + back.error().message};
+        return r;
+    }
+    _options.assetsDir = assetsDir;
+    return {};
+}
+
 void Runner::step() { frame(engine::FIXED_STEP); }
 
 void Runner::frame(double dt) {
@@ -174,28 +193,16 @@ void Runner::frame(double dt) {
     // after the fetch began, so a seeded run repeats exactly.
     if (_services.remoteConfig) _services.remoteConfig->waitForFetches();
     _engine->tick(dt);
-    // A long run without dumps (the bot) keeps only the recent lines.
-    if (_logCapture->lines().size() > MAX_CAPTURED_LOG_LINES) _logCapture->take();
-}
-
-void Runner::advance(double seconds) {
-    const double end = gameTime() + seconds - 1e-9;
-    while (gameTime() < end) step();
-}
-
-engine::Result<void> Runner::execute(const Command& c, const std::string& source, std::ostream& out,
-                                     bool& failedExpect) {
-    const std::string where = source + ":" + std::to_string(c.line) + ": ";
     // Writes locked out of the save are tried again every half second of
     // frames: each try may wait briefly for the lock, so not every frame.
     if (_prefs->saveHealth().pendingWrites > 0 && ++_framesSinceRetry >= RETRY_FRAMES) {
         _framesSinceRetry = 0;
         _prefs->retryPendingWrites();
     }
-    engine::Engine& e = *_engine;
-    UiDriver ui(e, [this] { step(); });
-    switch (c.kind) {
-    case CommandKind::Wait:
+    // A long run without dumps (the bot) keeps only the recent lines.
+    if (_logCapture->lines().size() > MAX_CAPTURED_LOG_LINES) _logCapture->take();
+}
+
 std::optional<std::string> Runner::saveNotice() const {
     if (!_prefs) return std::nullopt;
     const engine::SaveHealth h = _prefs->saveHealth();
@@ -215,6 +222,18 @@ engine::Result<void> Runner::finishSaving() {
                          "); the progress they held is lost."};
 }
 
+void Runner::advance(double seconds) {
+    const double end = gameTime() + seconds - 1e-9;
+    while (gameTime() < end) step();
+}
+
+engine::Result<void> Runner::execute(const Command& c, const std::string& source, std::ostream& out,
+                                     bool& failedExpect) {
+    const std::string where = source + ":" + std::to_string(c.line) + ": ";
+    engine::Engine& e = *_engine;
+    UiDriver ui(e, [this] { step(); });
+    switch (c.kind) {
+    case CommandKind::Wait:
         advance(c.number);
         break;
     case CommandKind::Frames:
@@ -252,11 +271,17 @@ engine::Result<void> Runner::finishSaving() {
     case CommandKind::AdsReady:
     case CommandKind::AdsOutcome:
     case CommandKind::Remote:
+    case CommandKind::RemoteFetch:
+    case CommandKind::Review:
         if (auto r = driveServices(c); !r) return engine::Error{where + r.error().message};
         break;
-    case CommandKind::Restart:
-        if (auto r = restart(); !r) return engine::Error{where + r.error().message};
+    case CommandKind::Restart: {
+        // A relative folder is the script's neighbour, wherever it is run from.
+        std::filesystem::path dir(c.text);
+        if (!c.text.empty() && dir.is_relative()) dir = std::filesystem::path(source).parent_path() / dir;
+        if (auto r = c.text.empty() ? restart() : restart(dir); !r) return engine::Error{where + r.error().message};
         break;
+    }
     case CommandKind::ClosePopups:
         // Until none is left: closing one may reveal another under it.
         for (bool closed = true; closed;) {
@@ -307,7 +332,24 @@ engine::Result<void> Runner::driveServices(const Command& c) {
                                                                      : engine::ShowOutcome::DisplayFailed);
         break;
     case CommandKind::Remote:
+        // Served from the next fetch on, as a server's new value would be.
+        _remoteServed[c.name] = c.text;
         _services.remoteConfig->serve(c.name, c.text);
+        break;
+    case CommandKind::RemoteFetch:
+        // The game's own fetch, as a control of the scene would start it; its
+        // answer arrives in the frame that follows, which runs here.
+        if (AnalyticsController* analytics = AnalyticsController::instance()) analytics->FetchRemoteConfig();
+        step();
+        break;
+    case CommandKind::Review:
+        if (c.reviewStep == ReviewStep::Request) {
+            _reviewRequestOutcome = static_cast<engine::ReviewErrorCode>(c.reviewCode);
+            _review->setRequestOutcome(_reviewRequestOutcome);
+        } else {
+            _reviewLaunchOutcome = static_cast<engine::ReviewErrorCode>(c.reviewCode);
+            _review->setLaunchOutcome(_reviewLaunchOutcome);
+        }
         break;
     default:
         break;
@@ -330,9 +372,18 @@ int runProgram(const ProgramOptions& options) {
         }
         return code;
     };
-    if (options.bot) return finish(runBotProgram(runner, options, std::cout));
+    if (options.bot) return finish(runBot(runner, options.minutes, std::cout));
 
     const std::filesystem::path script = options.script ? *options.script : options.assetsDir / "demo.script";
+    // The demo plays a new game from the character creation on; a save that
+    // has a character already has no creation screen to play it on.
+    if (!options.script && runner.engine().prefs().getInt(SavedProgress::PLAYER_MODEL, SavedProgress::NO_PLAYER_MODEL) !=
+                               SavedProgress::NO_PLAYER_MODEL) {
+        std::cerr << "iron-idle: the demo (" << script.string() << ") plays a new game, and the saved game in "
+                  << options.dataDir.string() << " has one already. Watch the demo with --memory, or play this save "
+                  << "with --bot or --script FILE.\n";
+        return 2;
+    }
     auto text = game::readTextFile(script);
     if (!text) {
         std::cerr << "iron-idle: " << text.error().message << "\n";

@@ -15,9 +15,10 @@
 #include <nlohmann/json.hpp>
 
 #include <iosfwd>
+#include <map>
 #include <memory>
-
 #include <optional>
+
 namespace headless {
 
 class Runner {
@@ -30,6 +31,11 @@ public:
     // Ends the run without any further step (as a killed process would)
     // and starts a new one on the same data folder.
     engine::Result<void> restart();
+    // The same with the scene data of `assetsDir` (a new version of the game
+    // over the old save), kept for later restarts. Scene data that cannot be
+    // loaded or built is reported, and a run on the scene data of before
+    // takes the place of the one ended.
+    engine::Result<void> restart(const std::filesystem::path& assetsDir);
 
     void step();                       // one frame of 1/60 s
     void frame(double dt);             // one frame of `dt` seconds (a window's real frame time)
@@ -43,17 +49,17 @@ public:
     // (`dump` consumes, `expect` only looks).
     nlohmann::json state(bool consume = true);
 
-    engine::Engine& engine() { return *_engine; }
-    const game::GameAssets& assets() const { return _assets; }
-    double gameTime() const;
-
-    // Log lines kept between two dumps; a run that does not dump drops older ones.
     // While writes of the save fail: what the player is told, with the cause.
     std::optional<std::string> saveNotice() const;
     // At the end of a run: the waiting writes are tried once more; an error
     // when some write never reached the save.
     engine::Result<void> finishSaving();
 
+    engine::Engine& engine() { return *_engine; }
+    const game::GameAssets& assets() const { return _assets; }
+    double gameTime() const;
+
+    // Log lines kept between two dumps; a run that does not dump drops older ones.
     static constexpr std::size_t MAX_CAPTURED_LOG_LINES = 10000;
 
 private:
@@ -62,26 +68,26 @@ private:
     engine::Result<void> driveServices(const Command& c);
 
     ProgramOptions _options;
+    std::unique_ptr<engine::FolderLock> _folderLock; // held for the whole run, restarts included
     game::GameAssets _assets;
     std::shared_ptr<engine::ManualClock> _clock;
     std::shared_ptr<engine::PreferenceStore> _prefs;
     std::shared_ptr<engine::CapturingLogSink> _logCapture;
     std::shared_ptr<engine::EventStore> _events;
-    std::unique_ptr<engine::FolderLock> _folderLock; // held for the whole run, restarts included
     long long _eventsSeen = 0; // id of the last event a state dump reported
     std::unique_ptr<engine::Engine> _engine;
     engine::LocalServices _services;
     std::shared_ptr<engine::LocalInAppReview> _review;
     double _timeBeforeRun = 0.0; // game time of earlier runs (restart)
-};
-
-// Runs the program headless as the options say; returns the exit code.
-int runProgram(const ProgramOptions& options);
-
     long long _framesSinceRetry = 0; // frames since the waiting writes of the save were last tried
     // What scripts told the services; a restarted run's services get it again,
     // as a phone's would still see the same server and review service.
     std::map<std::string, std::string> _remoteServed;
     engine::ReviewErrorCode _reviewRequestOutcome = engine::ReviewErrorCode::NoError;
     engine::ReviewErrorCode _reviewLaunchOutcome = engine::ReviewErrorCode::NoError;
+};
+
+// Runs the program headless as the options say; returns the exit code.
+int runProgram(const ProgramOptions& options);
+
 } // namespace headless

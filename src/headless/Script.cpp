@@ -1,5 +1,7 @@
 #include "headless/Script.h"
 
+#include "platform/services/InAppReview.h"
+
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -25,6 +27,22 @@ std::string_view nextWord(std::string_view& rest) {
     return word;
 }
 
+// The longest wait and clock move of one command: a longer wait would
+// run for hours, a longer clock move leaves the dates the game can hold.
+constexpr double MAX_WAIT_SECONDS = 86400.0;
+constexpr double MAX_CLOCK_SECONDS = 3153600000.0;
+
+// A message quotes what the script said; a huge line is cut, not echoed.
+std::string shortened(std::string message) {
+    constexpr std::size_t LONGEST = 300;
+    if (message.size() <= LONGEST) return message;
+    std::size_t cut = LONGEST;
+    while (cut > 0 && (static_cast<unsigned char>(message[cut]) & 0xC0) == 0x80) --cut; // whole UTF-8 characters
+    const std::size_t more = message.size() - cut;
+    message.resize(cut);
+    return message + "... (" + std::to_string(more) + " more bytes)";
+}
+
 // A decimal number with an optional sign; never NaN or infinite.
 std::optional<double> parseNumber(std::string_view s) {
     if (s.empty()) return std::nullopt;
@@ -48,10 +66,15 @@ public:
 
     std::optional<std::string> error;
 
-    std::string_view word(const char* what) {
+    std::string_view word(const std::string& what) {
         std::string_view w = nextWord(_rest);
         if (w.empty() && !error) error = _where + "missing " + what;
         return w;
+    }
+    // The next word, left in place.
+    std::string_view peek() const {
+        std::string_view copy = _rest;
+        return nextWord(copy);
     }
     double number(const char* what, bool positive) {
         std::string_view w = word(what);
@@ -88,7 +111,41 @@ private:
     std::string _where;
 };
 
+constexpr engine::ReviewErrorCode REVIEW_CODES[] = {
+    engine::ReviewErrorCode::NoError,        engine::ReviewErrorCode::ServiceUnavailable,
+    engine::ReviewErrorCode::NetworkError,   engine::ReviewErrorCode::InvalidRequest,
+    engine::ReviewErrorCode::InternalError,
+};
+
+std::string reviewCodeList() {
+    std::string list;
+    for (auto code : REVIEW_CODES) list += (list.empty() ? "" : ", ") + std::string(engine::reviewErrorCodeName(code));
+    return list;
+}
+
 } // namespace
+
+engine::Result<std::string> unescapeText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            out += text[i];
+            continue;
+        }
+        if (i + 1 == text.size()) return engine::Error{"a backslash at the end of the text; write \\\\ for a backslash"};
+        switch (text[++i]) {
+        case 'n': out += '\n'; break;
+        case 't': out += '\t'; break;
+        case '\\': out += '\\'; break;
+        case '"': out += '"'; break;
+        default:
+            return engine::Error{std::string("unknown escape '\\") + text[i] +
+                                 "'; the escapes are \\n, \\t, \\\\ and \\\""};
+        }
+    }
+    return out;
+}
 
 engine::Result<std::vector<Command>> parseScript(std::string_view text, const std::string& source) {
     std::vector<Command> commands;
@@ -114,6 +171,9 @@ engine::Result<std::vector<Command>> parseScript(std::string_view text, const st
         if (verb == "wait") {
             c.kind = CommandKind::Wait;
             c.number = p.number("seconds", true);
+            if (!p.error && c.number > MAX_WAIT_SECONDS)
+                p.error = where + "wait takes at most " + std::to_string(static_cast<int>(MAX_WAIT_SECONDS)) +
+                          " seconds (a day of game time) at a time";
         } else if (verb == "frames") {
             c.kind = CommandKind::Frames;
             c.count = p.count("frame count");
@@ -144,6 +204,8 @@ engine::Result<std::vector<Command>> parseScript(std::string_view text, const st
                 if (!v || (w.front() != '+' && w.front() != '-'))
                     p.error = where + "clock takes a signed number of seconds such as +3840 or -60, not '" +
                               std::string(w) + "'";
+                else if (std::fabs(*v) > MAX_CLOCK_SECONDS)
+                    p.error = where + "clock moves at most 3153600000 seconds (a hundred years) at a time";
                 else
                     c.number = *v;
             }
@@ -185,10 +247,42 @@ engine::Result<std::vector<Command>> parseScript(std::string_view text, const st
             c.name = p.word("key");
             c.text = p.rest();
             if (!p.error && c.text.empty()) p.error = where + "missing value";
+        } else if (verb == "remote-fetch") {
+            c.kind = CommandKind::RemoteFetch;
+        } else if (verb == "review") {
+            c.kind = CommandKind::Review;
+            const std::string_view step = p.word("request or launch");
+            if (!p.error) {
+                if (step == "request" || step == "launch") {
+                    c.reviewStep = step == "request" ? ReviewStep::Request : ReviewStep::Launch;
+                    const std::string_view code = p.word("error code (" + reviewCodeList() + ")");
+                    if (!p.error) {
+                        bool known = false;
+                        for (auto k : REVIEW_CODES)
+                            if (code == engine::reviewErrorCodeName(k)) {
+                                c.reviewCode = static_cast<int>(k);
+                                known = true;
+                            }
+                        if (!known)
+                            p.error = where + "review " + std::string(step) + " takes one of " + reviewCodeList() +
+                                      ", not '" + std::string(code) + "'";
+                    }
+                } else {
+                    p.error = where + "review takes request or launch, not '" + std::string(step) + "'";
+                }
+            }
         } else if (verb == "close-popups") {
             c.kind = CommandKind::ClosePopups;
         } else if (verb == "restart") {
             c.kind = CommandKind::Restart;
+            if (const std::string_view opt = p.peek(); !opt.empty()) {
+                if (opt != "--assets") {
+                    p.error = where + "restart takes nothing or --assets DIR, not '" + std::string(opt) + "'";
+                } else {
+                    (void)p.word("--assets");
+                    c.text = p.word("assets folder after --assets");
+                }
+            }
         } else if (verb == "dump") {
             c.kind = CommandKind::Dump;
         } else if (verb == "expect") {
@@ -196,11 +290,18 @@ engine::Result<std::vector<Command>> parseScript(std::string_view text, const st
             c.name = p.word("state path");
             c.text = p.rest();
             if (!p.error && c.text.empty()) p.error = where + "missing value";
+            if (!p.error) {
+                auto text = unescapeText(c.text);
+                if (text)
+                    c.text = std::move(*text);
+                else
+                    p.error = where + "expect " + c.name + ": " + text.error().message;
+            }
         } else {
-            return engine::Error{where + "unknown command '" + std::string(verb) + "'"};
+            return engine::Error{shortened(where + "unknown command '" + std::string(verb) + "'")};
         }
         p.end();
-        if (p.error) return engine::Error{*p.error};
+        if (p.error) return engine::Error{shortened(*p.error)};
         commands.push_back(std::move(c));
     }
     return commands;

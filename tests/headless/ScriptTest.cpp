@@ -1,8 +1,15 @@
 // The script language: what each line becomes, and the message for each
 // kind of mistake.
 #include "headless/Script.h"
+#include "platform/services/InAppReview.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
 
 using headless::CommandKind;
 using headless::parseScript;
@@ -83,6 +90,94 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"clock 60", "clock takes a signed number of seconds such as +3840 or -60, not '60'"},
                       BadLine{"ads outcome skipped", "ads outcome takes watched, closed or display-failure, not 'skipped'"},
                       BadLine{"remote Time_Inter", "missing value"}, BadLine{"expect money", "missing value"},
-                      BadLine{"wait nan", "seconds must be a non-negative number, not 'nan'"}));
+                      BadLine{"wait nan", "seconds must be a non-negative number, not 'nan'"},
+                      BadLine{"remote-fetch now", "unexpected 'now'"},
+                      BadLine{"review", "missing request or launch"},
+                      BadLine{"review rate NoError", "review takes request or launch, not 'rate'"},
+                      BadLine{"review launch",
+                              "missing error code (NoError, ServiceUnavailable, NetworkError, InvalidRequest, "
+                              "InternalError)"},
+                      BadLine{"review request Broken",
+                              "review request takes one of NoError, ServiceUnavailable, NetworkError, "
+                              "InvalidRequest, InternalError, not 'Broken'"},
+                      BadLine{"restart now", "restart takes nothing or --assets DIR, not 'now'"},
+                      BadLine{"restart --assets", "missing assets folder after --assets"},
+                      BadLine{"restart --assets a b", "unexpected 'b'"},
+                      BadLine{"expect texts.A BUY\\q", "expect texts.A: unknown escape '\\q'; the escapes are \\n, \\t, \\\\ and \\\""},
+                      BadLine{"expect texts.A ends\\", "expect texts.A: a backslash at the end of the text; write \\\\ for a backslash"}));
+
+TEST(Script, ParsesTheTestersCommands) {
+    const auto r = parseScript("remote-fetch\n"
+                               "review request NetworkError\n"
+                               "review launch NoError\n"
+                               "restart --assets ../new-tuning\n"
+                               "restart\n",
+                               "t.script");
+    ASSERT_TRUE(r.ok()) << r.error().message;
+    const auto& c = *r;
+    ASSERT_EQ(c.size(), 5u);
+    EXPECT_EQ(c[0].kind, CommandKind::RemoteFetch);
+    EXPECT_EQ(c[1].kind, CommandKind::Review);
+    EXPECT_EQ(c[1].reviewStep, headless::ReviewStep::Request);
+    EXPECT_EQ(c[1].reviewCode, static_cast<int>(engine::ReviewErrorCode::NetworkError));
+    EXPECT_EQ(c[2].reviewStep, headless::ReviewStep::Launch);
+    EXPECT_EQ(c[2].reviewCode, static_cast<int>(engine::ReviewErrorCode::NoError));
+    EXPECT_EQ(c[3].kind, CommandKind::Restart);
+    EXPECT_EQ(c[3].text, "../new-tuning");
+    EXPECT_EQ(c[4].text, "") << "a plain restart keeps the scene data";
+}
+
+// What `expect` compares with: the rest of the line, its escapes resolved.
+TEST(Script, ExpectResolvesTheUsualEscapes) {
+    struct Case {
+        const char* written;
+        const char* meant;
+    };
+    for (const Case& c : {Case{"BUY\\n$1K", "BUY\n$1K"}, Case{"a\\tb", "a\tb"}, Case{"back\\\\slash", "back\\slash"},
+                          Case{"say \\\"hi\\\"", "say \"hi\""}, Case{"plain \"quotes\"", "plain \"quotes\""},
+                          Case{"\\\\n", "\\n"}}) {
+        SCOPED_TRACE(c.written);
+        const auto r = parseScript(std::string("expect texts.A ") + c.written + "\n", "e.script");
+        ASSERT_TRUE(r.ok()) << r.error().message;
+        EXPECT_EQ((*r)[0].text, c.meant);
+    }
+}
+
+// docs/scripting.md lists every command with an example: each example of
+// its command table parses, and together they use every kind of command.
+TEST(Script, TheDocumentedExamplesCoverEveryCommand) {
+    const char* src = std::getenv("IRON_SOURCE_DIR");
+    std::ifstream doc(std::filesystem::path(src ? src : ".") / "docs" / "scripting.md");
+    ASSERT_TRUE(doc) << "docs/scripting.md";
+    std::set<int> kinds;
+    bool inCommands = false;
+    int examples = 0;
+    for (std::string line; std::getline(doc, line);) {
+        if (line.rfind("## ", 0) == 0) inCommands = line == "## Commands";
+        if (!inCommands || line.rfind("| `", 0) != 0) continue;
+        // The examples are the last cell: `...`, `...` before the closing bar.
+        const std::size_t bar = line.rfind(" | ", line.size() - 2);
+        ASSERT_NE(bar, std::string::npos) << line;
+        const std::string cell = line.substr(bar + 3);
+        int inRow = 0;
+        for (std::size_t open = cell.find('`'); open != std::string::npos; open = cell.find('`', open + 1)) {
+            const std::size_t close = cell.find('`', open + 1);
+            ASSERT_NE(close, std::string::npos) << line;
+            const std::string example = cell.substr(open + 1, close - open - 1);
+            const auto parsed = parseScript(example, "docs/scripting.md");
+            ASSERT_TRUE(parsed.ok()) << parsed.error().message;
+            ASSERT_EQ(parsed->size(), 1u) << example;
+            kinds.insert(static_cast<int>((*parsed)[0].kind));
+            ++examples;
+            ++inRow;
+            open = close;
+        }
+        EXPECT_GT(inRow, 0) << "a command row without an example: " << line;
+    }
+    EXPECT_GT(examples, 0);
+    // ClosePopups is the last kind of command.
+    for (int k = 0; k <= static_cast<int>(CommandKind::ClosePopups); ++k)
+        EXPECT_TRUE(kinds.count(k)) << "no documented example of command kind " << k;
+}
 
 } // namespace
