@@ -80,6 +80,7 @@ def parse_args(argv):
                    help="the iron-idle program (scripts/economy-report builds and passes it)")
     p.add_argument("--jobs", type=positive_int, default=os.cpu_count() or 2, help="runs at once")
     p.add_argument("--traces", help="keep each run's trace and bot log in this folder")
+    p.add_argument("--charts", help="also write each chart as an SVG file in this folder (for documents)")
     return p.parse_args(argv)
 
 
@@ -573,6 +574,10 @@ def main(argv):
         "ads": chart_ads(plt, tunings),
     }
     write_atomically(args.out, page(args, tunings, diffs, charts, report_data(args, tunings, diffs)))
+    if args.charts:
+        os.makedirs(args.charts, exist_ok=True)
+        for name, chart in charts.items():
+            write_atomically(os.path.join(args.charts, f"{name}.svg"), chart)
     return 0
 
 

@@ -187,6 +187,24 @@ TEST(EconomyTrace, AllStyleEarnsFromOffersAndTimeAway) {
         << "every paid impression goes to both services";
 }
 
+// Watching changes nothing: the same seed plays the same minutes with a trace.
+TEST(EconomyTrace, LeavesTheRunAsItWas) {
+    auto playMinutes = [](bool traced) {
+        headless::Runner runner(options(3));
+        EXPECT_TRUE(runner.start().ok());
+        std::ostringstream trace;
+        std::ostringstream log;
+        EconomyTrace t(trace, 3, BotStyle::All);
+        headless::BotOptions bot;
+        if (traced) bot.trace = &t;
+        EXPECT_EQ(headless::runBot(runner, 17.0, log, bot), 0);
+        return log.str();
+    };
+    const std::string plain = playMinutes(false);
+    EXPECT_EQ(playMinutes(true), plain);
+    EXPECT_NE(plain.find("minute  17:"), std::string::npos) << plain;
+}
+
 TEST(EconomyTrace, ATraceThatCannotBeWrittenIsNamed) {
     testsupport::TempDir dir("iron-idle-trace");
     headless::ProgramOptions o = options();
