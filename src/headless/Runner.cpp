@@ -5,6 +5,7 @@
 #include "core/PlayerController.h"
 #include "core/SavedProgress.h"
 #include "headless/Bot.h"
+#include "headless/EconomyTrace.h"
 #include "headless/GameState.h"
 #include "headless/StateQuery.h"
 #include "headless/UiDriver.h"
@@ -372,7 +373,7 @@ int runProgram(const ProgramOptions& options) {
         }
         return code;
     };
-    if (options.bot) return finish(runBot(runner, options.minutes, std::cout));
+    if (options.bot) return finish(runBotProgram(runner, options, std::cout));
 
     const std::filesystem::path script = options.script ? *options.script : options.assetsDir / "demo.script";
     // The demo plays a new game from the character creation on; a save that
