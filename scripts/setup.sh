@@ -19,6 +19,9 @@ PACKAGES=(
   libgles-dev
   libegl-dev
   libstb-dev
+  libopenal-dev
+  vorbis-tools
+  python3-numpy
   libgl1-mesa-dri
   libegl-mesa0
   xvfb

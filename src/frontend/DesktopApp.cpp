@@ -2,6 +2,7 @@
 
 #include "frontend/FrameRenderer.h"
 #include "frontend/Gles.h"
+#include "frontend/OpenAlAudioDevice.h"
 #include "frontend/Overlays.h"
 #include "frontend/ScreenMapping.h"
 #include "headless/Runner.h"
@@ -212,6 +213,13 @@ int runDesktop(const DesktopOptions& options) {
     GLFWwindow* window = glfw.window;
     glfwMakeContextCurrent(window);
     glfwSwapInterval(1);
+
+    // The window's sound goes through OpenAL (silent without a sound device);
+    // a screenshot is made silently. The output ends after the runner.
+    if (!screenshot) useOpenAlOutput();
+    struct AudioOutputEnd {
+        ~AudioOutputEnd() { engine::setAudioOutput({}); }
+    } audioOutputEnd;
 
     headless::ProgramOptions program = options.program;
     program.realClock = !screenshot;

@@ -8,6 +8,7 @@
 #include "core/iconMuscleFly.h"
 #include "core/itemConfig.h"
 #include "game/SceneNames.h"
+#include "game/screens/SettingsPanel.h"
 #include "platform/Animator.h"
 #include "platform/BoxCollider.h"
 #include "platform/Camera.h"
@@ -410,7 +411,8 @@ const std::vector<std::string>& panelNames() {
         n::PopupAuto,      n::PopupDual,     n::NextItemPopup,   n::OfflinePopup, n::NoInternetPopup,
         n::NoVideoPopup,   n::RatePopup,     n::Tutorial,        n::SellHint,    n::BuyHint,
         n::HandHint,       n::TapHint,       n::OfferX2Button,   n::OfferAutoButton, n::OfferDualButton,
-        n::NextItem,       n::BuyGroup,      n::FreeItemButton,  n::UpgradeBadge, n::BestLine};
+        n::NextItem,       n::BuyGroup,      n::FreeItemButton,  n::UpgradeBadge, n::BestLine,
+        n::SettingsPanel};
     return names;
 }
 
@@ -759,6 +761,8 @@ engine::Result<void> buildGameScene(engine::Engine& engine, const GameAssets& as
         // ---- The item catalogue ----
         std::map<std::string, engine::TemplateRef> models;
         for (const ItemEntry& entry : assets.items) im._itemDataList.push_back(makeItem(entry, models));
+
+        buildSettingsPanel(e, canvasRoot, top, screen, assets);
     });
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "core/GameManager.h"
 #include "core/PlayerController.h"
+#include "game/AudioState.h"
 #include "game/GameScene.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
@@ -107,6 +108,8 @@ nlohmann::json gameState(GameStateSources sources, bool consume) {
     for (const auto& [key, value] : e.prefs().all())
         std::visit([&, k = key](const auto& v) { prefs[k] = v; }, value);
     s["prefs"] = prefs;
+
+    game::addAudioState(s, e, consume);
 
     s["events"] = eventsSince(sources.events, sources.eventsSeen, consume);
     json eventNames = json::array();

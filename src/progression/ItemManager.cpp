@@ -4,6 +4,7 @@
 #include "core/NumberFormat.h"
 #include "core/PlayerController.h"
 #include "core/SavedProgress.h"
+#include "core/Sfx.h"
 #include "core/itemConfig.h"
 #include "platform/Engine.h"
 #include "platform/ui/Button.h"
@@ -93,7 +94,10 @@ void ItemManager::setCurrentItem(bool isFree) {
         const itemDataRef next = nextItemData();
         if (!next) return;
         GameManager* game = GameManager::Instant();
-        if (game->currentMoney() < next->cost) return; // equal money is enough
+        if (game->currentMoney() < next->cost) { // equal money is enough
+            Sfx::play(Sfx::NO_MONEY);
+            return;
+        }
         game->currentMoney(game->currentMoney() - next->cost);
         unlockNext();
         return;
@@ -113,6 +117,7 @@ void ItemManager::setCurrentItem(bool isFree) {
 // The steps every unlock shares, bought or free.
 void ItemManager::unlockNext() {
     const int n = _maxItemIndex + 1;
+    Sfx::purchase();
     _currentItemIndex = n;
     _maxItemIndex = n;
     if (n % RATE_EVERY == 0 && _ratePopup) _ratePopup->setActive(true);

@@ -2,6 +2,7 @@
 
 #include "core/GameManager.h"
 #include "core/NumberFormat.h"
+#include "core/Sfx.h"
 #include "platform/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -90,6 +91,7 @@ void itemUpgrade::Init(float cost, float value) {
 void itemUpgrade::Upgrade() {
     if (_dataLevels.empty() || atLastLevel()) return;
     ++_itemLevel;
+    Sfx::play(Sfx::UPGRADE);
     showLevel();
     UpgradeManager::Instant()->SaveItemLevel(this);
 }
@@ -107,7 +109,10 @@ bool itemUpgrade::CheckAvaiable() {
 void itemUpgrade::buyLevel(float cost) {
     if (_dataLevels.empty() || atLastLevel()) return;
     GameManager* game = GameManager::Instant();
-    if (cost > game->currentMoney()) return;
+    if (cost > game->currentMoney()) {
+        Sfx::play(Sfx::NO_MONEY);
+        return;
+    }
     game->currentMoney(game->currentMoney() - cost);
     Upgrade();
     UpgradeManager::Instant()->checkUpgradeable();

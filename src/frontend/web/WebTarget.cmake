@@ -18,6 +18,7 @@ set_target_properties(iron-idle-web PROPERTIES OUTPUT_NAME iron-idle SUFFIX ".js
 target_link_options(iron-idle-web PRIVATE
   -fexceptions
   -sUSE_GLFW=3
+  -lopenal
   -sMIN_WEBGL_VERSION=2
   -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1

@@ -1,0 +1,253 @@
+#include "game/screens/SettingsPanel.h"
+
+#include "core/SavedProgress.h"
+#include "core/Sfx.h"
+#include "game/GameScene.h"
+#include "platform/UIOpenCloseAnimation.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/RecordingAudioDevice.h"
+#include "platform/audio/SoundFile.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UIAnchor.h"
+#include "platform/ui/UIElement.h"
+#include "screens/GameAudio.h"
+#include "screens/SettingsController.h"
+#include "screens/TweenAutoStart.h"
+
+#include <iostream>
+#include <map>
+#include <memory>
+
+#ifndef IRON_IDLE_VERSION
+#define IRON_IDLE_VERSION "unknown"
+#endif
+
+namespace game {
+
+using engine::Handle;
+using engine::Object;
+using glm::vec2;
+using glm::vec4;
+namespace n = names;
+
+const std::vector<SoundEntry>& soundTable() {
+    static const std::vector<SoundEntry> table = {
+        {Sfx::TAP, 0.03},         {Sfx::LIFT_EFFORT, 0.0},   {Sfx::LIFT_DONE, 0.0},   {Sfx::COIN, GameAudio::COIN_INTERVAL},
+        {Sfx::PURCHASE, 0.0},     {Sfx::UPGRADE, 0.0},       {Sfx::OFFER_START, 0.0}, {Sfx::OFFER_END, 0.0},
+        {Sfx::POPUP_OPEN, 0.05},  {Sfx::POPUP_CLOSE, 0.05},  {Sfx::AD_END, 0.0},      {Sfx::NO_MONEY, 0.25},
+        {Sfx::MUSIC, 0.0},
+    };
+    return table;
+}
+
+namespace {
+
+// A file is read once per program: a restart or a rebuilt scene reuses it,
+// and a file that cannot be read is reported on standard error only once.
+const engine::Result<engine::PcmSound>& readSound(const std::filesystem::path& file) {
+    static std::map<std::string, engine::Result<engine::PcmSound>> cache;
+    auto it = cache.find(file.string());
+    if (it != cache.end()) return it->second;
+    auto& read = cache.emplace(file.string(), engine::readOggVorbis(file)).first->second;
+    if (!read)
+        std::cerr << "iron-idle: " << read.error().message << "; the game plays on without this sound\n";
+    return read;
+}
+
+} // namespace
+
+void installGameAudio(engine::Engine& e, const GameAssets& assets) {
+    if (e.services().get<engine::AudioSystem>()) return;
+    const engine::AudioOutput& out = engine::audioOutput();
+    std::shared_ptr<engine::AudioDevice> device = out.device;
+    if (!device) device = std::make_shared<engine::RecordingAudioDevice>([&e] { return e.time().time(); });
+    auto audio = std::make_shared<engine::AudioSystem>(device, [&e] { return e.time().time(); }, out.vibrate);
+    for (const SoundEntry& s : soundTable()) {
+        const auto& read = readSound(assets.dir / "sounds" / (std::string(s.name) + ".ogg"));
+        if (read)
+            audio->addSound(s.name, std::make_shared<const engine::PcmSound>(*read), s.minInterval);
+        else
+            e.log().error(read.error().message + "; the game plays on without this sound");
+    }
+    audio->setSettings(SettingsController::load(e.prefs(), e.log()));
+    e.services().set<engine::AudioSystem>(audio);
+}
+
+namespace {
+
+const vec4 WHITE{1.0f, 1.0f, 1.0f, 1.0f};
+const vec4 GOLD{1.0f, 0.85f, 0.25f, 1.0f};
+const vec4 DARK{0.08f, 0.09f, 0.12f, 0.92f};
+const vec4 DIM{0.0f, 0.0f, 0.0f, 0.55f};
+
+engine::SpriteRef sprite(const std::string& name) {
+    static std::map<std::string, engine::SpriteRef> cache;
+    auto& s = cache[name];
+    if (!s) s = engine::makeSprite(name);
+    return s;
+}
+
+engine::Text& label(Object& parent, const std::string& name, vec2 centre, vec2 size, const std::string& text,
+                    int fontSize, vec4 colour = WHITE) {
+    Object& o = parent.createChild(name);
+    o.setPosition({centre, 0.0f});
+    return o.addComponentWith<engine::Text>([&](engine::Text& t) {
+        t.size = size;
+        t.raycastTarget = false;
+        t.text = text;
+        t.fontSize = fontSize;
+        t.color = colour;
+    });
+}
+
+engine::Image& image(Object& parent, const std::string& name, vec2 centre, vec2 size, const std::string& spriteName,
+                     vec4 colour, bool blocksPointer) {
+    Object& o = parent.createChild(name);
+    o.setPosition({centre, 0.0f});
+    return o.addComponentWith<engine::Image>([&](engine::Image& i) {
+        i.size = size;
+        i.raycastTarget = blocksPointer;
+        i.sprite = sprite(spriteName);
+        i.color = colour;
+    });
+}
+
+// A button with its label child <name>Label, as the HUD's buttons have.
+engine::Button& button(Object& parent, const std::string& name, vec2 centre, vec2 size, const std::string& spriteName,
+                       const std::string& text, int fontSize, std::function<void()> click) {
+    engine::Image& img = image(parent, name, centre, size, spriteName, WHITE, true);
+    engine::Button& b = img.object().addComponentWith<engine::Button>(
+        [&](engine::Button& btn) { btn.targetGraphic = Handle<engine::Image>(img); });
+    label(img.object(), name + "Label", centre, size, text, fontSize);
+    b.onClick().addListener(std::move(click));
+    return b;
+}
+
+engine::Text& labelOf(engine::Button& b) {
+    return *b.object().findChild(b.object().name() + "Label")->getComponent<engine::Text>();
+}
+
+void anchor(Object& o, vec2 screen, engine::UIAnchor::Edge vertical, bool stretch) {
+    o.addComponentWith<engine::UIAnchor>([&](engine::UIAnchor& a) {
+        a.designScreen = screen;
+        a.horizontal = engine::UIAnchor::Edge::Center;
+        a.vertical = vertical;
+        a.stretch = stretch;
+    });
+}
+
+// A new game's saved progress: the value each key of the game reads when
+// nothing is saved. The settings' own keys are not among them.
+void writeNewGame(engine::PreferenceStore& prefs) {
+    prefs.setFloat(SavedProgress::MONEY, 0.0f);
+    prefs.setFloat(SavedProgress::MUSCLE, 0.0f);
+    prefs.setFloat(SavedProgress::PLAYER_HEIGH, 1.0f);
+    prefs.setInt(SavedProgress::CURRENT_ITEM, 0);
+    prefs.setInt(SavedProgress::MAXID_ITEM, 0);
+    prefs.setInt(SavedProgress::PLAYER_MODEL, SavedProgress::NO_PLAYER_MODEL);
+    prefs.setString(SavedProgress::NAME, SavedProgress::DEFAULT_NAME);
+    prefs.setFloat(SavedProgress::TIME, -1.0f);
+    prefs.setInt(SavedProgress::LIFT_SPEED, 0);
+    prefs.setInt(SavedProgress::EARN, 0);
+    prefs.setInt(SavedProgress::AFK, 0);
+}
+
+} // namespace
+
+void buildSettingsPanel(engine::Engine& e, Object& canvas, Object& hudTop, vec2 screen, const GameAssets& assets) {
+    installGameAudio(e, assets);
+    const float cx = screen.x * 0.5f;
+    const float py = screen.y * 0.5f;
+
+    // The panel: a dimmed blocker over the whole screen, as the other pop-ups.
+    Object& blocker = canvas.createChild(n::SettingsPanel);
+    blocker.setPosition({screen * 0.5f, 0.0f});
+    blocker.addComponentWith<engine::Image>([&](engine::Image& i) {
+        i.size = screen;
+        i.sprite = sprite("blank");
+        i.color = DIM;
+    });
+    anchor(blocker, screen, engine::UIAnchor::Edge::Center, true);
+    Object& panel = image(blocker, std::string(n::SettingsPanel) + "Panel", screen * 0.5f, {900.0f, 1300.0f}, "panel",
+                          DARK, true).object();
+    panel.addComponent<engine::UIOpenCloseAnimation>();
+    panel.addComponentWith<TweenAutoStart>([](TweenAutoStart& t) { t.startOnEnanble = true; });
+    label(panel, std::string(n::SettingsPanel) + "Title", {cx, py + 570.0f}, {820.0f, 90.0f}, "SETTINGS", 56, GOLD);
+
+    SettingsController& sc = blocker.addComponentWith<SettingsController>([](SettingsController& c) {
+        c.version = IRON_IDLE_VERSION;
+    });
+    const Handle<SettingsController> h(sc);
+    auto call = [h](void (SettingsController::*fn)()) {
+        return [h, fn] {
+            if (h) (h.get()->*fn)();
+        };
+    };
+    auto step = [h](void (SettingsController::*fn)(int), int direction) {
+        return [h, fn, direction] {
+            if (h) (h.get()->*fn)(direction);
+        };
+    };
+
+    const float rowMusic = py + 380.0f, rowEffects = py + 200.0f, rowVibration = py + 20.0f;
+    engine::Button& music = button(panel, n::SettingsMusicButton, {cx - 200.0f, rowMusic}, {400.0f, 120.0f}, "button_blue",
+                                   "", 40, call(&SettingsController::ToggleMusic));
+    button(panel, n::SettingsMusicDown, {cx + 100.0f, rowMusic}, {110.0f, 110.0f}, "button_grey", "-", 56,
+           step(&SettingsController::StepMusicVolume, -1));
+    engine::Text& musicVolume = label(panel, n::SettingsMusicVolumeText, {cx + 225.0f, rowMusic}, {140.0f, 90.0f}, "", 40);
+    button(panel, n::SettingsMusicUp, {cx + 350.0f, rowMusic}, {110.0f, 110.0f}, "button_grey", "+", 56,
+           step(&SettingsController::StepMusicVolume, +1));
+    engine::Button& effects = button(panel, n::SettingsEffectsButton, {cx - 200.0f, rowEffects}, {400.0f, 120.0f},
+                                     "button_blue", "", 40, call(&SettingsController::ToggleEffects));
+    button(panel, n::SettingsEffectsDown, {cx + 100.0f, rowEffects}, {110.0f, 110.0f}, "button_grey", "-", 56,
+           step(&SettingsController::StepEffectsVolume, -1));
+    engine::Text& effectsVolume =
+        label(panel, n::SettingsEffectsVolumeText, {cx + 225.0f, rowEffects}, {140.0f, 90.0f}, "", 40);
+    button(panel, n::SettingsEffectsUp, {cx + 350.0f, rowEffects}, {110.0f, 110.0f}, "button_grey", "+", 56,
+           step(&SettingsController::StepEffectsVolume, +1));
+    engine::Button& vibration = button(panel, n::SettingsVibrationButton, {cx, rowVibration}, {600.0f, 120.0f},
+                                       "button_blue", "", 40, call(&SettingsController::ToggleVibration));
+    engine::Text& versionText = label(panel, n::SettingsVersionText, {cx, py - 140.0f}, {800.0f, 60.0f}, "", 34);
+    engine::Button& reset = button(panel, n::SettingsResetButton, {cx, py - 300.0f}, {600.0f, 120.0f}, "button_orange",
+                                   "", 40, call(&SettingsController::ResetProgress));
+    button(panel, n::SettingsCloseButton, {cx, py - 480.0f}, {320.0f, 110.0f}, "button_grey", "CLOSE", 44,
+           [h] {
+               if (h) h->Show(false);
+           });
+
+    sc._panel = Handle<Object>(blocker);
+    sc._musicText = Handle<engine::Text>(labelOf(music));
+    sc._effectsText = Handle<engine::Text>(labelOf(effects));
+    sc._vibrationText = Handle<engine::Text>(labelOf(vibration));
+    sc._musicVolumeText = Handle<engine::Text>(musicVolume);
+    sc._effectsVolumeText = Handle<engine::Text>(effectsVolume);
+    sc._versionText = Handle<engine::Text>(versionText);
+    sc._resetText = Handle<engine::Text>(labelOf(reset));
+    // The reset rebuilds the scene from a copy of the scene data that the
+    // engine keeps, since the scene (and this panel) is replaced while the
+    // new one is built from it.
+    if (!e.services().get<GameAssets>()) e.services().set<GameAssets>(std::make_shared<GameAssets>(assets));
+    sc.resetGame = [&e] {
+        writeNewGame(e.prefs());
+        const GameAssets* kept = e.services().get<GameAssets>();
+        if (auto built = buildGameScene(e, *kept); !built) e.log().error(built.error().message);
+    };
+
+    // The gear: under the top bar's right end.
+    button(hudTop, n::SettingsButton, {screen.x - 110.0f, screen.y - 240.0f}, {180.0f, 100.0f}, "button_grey", "SETTINGS", 30,
+           [h] {
+               if (h) h->Show(true);
+           });
+
+    // The component that plays the game's sounds, hearing every pop-up.
+    GameAudio& audio = e.createObject("GameAudio").addComponent<GameAudio>();
+    for (const std::string& name : panelNames()) {
+        Object* p = canvas.findChild(name);
+        if (p && p->findChild(name + "Panel")) audio.popups.push_back(Handle<Object>(*p));
+    }
+    blocker.setActive(false);
+}
+
+} // namespace game

@@ -1,0 +1,72 @@
+#pragma once
+// What the engine's audio asks of a sound output: keep decoded sounds by
+// name, play one as an effect (many at once, each to its end), loop one as
+// the music, change the music's gain, pause and resume everything. The game
+// never talks to a device; it asks the AudioSystem to play a sound.
+//
+//   device                 | build          | what it does
+//   OpenAlAudioDevice      | desktop, web   | OpenAL Soft natively, emscripten's OpenAL (Web Audio) in the browser
+//   RecordingAudioDevice   | headless/tests | silent; keeps a timeline of what was played, which it can mix offline
+//
+// A device that cannot produce sound (no sound card, a failed call) stays
+// silent; none of its calls fails or throws.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Decoded sound: interleaved signed 16-bit samples.
+struct PcmSound {
+    int sampleRate = 0;
+    int channels = 0;
+    std::vector<std::int16_t> samples;
+
+    std::size_t frames() const { return channels > 0 ? samples.size() / static_cast<std::size_t>(channels) : 0; }
+    double seconds() const { return sampleRate > 0 ? static_cast<double>(frames()) / sampleRate : 0.0; }
+};
+
+class AudioDevice {
+public:
+    virtual ~AudioDevice() = default;
+
+    // "openal", "recording", ...: what the state dump reports.
+    virtual const char* name() const = 0;
+
+    // Gives the device a sound under `name`. A name given before keeps its
+    // first sound (the scene is rebuilt on a restart; its sounds are the same).
+    virtual void addSound(const std::string& name, std::shared_ptr<const PcmSound> sound) = 0;
+    virtual bool hasSound(const std::string& name) const = 0;
+
+    // Starts `name` once at `gain` (0..1), alongside what already plays.
+    virtual void playEffect(const std::string& name, float gain) = 0;
+    // Loops `name` at `gain` in place of the music that plays.
+    virtual void playMusic(const std::string& name, float gain) = 0;
+    virtual void stopMusic() = 0;
+    virtual void setMusicGain(float gain) = 0;
+    // Stops every effect that plays (the music goes on).
+    virtual void stopEffects() = 0;
+    // Holds everything where it is; resuming goes on from there.
+    virtual void setPaused(bool paused) = 0;
+};
+
+// A vibration of the phone, where it has a motor the page may use.
+enum class Vibration { Light, Strong };
+
+const char* vibrationName(Vibration v); // "light", "strong"
+
+// What the program plays through. A program with a sound output (the window,
+// the page) sets it before the scene is built; without one, each scene gets
+// a silent recording device of its own.
+struct AudioOutput {
+    std::shared_ptr<AudioDevice> device;
+    // Vibrates the phone; empty where there is nothing to vibrate (desktop).
+    void (*vibrate)(Vibration) = nullptr;
+};
+
+void setAudioOutput(AudioOutput output);
+const AudioOutput& audioOutput();
+
+} // namespace engine

@@ -1,0 +1,108 @@
+#pragma once
+// "Play this sound": the engine's audio as the game sees it. It holds the
+// player's sound settings and the reasons to stay quiet, and passes what
+// may be heard to the device. It never touches the game's state, its
+// random source or its timing: a run sounds or is silent and plays the same.
+//
+//   call                | heard when
+//   play(name)          | effects are on, nothing pauses the audio, the sound
+//                       | was loaded, and its own minimum interval has passed
+//   playMusic(name)     | music is on; loops; a pause holds it, resuming goes on
+//   vibrate(strength)   | vibration is on, nothing pauses, the output has a motor
+//
+// Pauses (the app in the background, a full-screen ad) add up: the audio
+// resumes when the last of them ends. Effects asked for during a pause are
+// dropped, not kept for later.
+
+#include "platform/Result.h"
+#include "platform/audio/AudioDevice.h"
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+
+namespace engine {
+
+struct AudioSettings {
+    bool musicOn = true;
+    bool effectsOn = true;
+    bool vibrationOn = true;
+    float musicVolume = 0.6f;   // 0..1
+    float effectsVolume = 1.0f; // 0..1
+
+    bool operator==(const AudioSettings&) const = default;
+};
+
+enum class AudioPause : unsigned { Background = 1u, FullscreenAd = 2u };
+
+class AudioSystem {
+public:
+    // What reached the output, newest last: the state dump's recent sounds.
+    struct Heard {
+        long long id = 0;  // counts up from 1 over the system's life
+        double time = 0.0; // the clock's reading when it was played
+        std::string name;  // the sound, or "vibrate:light" / "vibrate:strong"
+    };
+    static constexpr std::size_t MAX_HEARD = 64;
+
+    // `now` reads the game's time in seconds (the intervals and the record).
+    AudioSystem(std::shared_ptr<AudioDevice> device, std::function<double()> now, void (*vibrate)(Vibration) = nullptr);
+    // Leaves the device as it found it (unpaused, no music), for the next
+    // run's audio on the same device.
+    ~AudioSystem();
+    AudioSystem(const AudioSystem&) = delete;
+    AudioSystem& operator=(const AudioSystem&) = delete;
+
+    // ---- Sounds ------------------------------------------------------------
+    void addSound(const std::string& name, std::shared_ptr<const PcmSound> sound, double minInterval = 0.0);
+    // Reads `file` as the sound `name`. A file that cannot be read is
+    // reported (the error names it) and the sound stays silent; every other
+    // sound plays.
+    Result<void> loadSound(const std::string& name, const std::filesystem::path& file, double minInterval = 0.0);
+    bool hasSound(const std::string& name) const { return _known.count(name) != 0; }
+
+    // ---- Playing -----------------------------------------------------------
+    void play(const std::string& name);
+    void playMusic(const std::string& name);
+    void stopMusic();
+    void vibrate(Vibration strength);
+
+    // ---- Settings and pauses ---------------------------------------------------
+    void setSettings(const AudioSettings& settings);
+    const AudioSettings& settings() const { return _settings; }
+    void setPaused(AudioPause reason, bool on);
+    bool paused() const { return _pauses != 0; }
+    bool pausedFor(AudioPause reason) const { return (_pauses & static_cast<unsigned>(reason)) != 0; }
+
+    // ---- What was heard ----------------------------------------------------
+    const std::deque<Heard>& heard() const { return _heard; }
+    // What was heard since the last consuming call (at most MAX_HEARD); a
+    // consuming call marks it reported.
+    std::vector<Heard> heardSinceReport(bool consume);
+    const std::string& music() const { return _music; } // the track asked for (empty: none)
+    // The music is sounding now: asked for, loaded, on, and not paused.
+    bool musicAudible() const;
+    AudioDevice& device() { return *_device; }
+
+private:
+    void note(const std::string& name);
+    void applyMusic();
+
+    std::shared_ptr<AudioDevice> _device;
+    std::function<double()> _now;
+    void (*_vibrate)(Vibration) = nullptr;
+    AudioSettings _settings;
+    unsigned _pauses = 0;
+    std::set<std::string> _known;
+    std::map<std::string, double> _minInterval;
+    std::map<std::string, double> _lastPlayed;
+    std::string _music;
+    bool _musicOnDevice = false;
+    std::deque<Heard> _heard;
+    long long _nextId = 1;
+    long long _reportedUpTo = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,120 @@
+#include "screens/SettingsController.h"
+
+#include "core/Sfx.h"
+#include "platform/Engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+engine::AudioSystem* audioOf(engine::Engine& e) { return e.services().get<engine::AudioSystem>(); }
+
+bool readSwitch(const engine::PreferenceStore& prefs, engine::Log& log, const std::string& key, bool fallback) {
+    const auto all = prefs.all();
+    auto it = all.find(key);
+    if (it == all.end()) return fallback;
+    if (const int* v = std::get_if<int>(&it->second); v && (*v == 0 || *v == 1)) return *v == 1;
+    log.error("setting " + key + " is " + engine::describePrefValue(it->second) + ", not 0 or 1; using " +
+              (fallback ? "1" : "0"));
+    return fallback;
+}
+
+float readVolume(const engine::PreferenceStore& prefs, engine::Log& log, const std::string& key, float fallback) {
+    const auto all = prefs.all();
+    auto it = all.find(key);
+    if (it == all.end()) return fallback;
+    if (const float* v = std::get_if<float>(&it->second); v && std::isfinite(*v) && *v >= 0.0f && *v <= 1.0f) return *v;
+    log.error("setting " + key + " is " + engine::describePrefValue(it->second) + ", not a volume from 0 to 1; using " +
+              std::to_string(fallback));
+    return fallback;
+}
+
+std::string onOff(const char* what, bool on) { return std::string(what) + (on ? ": ON" : ": OFF"); }
+
+std::string percent(float v) { return std::to_string(static_cast<int>(std::lround(v * 100.0f))) + "%"; }
+
+} // namespace
+
+engine::AudioSettings SettingsController::load(const engine::PreferenceStore& prefs, engine::Log& log) {
+    const engine::AudioSettings d;
+    engine::AudioSettings s;
+    s.musicOn = readSwitch(prefs, log, MUSIC_KEY, d.musicOn);
+    s.effectsOn = readSwitch(prefs, log, EFFECTS_KEY, d.effectsOn);
+    s.vibrationOn = readSwitch(prefs, log, VIBRATION_KEY, d.vibrationOn);
+    s.musicVolume = readVolume(prefs, log, MUSIC_VOLUME_KEY, d.musicVolume);
+    s.effectsVolume = readVolume(prefs, log, EFFECTS_VOLUME_KEY, d.effectsVolume);
+    return s;
+}
+
+void SettingsController::save(engine::PreferenceStore& prefs, const engine::AudioSettings& s) {
+    prefs.setInt(MUSIC_KEY, s.musicOn ? 1 : 0);
+    prefs.setInt(EFFECTS_KEY, s.effectsOn ? 1 : 0);
+    prefs.setInt(VIBRATION_KEY, s.vibrationOn ? 1 : 0);
+    prefs.setFloat(MUSIC_VOLUME_KEY, s.musicVolume);
+    prefs.setFloat(EFFECTS_VOLUME_KEY, s.effectsVolume);
+}
+
+void SettingsController::start() { refresh(); }
+
+void SettingsController::Show(bool isShow) {
+    _resetAsked = 0;
+    if (_panel) _panel->setActive(isShow);
+    refresh();
+}
+
+void SettingsController::change(const std::function<void(engine::AudioSettings&)>& edit) {
+    engine::AudioSystem* audio = audioOf(engine());
+    engine::AudioSettings s = audio ? audio->settings() : load(engine().prefs(), engine().log());
+    edit(s);
+    s.musicVolume = std::clamp(s.musicVolume, 0.0f, 1.0f);
+    s.effectsVolume = std::clamp(s.effectsVolume, 0.0f, 1.0f);
+    if (audio) audio->setSettings(s);
+    save(engine().prefs(), s);
+    refresh();
+}
+
+void SettingsController::ToggleMusic() { change([](engine::AudioSettings& s) { s.musicOn = !s.musicOn; }); }
+void SettingsController::ToggleEffects() { change([](engine::AudioSettings& s) { s.effectsOn = !s.effectsOn; }); }
+void SettingsController::ToggleVibration() {
+    change([](engine::AudioSettings& s) { s.vibrationOn = !s.vibrationOn; });
+    Sfx::vibrate(engine::Vibration::Light); // what it feels like, when switched on
+}
+
+// Volumes move in whole steps, so ten presses go from silent to full.
+static float stepped(float v, int direction) {
+    return std::round(v / SettingsController::VOLUME_STEP + static_cast<float>(direction)) * SettingsController::VOLUME_STEP;
+}
+
+void SettingsController::StepMusicVolume(int direction) {
+    change([direction](engine::AudioSettings& s) { s.musicVolume = stepped(s.musicVolume, direction); });
+}
+
+void SettingsController::StepEffectsVolume(int direction) {
+    change([direction](engine::AudioSettings& s) { s.effectsVolume = stepped(s.effectsVolume, direction); });
+}
+
+void SettingsController::ResetProgress() {
+    if (_resetAsked < 2) {
+        ++_resetAsked;
+        refresh();
+        return;
+    }
+    _resetAsked = 0;
+    if (resetGame) resetGame();
+}
+
+void SettingsController::refresh() {
+    engine::AudioSystem* audio = audioOf(engine());
+    const engine::AudioSettings s = audio ? audio->settings() : load(engine().prefs(), engine().log());
+    if (_musicText) _musicText->text = onOff("MUSIC", s.musicOn);
+    if (_effectsText) _effectsText->text = onOff("EFFECTS", s.effectsOn);
+    if (_vibrationText) _vibrationText->text = onOff("VIBRATION", s.vibrationOn);
+    if (_musicVolumeText) _musicVolumeText->text = percent(s.musicVolume);
+    if (_effectsVolumeText) _effectsVolumeText->text = percent(s.effectsVolume);
+    if (_versionText) _versionText->text = "Version " + version;
+    if (_resetText)
+        _resetText->text = _resetAsked == 0   ? "RESET PROGRESS"
+                           : _resetAsked == 1 ? "RESET? TAP AGAIN"
+                                              : "ALL IS LOST! TAP AGAIN";
+}
