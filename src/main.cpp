@@ -5,9 +5,34 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <sstream>
 #include <iostream>
 #include <vector>
+
+namespace {
+
+// A number from `low` to `high` (`low` itself only when `lowAllowed`): no
+// NaN, no infinity, and a message that shows the argument as typed.
+CLI::Validator finiteNumber(double low, double high, bool lowAllowed) {
+    return CLI::Validator(
+        [=](std::string& text) -> std::string {
+            char* end = nullptr;
+            const double v = std::strtod(text.c_str(), &end);
+            const bool number = !text.empty() && end == text.c_str() + text.size() && std::isfinite(v);
+            if (number && (v > low || (lowAllowed && v == low)) && v <= high) return {};
+            std::ostringstream range;
+            range.precision(10);
+            range << (lowAllowed ? "from " : "above ") << low << (lowAllowed ? " to " : " and at most ") << high;
+            const std::string shown = text.size() <= 40 ? text : text.substr(0, 40) + "...";
+            return "must be a number " + range.str() + ", not '" + shown + "'";
+        },
+        "NUMBER");
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     headless::ProgramOptions o;
@@ -19,7 +44,7 @@ int main(int argc, char** argv) {
     app.add_option("--script", o.script, "Run the commands of FILE against the game (headless)")
         ->check(CLI::ExistingFile);
     app.add_flag("--bot", o.bot, "Let the bot play by itself (headless)");
-    app.add_option("--minutes", o.minutes, "Game minutes the bot plays")->check(CLI::PositiveNumber);
+    app.add_option("--minutes", o.minutes, "Game minutes the bot plays")->check(finiteNumber(0.0, 1e6, false));
     app.add_option("--bot-style", o.botStyle,
                    "What the bot plays: taps (lift, sell, buy items), upgrades (also upgrade levels) or all "
                    "(also offers, videos and time away)")
@@ -41,7 +66,7 @@ int main(int argc, char** argv) {
     app.add_option("--screenshot", screenshot,
                    "Run off screen (the --script FILE, if given, then --after seconds), draw the last frame and "
                    "write it to FILE as PNG, then exit");
-    app.add_option("--after", after, "Seconds of play before the screenshot")->check(CLI::NonNegativeNumber);
+    app.add_option("--after", after, "Seconds of play before the screenshot")->check(finiteNumber(0.0, 86400.0, true));
     std::vector<int> windowSize;
     app.add_option("--window-size", windowSize, "Width and height of the window (default 540 960)")
         ->expected(2)

@@ -2,7 +2,10 @@
 // The wall clock: the current UTC and local time. Injectable, so tests and
 // scripts can move it without waiting.
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 
 namespace engine {
 
@@ -38,8 +41,21 @@ public:
     std::chrono::seconds localOffset() const override { return _offset; }
 
     void set(WallTime t) { _now = t; }
+    // A move that would leave the clock's range (about 146 years either side
+    // of 1970) stops at its edge; a NaN moves nothing.
     void advance(std::chrono::duration<double> d) {
-        _now += std::chrono::duration_cast<std::chrono::system_clock::duration>(d);
+        using Ticks = std::chrono::system_clock::duration;
+        constexpr Ticks::rep EDGE = 4'600'000'000'000'000'000; // below the largest 64-bit count
+        const double ticks = std::chrono::duration<double, Ticks::period>(d).count();
+        if (std::isnan(ticks)) return;
+        const Ticks::rep now = _now.time_since_epoch().count();
+        Ticks::rep target = ticks > 0 ? EDGE : -EDGE;
+        if (std::fabs(ticks) < static_cast<double>(EDGE)) {
+            const Ticks::rep step = std::chrono::duration_cast<Ticks>(d).count();
+            Ticks::rep sum = 0;
+            if (!__builtin_add_overflow(now, step, &sum)) target = std::clamp(sum, -EDGE, EDGE);
+        }
+        _now = WallTime{Ticks{target}};
     }
 
 private:

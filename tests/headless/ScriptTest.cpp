@@ -181,3 +181,37 @@ TEST(Script, TheDocumentedExamplesCoverEveryCommand) {
 }
 
 } // namespace
+
+namespace {
+
+// Numbers a run cannot carry out, and lines too long to repeat, are refused
+// with a message of a readable length.
+TEST(Script, RefusesWaitsAndClockMovesBeyondWhatARunCanDoAndCutsHugeLines) {
+    const struct {
+        std::string line;
+        const char* message;
+    } cases[] = {
+        {"wait 1e308", "wait takes at most 86400 seconds (a day of game time) at a time"},
+        {"wait 86401", "wait takes at most 86400 seconds (a day of game time) at a time"},
+        {"clock +1e10", "clock moves at most 3153600000 seconds (a hundred years) at a time"},
+        {"clock -1e10", "clock moves at most 3153600000 seconds (a hundred years) at a time"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const auto r = parseScript(c.line + "\n", "s.txt");
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().message, std::string("s.txt:1: ") + c.message);
+    }
+    EXPECT_TRUE(parseScript("wait 86400\nclock +3153600000\nclock -60\n", "s.txt").ok());
+
+    for (const std::string& line : {std::string(10 * 1024 * 1024, 'x'), "wait " + std::string(10 * 1024 * 1024, '9'),
+                                    "dump " + std::string(10 * 1024 * 1024, 'y')}) {
+        const auto r = parseScript(line + "\n", "s.txt");
+        ASSERT_FALSE(r.ok());
+        EXPECT_LT(r.error().message.size(), 400u);
+        EXPECT_EQ(r.error().message.rfind("s.txt:1: ", 0), 0u);
+        EXPECT_NE(r.error().message.find("more bytes)"), std::string::npos) << r.error().message.substr(0, 400);
+    }
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,23 @@ TEST(ClockTest, MillisSinceEpochKeepsFractions) {
     EXPECT_DOUBLE_EQ(clock.utcMillisSinceEpoch(), 1'767'225'600'000.0);
     clock.advance(std::chrono::duration<double>(1.5));
     EXPECT_DOUBLE_EQ(clock.utcMillisSinceEpoch(), 1'767'225'601'500.0);
+}
+
+TEST(ClockTest, AManualClockMovedBeyondItsRangeStopsAtTheEdgeAndANaNMovesNothing) {
+    engine::ManualClock clock(engine::WallTime{1'767'225'600s});
+    clock.advance(std::chrono::duration<double>(std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_EQ(clock.utcNow(), engine::WallTime{1'767'225'600s});
+    clock.advance(std::chrono::duration<double>(1e10));
+    const engine::WallTime edge = clock.utcNow();
+    EXPECT_GT(edge, engine::WallTime{1'767'225'600s + 80 * 365 * 86400s}); // beyond 2100
+    clock.advance(std::chrono::duration<double>(1e300));
+    EXPECT_EQ(clock.utcNow(), edge) << "it stays at the edge";
+    clock.advance(std::chrono::duration<double>(-std::numeric_limits<double>::infinity()));
+    EXPECT_LT(clock.utcNow(), engine::WallTime{0s});
+    // Within the range a step is exact, as before.
+    engine::ManualClock fine(engine::WallTime{1'767'225'600s});
+    for (int i = 0; i < 60; ++i) fine.advance(std::chrono::duration<double>(1.0 / 60.0));
+    EXPECT_NEAR(fine.utcMillisSinceEpoch(), 1'767'225'601'000.0, 1e-3);
 }
 
 TEST(ClockTest, ManualClockLocalTimeAddsTheOffset) {

@@ -368,3 +368,91 @@ TEST_F(SqlitePreferencesTest, AFailedWriteIsReportedOnceAndTheStoreGoesOn) {
 }
 
 } // namespace
+
+namespace {
+
+// Another connection holding the write lock, as another program would.
+struct WriteLockHolder {
+    sqlite3* db = nullptr;
+    explicit WriteLockHolder(const std::filesystem::path& file) {
+        EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    }
+    void release() {
+        if (!db) return;
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        db = nullptr;
+    }
+    ~WriteLockHolder() { release(); }
+};
+
+} // namespace
+
+TEST_F(SqlitePreferencesTest, ALockedOutWriteIsKeptReadBackAndWrittenOnceTheLockIsFree) {
+    auto store = openOrFail(file);
+    ASSERT_NE(store, nullptr);
+    store->setFloat("MONEY", 1.0f);
+    {
+        WriteLockHolder other(file);
+        store->setFloat("MONEY", 2.0f);
+        store->setInt("Earn", 3);
+        store->setFloat("MONEY", 4.0f); // the newest value of a key is the one kept
+        // The game reads what it wrote, though the file does not hold it yet.
+        EXPECT_EQ(store->getFloat("MONEY"), 4.0f);
+        EXPECT_EQ(store->getInt("Earn"), 3);
+        EXPECT_TRUE(store->hasKey("Earn"));
+        EXPECT_EQ(store->all().at("MONEY"), PrefValue{4.0f});
+        const engine::SaveHealth locked = store->saveHealth();
+        EXPECT_TRUE(locked.failing);
+        EXPECT_EQ(locked.pendingWrites, 2);
+        EXPECT_NE(locked.cause.find("locked"), std::string::npos) << locked.cause;
+        EXPECT_FALSE(store->retryPendingWrites()) << "still locked";
+        EXPECT_EQ(openOrFail(file)->getFloat("MONEY"), 1.0f);
+        other.release();
+        EXPECT_TRUE(store->retryPendingWrites());
+    }
+    const engine::SaveHealth healthy = store->saveHealth();
+    EXPECT_FALSE(healthy.failing);
+    EXPECT_EQ(healthy.pendingWrites, 0);
+    EXPECT_EQ(healthy.lostWrites, 0);
+    auto reopened = openOrFail(file);
+    EXPECT_EQ(reopened->getFloat("MONEY"), 4.0f);
+    EXPECT_EQ(reopened->getInt("Earn"), 3);
+}
+
+TEST_F(SqlitePreferencesTest, EntriesTheStoreCannotReadOrTheCheckRefusesStopOpeningAndAreLeftUnchanged) {
+    struct Case {
+        const char* sql;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"INSERT INTO prefs VALUES('K', 9, 1)", "type code 9, which this version of the game cannot read"},
+        {"INSERT INTO prefs VALUES('K', 'x', 1)", "type code that is not a number"},
+        {"INSERT INTO prefs VALUES('K', 0, 'text')", "holds a text where its type code 0 says an int"},
+        {"INSERT INTO prefs VALUES('K', 0, NULL)", "holds NULL where its type code 0 says an int"},
+        {"INSERT INTO prefs VALUES('K', 0, 4294967296)", "beyond a 32-bit int"},
+        {"INSERT INTO prefs VALUES('K', 1, 1e300)", "1e+300, beyond a 32-bit float"},
+        {"INSERT INTO prefs VALUES('K', 2, x'00')", "holds a blob where its type code 2 says a text"},
+        {"INSERT INTO prefs VALUES('REFUSED', 0, 1)", "holds the int 1, which the game cannot use (not this one)"},
+    };
+    const engine::PrefEntryCheck check = [](const std::string& key, const PrefValue&) -> std::optional<std::string> {
+        if (key == "REFUSED") return "not this one";
+        return std::nullopt;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        std::filesystem::remove(file);
+        openOrFail(file)->setInt("OTHER", 1);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+        const std::string before = readBytes(file);
+        auto store = SqlitePreferenceStore::open(file, check);
+        ASSERT_FALSE(store.ok());
+        EXPECT_NE(store.error().message.find(c.says), std::string::npos) << store.error().message;
+        EXPECT_NE(store.error().message.find(file.string()), std::string::npos) << store.error().message;
+        EXPECT_EQ(readBytes(file), before);
+    }
+}

@@ -140,6 +140,8 @@ TEST(BadAssetsTest, ADamagedRemoteConfigurationIsAFailedFetchTheGameSurvives) {
         const auto r = reliability::runIronIdle(args);
         EXPECT_EQ(r.signal, 0) << r.err;
         EXPECT_EQ(r.exitCode, 0) << r.err;
+        // Not without a word: the file is named.
+        EXPECT_NE(r.err.find("remote_config.json"), std::string::npos) << r.err;
     }
 }
 

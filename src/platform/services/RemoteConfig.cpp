@@ -6,6 +6,7 @@
 
 #include <cassert>
 #include <charconv>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -78,8 +79,17 @@ LocalRemoteConfig::Read LocalRemoteConfig::readFile(const std::filesystem::path&
         r.error = file.string() + ": must be a JSON object of remote configuration values";
         return r;
     }
-    for (const auto& [key, value] : root.items())
+    for (const auto& [key, value] : root.items()) {
+        // A remote configuration value is a text, a number or true/false.
+        if (!value.is_primitive() || value.is_null()) {
+            r.ok = false;
+            r.error = file.string() + ": \"" + key + "\" must be a text, a number or true/false, not " +
+                      (value.is_null() ? "null" : value.is_array() ? "an array" : "an object");
+            r.values.clear();
+            return r;
+        }
         r.values[key] = value.is_string() ? value.get<std::string>() : value.dump();
+    }
     return r;
 }
 
@@ -127,6 +137,12 @@ void LocalRemoteConfig::finishFetch(const std::shared_ptr<ServiceTask>& task, Fe
     if (_inFlight > 0) --_inFlight;
     const WallTime now = _clock ? _clock() : WallTime{};
     if (outcome == FetchOutcome::Success && !read.ok) {
+        // The file stands in for a server, so its fault is a failed fetch
+        // the game survives; it is still told, once for each new fault.
+        if (read.error != _lastFileError) {
+            std::fprintf(stderr, "[error] %s; the remote configuration keeps its earlier values.\n", read.error.c_str());
+            std::fflush(stderr);
+        }
         _lastFileError = read.error;
         outcome = FetchOutcome::Error;
     }
