@@ -12,6 +12,7 @@ docs/economy.md says how to read the charts.
 """
 
 import argparse
+import bisect
 import concurrent.futures
 import html
 import io
@@ -172,14 +173,14 @@ def spread(values):
     return {"median": statistics.median(have), "min": min(have), "max": max(have), "reached": len(have)}
 
 
-def at_time(samples, t, key):
-    """The sampled value at game time t: the last sample at or before it."""
-    value = samples[0].get(key)
-    for s in samples:
-        if s["time"] > t + 1e-6:
-            break
-        value = s.get(key)
-    return value
+def on_grid(samples, grid, key):
+    """The sampled values at the grid's times: at each, the last sample at or before it."""
+    times = [s["time"] for s in samples]
+    out = []
+    for t in grid:
+        i = max(0, bisect.bisect_right(times, t + 1e-6) - 1)
+        out.append(samples[i].get(key) or 0.0)
+    return out
 
 
 def summarise(t, hours):
@@ -202,7 +203,7 @@ def summarise(t, hours):
     grid = [i * step for i in range(int(hours * 3600 / step + 1e-9) + 1)]
     t["series"] = {"time": grid}
     for key in ("money", "weight", "revenueUsd"):
-        per_run = [[at_time(r["samples"], g, key) or 0.0 for g in grid] for r in runs]
+        per_run = [on_grid(r["samples"], grid, key) for r in runs]
         t["series"][key] = {"median": [statistics.median(col) for col in zip(*per_run)],
                             "min": [min(col) for col in zip(*per_run)],
                             "max": [max(col) for col in zip(*per_run)]}
@@ -485,7 +486,8 @@ body { font-family: sans-serif; max-width: 1100px; margin: 1em auto; padding: 0 
 h1 { font-size: 1.5em; } h2 { font-size: 1.2em; margin-top: 1.6em; border-bottom: 1px solid #ccc; }
 table { border-collapse: collapse; margin: 0.5em 0; font-size: 0.9em; }
 td, th { border: 1px solid #ccc; padding: 2px 8px; text-align: left; }
-th { background: #f2f2f2; } .chart svg { max-width: 100%; height: auto; } .note { color: #555; }
+th { background: #f2f2f2; } .note { color: #555; }
+.chart svg { width: 100%; max-width: 1000px; height: auto; }
 """
 
 
@@ -502,9 +504,9 @@ def page(args, tunings, diffs, charts, data):
                  "highest seed. docs/economy.md says how to read each chart.</p>")
     if diffs is not None:
         parts.append(f"<h2>Differences: {html.escape(tunings[1]['name'])} against "
-                     f"{html.escape(tunings[0]['name'])}</h2><table><tr><th>what</th><th>difference</th></tr>")
+                     f"{html.escape(tunings[0]['name'])}</h2><table><tr><th>difference</th></tr>")
         for d in diffs:
-            parts.append("<tr>" + cell(d["what"]) + cell(d["text"]) + "</tr>")
+            parts.append("<tr>" + cell(d["text"]) + "</tr>")
         parts.append("</table>")
     parts.append("<h2>Money and muscle weight</h2>")
     parts.append(f"<div class='chart'>{charts['money']}</div><div class='chart'>{charts['weight']}</div>")
@@ -566,8 +568,9 @@ def main(argv):
         summarise(t, args.hours)
     diffs = differences(tunings[0], tunings[1], args.seeds) if len(tunings) == 2 else None
     charts = {
-        "money": chart_series(plt, tunings, "money", "Money over time", "money (log scale)", True),
-        "weight": chart_series(plt, tunings, "weight", "Muscle weight over time", "muscle weight (log scale)", True),
+        "money": chart_series(plt, tunings, "money", "Money over time", "money (log scale, 0 drawn at 1)", True),
+        "weight": chart_series(plt, tunings, "weight", "Muscle weight over time",
+                               "muscle weight (log scale, 0 drawn at 1)", True),
         "items": chart_reached(plt, tunings, lambda t: t["items"], "Time to each item", "item", args.seeds),
         "levels": chart_levels(plt, tunings, args.seeds),
         "shares": chart_shares(plt, tunings),

@@ -62,7 +62,9 @@ public:
         double total() const { return tap + automatic + offer + offline; }
     };
     const Earned& earned() const { return _earned; }
-    // Writes a sample now (also what `observe` does when one is due).
+    // Writes a sample now (also what `observe` does when one is due). A
+    // sample reads the state as `dump` does and consumes its events and log
+    // lines the same way: a traced run leaves no dump to anybody else.
     void sample(Runner& runner);
 
 private:
