@@ -19,6 +19,7 @@ import io
 import json
 import math
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -158,7 +159,7 @@ def play_tunings(args, tunings, workdir):
             if args.traces:
                 os.makedirs(args.traces, exist_ok=True)
                 base = os.path.join(args.traces, f"{t['label']}-seed{seed}")
-                os.replace(trace, base + ".jsonl")
+                shutil.move(trace, base + ".jsonl")
                 with open(base + ".log", "w", encoding="utf-8") as f:
                     f.write(log)
 
@@ -547,6 +548,9 @@ def write_atomically(path, text):
 
 def main(argv):
     args = parse_args(argv)
+    out_folder = os.path.dirname(os.path.abspath(args.out))
+    if not os.path.isdir(out_folder):
+        raise ReportError(f"{args.out}: its folder {out_folder} does not exist")
     tunings = [{"label": "A", "assets": os.path.abspath(args.assets), "runs": []}]
     if args.compare:
         tunings.append({"label": "B", "assets": os.path.abspath(args.compare), "runs": []})

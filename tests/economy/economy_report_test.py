@@ -148,6 +148,12 @@ class ReportTest(unittest.TestCase):
                 self.assertIn(named, lines[0])
                 self.assertNotIn("Traceback", p.stderr)
                 self.assertFalse(os.path.exists(out), "no report from a tuning that cannot be played")
+        with self.subTest("a report in a missing folder"):
+            out = os.path.join(self.dir, "no-such-folder", "report.html")
+            p = report(out, "--hours", "0.05", "--seeds", "1")
+            self.assertEqual(p.returncode, 1, p.stderr)
+            self.assertEqual(len(p.stderr.strip().splitlines()), 1, p.stderr)
+            self.assertIn("no-such-folder", p.stderr)
         for args, named in ((["--hours", "nan"], "--hours"), (["--hours", "0"], "--hours"),
                             (["--hours", "1", "--seeds", "0"], "--seeds"),
                             (["--hours", "1", "--style", "lazy"], "--style")):
