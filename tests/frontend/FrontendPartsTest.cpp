@@ -381,4 +381,22 @@ TEST_F(OverlayTest, TheBannerIsDrawnAtTheBottomCentreAndTakesTaps) {
     EXPECT_FALSE(overlays.press(engine, {b.center().x, 600.0f}, screen)) << "the game gets the rest";
 }
 
+TEST_F(OverlayTest, ASaveNoticeIsDrawnWhileSetAndTakesNoPresses) {
+    const engine::Rect n = frontend::Overlays::saveNoticeRect(screen);
+    auto drawnAt = [&](const engine::Rect& r) {
+        frontend::UiDrawList list;
+        overlays.draw(engine, list, font(), screen);
+        for (const auto& p : list.primitives)
+            if (p.rect == r) return true;
+        return false;
+    };
+    EXPECT_FALSE(drawnAt(n));
+    overlays.setSaveNotice("Progress is not being saved: database or disk is full");
+    EXPECT_TRUE(drawnAt(n));
+    EXPECT_GT(n.min.y, screen.y * 0.5f) << "across the upper screen";
+    EXPECT_FALSE(overlays.press(engine, n.center(), screen)) << "the game under it still takes taps";
+    overlays.setSaveNotice("");
+    EXPECT_FALSE(drawnAt(n));
+}
+
 } // namespace
