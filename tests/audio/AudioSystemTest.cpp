@@ -1,0 +1,262 @@
+// The engine's audio on its own: what reaches the device under each setting
+// and pause, the recording device's offline mix, and the sound file reader.
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/RecordingAudioDevice.h"
+#include "platform/audio/SoundFile.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+using engine::AudioPause;
+using engine::AudioSettings;
+using engine::AudioSystem;
+using engine::PcmSound;
+using engine::RecordingAudioDevice;
+
+// A constant tone of `value` for `seconds` at 1000 Hz: easy to find in a mix.
+std::shared_ptr<const PcmSound> level(std::int16_t value, double seconds) {
+    auto s = std::make_shared<PcmSound>();
+    s->sampleRate = 1000;
+    s->channels = 1;
+    s->samples.assign(static_cast<std::size_t>(seconds * 1000), value);
+    return s;
+}
+
+class Audio : public ::testing::Test {
+protected:
+    Audio() {
+        audio.addSound("click", level(10000, 0.1));
+        audio.addSound("coin", level(8000, 0.05), 0.1);
+        audio.addSound("music", level(2000, 0.5));
+    }
+    std::vector<std::string> played() const { return device->effectNames(); }
+
+    double now = 0.0;
+    std::shared_ptr<RecordingAudioDevice> device = std::make_shared<RecordingAudioDevice>([this] { return now; });
+    AudioSystem audio{device, [this] { return now; }};
+};
+
+// What one play of "click" does under each setting and pause.
+struct HeardCase {
+    const char* what;
+    AudioSettings settings;
+    unsigned pauses; // AudioPause bits
+    bool heard;
+};
+
+class AudioHeard : public Audio, public ::testing::WithParamInterface<HeardCase> {};
+
+TEST_P(AudioHeard, OnlyWhenEffectsAreOnAndNothingPauses) {
+    const HeardCase& c = GetParam();
+    audio.setSettings(c.settings);
+    if (c.pauses & 1u) audio.setPaused(AudioPause::Background, true);
+    if (c.pauses & 2u) audio.setPaused(AudioPause::FullscreenAd, true);
+    audio.play("click");
+    EXPECT_EQ(played().size(), c.heard ? 1u : 0u);
+    EXPECT_EQ(!audio.heard().empty() && audio.heard().back().name == "click", c.heard);
+}
+
+AudioSettings with(bool effects, float volume = 1.0f) {
+    AudioSettings s;
+    s.effectsOn = effects;
+    s.effectsVolume = volume;
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AudioHeard,
+                         ::testing::Values(HeardCase{"on", with(true), 0, true},
+                                           HeardCase{"off", with(false), 0, false},
+                                           HeardCase{"silent_volume_still_plays", with(true, 0.0f), 0, true},
+                                           HeardCase{"background", with(true), 1, false},
+                                           HeardCase{"ad", with(true), 2, false},
+                                           HeardCase{"both", with(true), 3, false}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(Audio, EffectsPlayAtTheirVolumeAndUnknownSoundsAreSilent) {
+    audio.setSettings(with(true, 0.25f));
+    audio.play("click");
+    audio.play("no such sound");
+    ASSERT_EQ(device->timeline().size(), 1u);
+    EXPECT_FLOAT_EQ(device->timeline()[0].gain, 0.25f);
+}
+
+TEST_F(Audio, ASoundWithAMinimumIntervalIsThinnedNotQueued) {
+    for (int frame = 0; frame < 30; ++frame) { // half a second of frames, a coin asked for each
+        now = frame / 60.0;
+        audio.play("coin");
+    }
+    // At 0, 0.1, 0.2, 0.3 and 0.4 s (give or take a frame).
+    EXPECT_EQ(played().size(), 5u);
+    now = 10.0;
+    audio.play("coin");
+    EXPECT_EQ(played().size(), 6u);
+}
+
+TEST_F(Audio, PausesAddUpAndTheMusicResumesWithoutRestarting) {
+    audio.playMusic("music");
+    EXPECT_TRUE(audio.musicAudible());
+    audio.setPaused(AudioPause::Background, true);
+    audio.setPaused(AudioPause::FullscreenAd, true);
+    audio.setPaused(AudioPause::Background, false);
+    EXPECT_TRUE(device->paused()) << "the ad still pauses";
+    EXPECT_FALSE(audio.musicAudible());
+    audio.setPaused(AudioPause::FullscreenAd, false);
+    EXPECT_FALSE(device->paused());
+    EXPECT_TRUE(audio.musicAudible());
+    int musicStarts = 0, pauses = 0;
+    for (const auto& e : device->timeline()) {
+        musicStarts += e.call == RecordingAudioDevice::Call::Music;
+        pauses += e.call == RecordingAudioDevice::Call::Pause;
+    }
+    EXPECT_EQ(musicStarts, 1);
+    EXPECT_EQ(pauses, 1);
+}
+
+TEST_F(Audio, MusicFollowsItsSwitchAndVolume) {
+    audio.playMusic("music");
+    AudioSettings s;
+    s.musicOn = false;
+    audio.setSettings(s);
+    EXPECT_TRUE(device->music().empty());
+    EXPECT_FALSE(audio.musicAudible());
+    s.musicOn = true;
+    s.musicVolume = 0.3f;
+    audio.setSettings(s);
+    EXPECT_EQ(device->music(), "music");
+    EXPECT_FLOAT_EQ(device->musicGain(), 0.3f);
+    s.musicVolume = 0.9f;
+    audio.setSettings(s);
+    EXPECT_FLOAT_EQ(device->musicGain(), 0.9f);
+}
+
+TEST_F(Audio, VibrationFollowsItsSwitch) {
+    static std::vector<engine::Vibration> felt;
+    felt.clear();
+    AudioSystem withMotor(device, [this] { return now; }, [](engine::Vibration v) { felt.push_back(v); });
+    withMotor.vibrate(engine::Vibration::Strong);
+    AudioSettings s;
+    s.vibrationOn = false;
+    withMotor.setSettings(s);
+    withMotor.vibrate(engine::Vibration::Light);
+    EXPECT_EQ(felt, std::vector<engine::Vibration>{engine::Vibration::Strong});
+}
+
+TEST_F(Audio, AFinishedAudioLeavesTheDeviceUnpausedAndQuiet) {
+    {
+        AudioSystem run(device, [this] { return now; });
+        run.addSound("music", level(2000, 0.5));
+        run.playMusic("music");
+        run.setPaused(AudioPause::Background, true);
+    }
+    EXPECT_FALSE(device->paused());
+    EXPECT_TRUE(device->music().empty());
+}
+
+TEST_F(Audio, TheHeardListIsReportedOnce) {
+    audio.play("click");
+    EXPECT_EQ(audio.heardSinceReport(false).size(), 1u);
+    EXPECT_EQ(audio.heardSinceReport(true).size(), 1u);
+    EXPECT_TRUE(audio.heardSinceReport(true).empty());
+    now = 1.0;
+    audio.play("click");
+    const auto next = audio.heardSinceReport(true);
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_DOUBLE_EQ(next[0].time, 1.0);
+}
+
+// ---- The offline mix ---------------------------------------------------------------
+
+float at(const std::vector<std::int16_t>& mix, int rate, double t) {
+    return mix[static_cast<std::size_t>(t * rate) * 2] / 32767.0f;
+}
+
+TEST_F(Audio, TheMixPlacesEachEffectAtItsTimeAndGain) {
+    now = 0.2;
+    audio.setSettings(with(true, 0.5f));
+    audio.play("click"); // 0.2 .. 0.3 s at half of 10000
+    const auto mix = device->mix(0.0, 1.0, 1000);
+    ASSERT_EQ(mix.size(), 2000u);
+    EXPECT_EQ(at(mix, 1000, 0.1), 0.0f);
+    EXPECT_NEAR(at(mix, 1000, 0.25), 5000.0f / 32768.0f, 1e-3);
+    EXPECT_EQ(at(mix, 1000, 0.35), 0.0f);
+}
+
+TEST_F(Audio, TheMixLoopsTheMusicAndHoldsEverythingWhilePaused) {
+    audio.playMusic("music"); // at 0.6 of 2000
+    now = 0.1;
+    audio.play("click");      // 0.1 .. 0.2 s ...
+    now = 0.15;
+    audio.setPaused(AudioPause::Background, true);
+    now = 0.65;
+    audio.setPaused(AudioPause::Background, false); // ... held from 0.15 to 0.65: the rest plays to 0.7
+    const auto mix = device->mix(0.0, 2.0, 1000);
+    const float music = 0.6f * 2000.0f / 32768.0f;
+    const float click = 10000.0f / 32768.0f;
+    EXPECT_NEAR(at(mix, 1000, 0.12), music + click, 1e-3);
+    EXPECT_EQ(at(mix, 1000, 0.4), 0.0f) << "nothing sounds during the pause";
+    EXPECT_NEAR(at(mix, 1000, 0.68), music + click, 1e-3);
+    EXPECT_NEAR(at(mix, 1000, 0.75), music, 1e-3);
+    EXPECT_NEAR(at(mix, 1000, 1.9), music, 1e-3) << "the music loops";
+}
+
+// ---- Sound files ----------------------------------------------------------------------
+
+std::filesystem::path shipped(const char* name) {
+    const char* src = std::getenv("IRON_SOURCE_DIR");
+    return std::filesystem::path(src ? src : ".") / "assets" / "sounds" / name;
+}
+
+TEST(SoundFile, EveryShippedSoundReadsAsShortMonoWithMatchedLoudness) {
+    for (const char* name : {"tap", "lift_effort", "lift_done", "coin", "purchase", "upgrade", "offer_start", "offer_end",
+                             "popup_open", "popup_close", "ad_end", "no_money"}) {
+        SCOPED_TRACE(name);
+        auto s = engine::readOggVorbis(shipped((std::string(name) + ".ogg").c_str()));
+        ASSERT_TRUE(s.ok()) << s.error().message;
+        EXPECT_EQ(s->channels, 1);
+        EXPECT_LE(s->seconds(), 1.0);
+        // The loudest 50 ms of each effect: within 2 dB of the others'.
+        const std::size_t window = static_cast<std::size_t>(s->sampleRate / 20);
+        double best = 0.0, sum = 0.0;
+        for (std::size_t i = 0; i < s->samples.size(); ++i) {
+            sum += double(s->samples[i]) * s->samples[i];
+            if (i >= window) sum -= double(s->samples[i - window]) * s->samples[i - window];
+            if (i + 1 >= window) best = std::max(best, sum / window);
+        }
+        const double db = 10.0 * std::log10(best / (32768.0 * 32768.0));
+        EXPECT_NEAR(db, -14.0, 2.0);
+    }
+    auto music = engine::readOggVorbis(shipped("music.ogg"));
+    ASSERT_TRUE(music.ok()) << music.error().message;
+    EXPECT_NEAR(music->seconds(), 16.0, 0.05);
+}
+
+TEST(SoundFile, WhatIsWrongWithAFileIsNamed) {
+    testsupport::TempDir dir;
+    struct Case {
+        const char* file;
+        std::string bytes;
+        const char* problem;
+    };
+    std::ifstream in(shipped("coin.ogg"), std::ios::binary);
+    const std::string good((std::istreambuf_iterator<char>(in)), {});
+    const Case cases[] = {{"missing.ogg", "", "cannot be opened"},
+                          {"empty.ogg", "", "is empty"},
+                          {"text.ogg", "just some words", "not a readable Ogg Vorbis sound"},
+                          {"cut.ogg", good.substr(0, good.size() / 3), "Ogg Vorbis sound"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (std::string(c.file) != "missing.ogg") std::ofstream(dir.file(c.file), std::ios::binary) << c.bytes;
+        auto r = engine::readOggVorbis(dir.file(c.file));
+        ASSERT_FALSE(r.ok());
+        EXPECT_NE(r.error().message.find(dir.file(c.file).string()), std::string::npos) << r.error().message;
+        EXPECT_NE(r.error().message.find(c.problem), std::string::npos) << r.error().message;
+    }
+}
+
+} // namespace

@@ -1,0 +1,423 @@
+// The game's sounds as a player hears them, through the headless runner and
+// its silent recording device: what each action plays, the settings that
+// silence them and survive a restart, the pauses of the background and of a
+// full-screen ad, a sound file that cannot be read, and that sound never
+// changes the game.
+#include "headless/Runner.h"
+#include "headless/Script.h"
+#include "platform/Preferences.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/RecordingAudioDevice.h"
+#include "screens/GameAudio.h"
+#include "services/AdManager.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+fs::path sourceDir() {
+    const char* src = std::getenv("IRON_SOURCE_DIR");
+    return src ? fs::path(src) : fs::path(".");
+}
+
+std::vector<std::string> names(const json& state) { return state["sounds"].get<std::vector<std::string>>(); }
+
+bool has(const std::vector<std::string>& v, const std::string& name) {
+    return std::find(v.begin(), v.end(), name) != v.end();
+}
+
+// A run of the real game on a copy of the shipped scene data with every item
+// cheap (a purchase after the first sale), on a data folder of its own.
+class GameSound : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::copy(sourceDir() / "assets", _assets.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        fs::copy_file(sourceDir() / "tests" / "scenarios" / "cheap_items.json", _assets.path() / "items.json",
+                      fs::copy_options::overwrite_existing);
+    }
+
+    headless::Runner& start() {
+        headless::ProgramOptions o;
+        o.headless = true;
+        o.assetsDir = _assets.path();
+        o.dataDir = _data->path();
+        o.seed = 1;
+        _runner = std::make_unique<headless::Runner>(o);
+        auto r = _runner->start();
+        EXPECT_TRUE(r.ok()) << r.error().message;
+        return *_runner;
+    }
+
+    void play(const std::string& lines) {
+        auto commands = headless::parseScript(lines, "test");
+        ASSERT_TRUE(commands.ok()) << commands.error().message;
+        std::ostringstream out;
+        for (const headless::Command& c : *commands) {
+            bool failedExpect = false;
+            auto r = _runner->execute(c, "test", out, failedExpect);
+            ASSERT_TRUE(r.ok()) << r.error().message;
+        }
+    }
+
+    // The sounds heard since the last call.
+    std::vector<std::string> heard() { return names(_runner->state(true)); }
+    json look() { return _runner->state(false); }
+
+    engine::AudioSystem& audio() { return *_runner->engine().services().get<engine::AudioSystem>(); }
+    engine::RecordingAudioDevice& device() { return dynamic_cast<engine::RecordingAudioDevice&>(audio().device()); }
+
+    void startPlaying() {
+        play("type NameInput Ann\ntap StartButton\nwait 1\nclose-popups\n");
+        heard();
+    }
+
+    testsupport::TempDir _assets{"iron-idle-sound-assets"};
+    std::unique_ptr<testsupport::TempDir> _data = std::make_unique<testsupport::TempDir>("iron-idle-sound-data");
+    std::unique_ptr<headless::Runner> _runner;
+};
+
+TEST_F(GameSound, TheMusicLoopsFromTheStart) {
+    start();
+    EXPECT_TRUE(has(heard(), "music"));
+    EXPECT_EQ(look()["audio"]["musicPlaying"], true);
+    EXPECT_EQ(look()["audio"]["device"], "recording");
+    EXPECT_EQ(device().music(), "music");
+}
+
+// Each action and the sounds it must play, in this order among what it plays.
+struct ActionCase {
+    const char* what;
+    const char* before; // puts the game where the action can be taken
+    const char* action;
+    std::vector<std::string> sounds;
+};
+
+class GameSoundActions : public GameSound, public ::testing::WithParamInterface<ActionCase> {};
+
+TEST_P(GameSoundActions, PlayTheirSounds) {
+    const ActionCase& c = GetParam();
+    start();
+    startPlaying();
+    play(c.before);
+    heard();
+    play(c.action);
+    const auto got = heard();
+    std::string all;
+    for (const auto& s : got) all += s + " ";
+    auto at = got.begin();
+    for (const std::string& want : c.sounds) {
+        at = std::find(at, got.end(), want);
+        ASSERT_NE(at, got.end()) << c.what << ": no " << want << " in order among: " << all;
+        ++at;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GameSoundActions,
+    ::testing::Values(
+        ActionCase{"a lift", "", "tap LiftButton\nwait 2", {"tap", "vibrate:light", "lift_effort", "lift_done"}},
+        ActionCase{"a sale", "tap LiftButton\nwait 2", "tap SellButton\nwait 1", {"tap", "coin"}},
+        ActionCase{"a purchase", "tap LiftButton\nwait 2\ntap SellButton\nwait 1\nclose-popups",
+                   "tap BuyButton\nframes 2", {"tap", "purchase", "vibrate:strong"}},
+        ActionCase{"a purchase without the money", "", "tap BuyButton\nframes 2", {"tap", "no_money"}},
+        ActionCase{"the upgrade panel", "", "tap UpgradeButton\nwait 1\ntap UpgradeCloseButton\nwait 1",
+                   {"popup_open", "popup_close"}},
+        ActionCase{"the settings panel", "", "tap SettingsButton\nwait 1\ntap SettingsCloseButton\nwait 1",
+                   {"popup_open", "popup_close"}}),
+    [](const auto& info) {
+        std::string n;
+        for (char ch : std::string(info.param.what)) n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        return n;
+    });
+
+TEST_F(GameSound, TheSaleCountUpDoesNotPlayACoinEveryFrame) {
+    start();
+    startPlaying();
+    play("tap LiftButton\nwait 2\ntap LiftButton\nwait 2\n");
+    heard();
+    const double saleAt = _runner->engine().time().time();
+    play("tap SellButton\nwait 1\n");
+    std::vector<double> coins;
+    for (const auto& h : audio().heard())
+        if (h.name == "coin" && h.time >= saleAt) coins.push_back(h.time);
+    ASSERT_FALSE(coins.empty());
+    // The count-up moves the money text on each of its frames; the coins
+    // keep their distance.
+    for (std::size_t i = 1; i < coins.size(); ++i) EXPECT_GE(coins[i] - coins[i - 1], GameAudio::COIN_INTERVAL - 1e-9);
+    EXPECT_LT(coins.size(), 0.2 * 60.0);
+}
+
+// A switch of the settings panel, the key it is kept in, and what it silences.
+struct SwitchCase {
+    const char* button;
+    const char* key;
+    const char* setting;
+};
+
+class GameSoundSwitches : public GameSound, public ::testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(GameSoundSwitches, SilenceAndSurviveARestart) {
+    const SwitchCase& c = GetParam();
+    start();
+    startPlaying();
+    play(std::string("tap SettingsButton\nwait 1\ntap ") + c.button + "\nwait 1\ntap SettingsCloseButton\nwait 1\n");
+    heard();
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "before the restart" : "after the restart");
+        const json s = look();
+        EXPECT_EQ(s["audio"][c.setting], false);
+        EXPECT_EQ(s["prefs"][c.key], 0);
+        play("tap LiftButton\nwait 2\ntap SellButton\nwait 1\n");
+        const auto got = heard();
+        const std::string setting = c.setting;
+        if (setting == "effectsOn") {
+            for (const char* effect : {"tap", "lift_effort", "lift_done", "coin"}) EXPECT_FALSE(has(got, effect)) << effect;
+            EXPECT_TRUE(s["audio"]["musicPlaying"].get<bool>());
+        } else if (setting == "musicOn") {
+            EXPECT_FALSE(s["audio"]["musicPlaying"].get<bool>());
+            EXPECT_TRUE(device().music().empty());
+            EXPECT_TRUE(has(got, "lift_done"));
+        } else {
+            EXPECT_FALSE(has(got, "vibrate:light"));
+            EXPECT_TRUE(has(got, "tap"));
+        }
+        if (run == 0) {
+            auto r = _runner->restart();
+            ASSERT_TRUE(r.ok()) << r.error().message;
+            play("close-popups\n");
+            heard();
+        }
+    }
+    // The game's own keys are not the settings'.
+    for (const char* gameKey : {"MONEY", "MUSCLE", "NAME", "CURRENT_ITEM"}) EXPECT_NE(std::string(gameKey), c.key);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GameSoundSwitches,
+                         ::testing::Values(SwitchCase{"SettingsEffectsButton", "SETTING_SFX", "effectsOn"},
+                                           SwitchCase{"SettingsMusicButton", "SETTING_MUSIC", "musicOn"},
+                                           SwitchCase{"SettingsVibrationButton", "SETTING_VIBRATION", "vibrationOn"}),
+                         [](const auto& info) { return std::string(info.param.setting); });
+
+TEST_F(GameSound, VolumesStepAndAreKept) {
+    start();
+    startPlaying();
+    play("tap SettingsButton\nwait 1\ntap SettingsMusicDown\ntap SettingsMusicDown\ntap SettingsEffectsDown\nframes 2\n");
+    json s = look();
+    EXPECT_NEAR(s["audio"]["musicVolume"].get<double>(), 0.4, 1e-6);
+    EXPECT_NEAR(s["audio"]["effectsVolume"].get<double>(), 0.9, 1e-6);
+    EXPECT_EQ(s["texts"]["SettingsMusicVolumeText"], "40%");
+    EXPECT_NEAR(device().musicGain(), 0.4, 1e-6);
+    heard();
+    play("tap SettingsCloseButton\nwait 1\ntap LiftButton\nframes 2\n");
+    // The effects play at their volume.
+    const auto& timeline = device().timeline();
+    auto tap = std::find_if(timeline.rbegin(), timeline.rend(), [](const auto& e) { return e.name == "tap"; });
+    ASSERT_NE(tap, timeline.rend());
+    EXPECT_NEAR(tap->gain, 0.9, 1e-6);
+    ASSERT_TRUE(_runner->restart().ok());
+    s = look();
+    EXPECT_NEAR(s["audio"]["musicVolume"].get<double>(), 0.4, 1e-6);
+    EXPECT_NEAR(device().musicGain(), 0.4, 1e-6);
+    // At the ends the steps stop.
+    play("close-popups\ntap SettingsButton\nwait 1\n");
+    for (int i = 0; i < 12; ++i) play("tap SettingsEffectsUp\n");
+    EXPECT_NEAR(look()["audio"]["effectsVolume"].get<double>(), 1.0, 1e-6);
+}
+
+TEST_F(GameSound, TheBackgroundPausesTheMusicAndItResumes) {
+    start();
+    startPlaying();
+    AdManager* ads = AdManager::Instant();
+    ASSERT_NE(ads, nullptr);
+    // The first return shows the app-open ad loaded at start, which holds the
+    // pause on until it ends; the second finds none (no fill) and resumes.
+    play("ads empty\n");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "with the app-open ad" : "without an ad");
+        play("background\nframes 2\n");
+        json s = look();
+        EXPECT_EQ(s["audio"]["pausedFor"], json::array({"background"}));
+        EXPECT_EQ(s["audio"]["musicPlaying"], false);
+        EXPECT_TRUE(device().paused());
+        heard();
+        play("foreground\nframes 2\n");
+        EXPECT_FALSE(audio().pausedFor(engine::AudioPause::Background));
+        EXPECT_EQ(audio().paused(), ads->isShowingAd);
+        for (int i = 0; i < 60 * 30 && ads->isShowingAd; ++i) _runner->step();
+        _runner->step();
+        EXPECT_FALSE(audio().paused());
+        EXPECT_FALSE(device().paused());
+        EXPECT_TRUE(audio().musicAudible());
+        // The music goes on where it was: it is not started again.
+        EXPECT_FALSE(has(heard(), "music"));
+    }
+    EXPECT_EQ(device().music(), "music");
+}
+
+TEST_F(GameSound, AFullScreenAdPausesEverythingUntilItEnds) {
+    start();
+    startPlaying();
+    play("ads ready\nads outcome watched\nwait 2\ntap FreeItemButton\n");
+    AdManager* ads = AdManager::Instant();
+    ASSERT_NE(ads, nullptr);
+    // The ad network needs a few frames to put the ad on screen.
+    for (int i = 0; i < 600 && !ads->isShowingAd; ++i) _runner->step();
+    ASSERT_TRUE(ads->isShowingAd) << "no full-screen ad came up";
+    _runner->step();
+    EXPECT_TRUE(audio().pausedFor(engine::AudioPause::FullscreenAd));
+    EXPECT_TRUE(device().paused());
+    EXPECT_FALSE(audio().musicAudible());
+    heard();
+    for (int i = 0; i < 60 * 30 && ads->isShowingAd; ++i) _runner->step();
+    ASSERT_FALSE(ads->isShowingAd) << "the ad never ended";
+    _runner->step();
+    EXPECT_FALSE(audio().paused());
+    EXPECT_FALSE(device().paused());
+    EXPECT_TRUE(audio().musicAudible());
+    play("wait 1\n");
+    const auto got = heard();
+    EXPECT_TRUE(has(got, "ad_end"));
+    // The free item the video earned came while the ad was on screen, and its
+    // sound with it: dropped, as every sound asked for during a pause.
+    EXPECT_FALSE(has(got, "purchase"));
+    EXPECT_EQ(look()["maxItemIndex"], 1);
+    // Nothing was heard while the ad was on screen.
+    bool paused = false;
+    for (const auto& e : device().timeline()) {
+        if (e.call == engine::RecordingAudioDevice::Call::Pause) paused = true;
+        if (e.call == engine::RecordingAudioDevice::Call::Resume) paused = false;
+        EXPECT_FALSE(paused && e.call == engine::RecordingAudioDevice::Call::Effect) << e.name << " during the ad";
+    }
+}
+
+// A sound file that cannot be read: one message naming it, and the game
+// plays on without that sound.
+struct BadFileCase {
+    const char* what;
+    void (*spoil)(const fs::path& file);
+    const char* problem;
+};
+
+class GameSoundBadFiles : public GameSound, public ::testing::WithParamInterface<BadFileCase> {};
+
+TEST_P(GameSoundBadFiles, AreNamedOnceAndThatSoundStaysSilent) {
+    const BadFileCase& c = GetParam();
+    const fs::path file = _assets.path() / "sounds" / "lift_done.ogg";
+    c.spoil(file);
+    testing::internal::CaptureStderr();
+    start();
+    startPlaying();
+    play("tap LiftButton\nwait 2\nrestart\nclose-popups\ntap LiftButton\nwait 2\n");
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string name = file.string();
+    ASSERT_NE(err.find(name), std::string::npos) << err;
+    EXPECT_NE(err.find(c.problem), std::string::npos) << err;
+    EXPECT_EQ(err.find(name), err.rfind(name)) << "named more than once: " << err;
+    EXPECT_NE(err.find("plays on without this sound"), std::string::npos) << err;
+    const auto got = heard();
+    EXPECT_FALSE(has(got, "lift_done"));
+    EXPECT_TRUE(has(got, "lift_effort")); // the other sounds play
+    EXPECT_GT(look()["weight"].get<double>(), 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GameSoundBadFiles,
+    ::testing::Values(BadFileCase{"missing", [](const fs::path& f) { fs::remove(f); }, "cannot be opened"},
+                      BadFileCase{"not_a_sound",
+                                  [](const fs::path& f) { std::ofstream(f, std::ios::binary) << "this is not a sound"; },
+                                  "not a readable Ogg Vorbis sound"},
+                      BadFileCase{"cut_short",
+                                  [](const fs::path& f) {
+                                      std::ifstream in(f, std::ios::binary);
+                                      std::string bytes((std::istreambuf_iterator<char>(in)), {});
+                                      in.close();
+                                      std::ofstream(f, std::ios::binary | std::ios::trunc) << bytes.substr(0, 200);
+                                  },
+                                  "Ogg Vorbis sound"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(GameSound, SoundNeverChangesTheGame) {
+    // The same play, heard and silent, ends in the same state.
+    const std::string script = "type NameInput Ann\ntap StartButton\nwait 1\nclose-popups\n"
+                               "tap LiftButton\nwait 2\ntap LiftButton\nwait 2\ntap SellButton\nwait 1\n"
+                               "tap BuyButton\nwait 1\nclose-popups\nbackground\nclock +600\nforeground\nwait 8\n"
+                               "tap OfflineClaimButton\nwait 1\nclose-popups\ntap LiftButton\nwait 3\n";
+    auto finalState = [&](bool silent) {
+        if (silent) _data = std::make_unique<testsupport::TempDir>("iron-idle-sound-data"); // a new player
+        start();
+        if (silent) {
+            engine::AudioSettings off;
+            off.musicOn = off.effectsOn = off.vibrationOn = false;
+            audio().setSettings(off);
+        }
+        play(script);
+        json s = look();
+        for (const char* k : {"sounds", "audio", "log", "logTexts", "events", "eventNames", "time"}) s.erase(k);
+        _runner.reset();
+        return s;
+    };
+    const json heardRun = finalState(false);
+    const json silentRun = finalState(true);
+    EXPECT_EQ(heardRun, silentRun);
+}
+
+TEST_F(GameSound, ResetProgressAsksTwiceAndKeepsTheSettings) {
+    start();
+    startPlaying();
+    play("tap LiftButton\nwait 2\ntap SellButton\nwait 1\nclose-popups\n"
+         "tap SettingsButton\nwait 1\ntap SettingsMusicButton\ntap SettingsResetButton\nframes 2\n");
+    json s = look();
+    EXPECT_EQ(s["texts"]["SettingsResetButtonLabel"], "RESET? TAP AGAIN");
+    play("tap SettingsResetButton\nframes 2\n");
+    s = look();
+    EXPECT_EQ(s["texts"]["SettingsResetButtonLabel"], "ALL IS LOST! TAP AGAIN");
+    EXPECT_GT(s["money"].get<double>(), 0.0);
+    // Closing forgets the questions.
+    play("tap SettingsCloseButton\nwait 1\ntap SettingsButton\nwait 1\n");
+    EXPECT_EQ(look()["texts"]["SettingsResetButtonLabel"], "RESET PROGRESS");
+    play("tap SettingsResetButton\ntap SettingsResetButton\nframes 2\n");
+    EXPECT_GT(look()["money"].get<double>(), 0.0) << "reset before the third press";
+    play("tap SettingsResetButton\nframes 3\n");
+    s = look();
+    EXPECT_EQ(s["money"], 0.0);
+    EXPECT_EQ(s["prefs"]["PLAYER_MODEL"], -1);
+    EXPECT_EQ(s["prefs"]["MONEY"], 0.0);
+    EXPECT_EQ(s["active"][0], "CreationScreen");
+    EXPECT_EQ(s["prefs"]["SETTING_MUSIC"], 0);
+    EXPECT_EQ(s["audio"]["musicOn"], false);
+    // A restart finds the new game.
+    ASSERT_TRUE(_runner->restart().ok());
+    s = look();
+    EXPECT_EQ(s["active"][0], "CreationScreen");
+    EXPECT_EQ(s["money"], 0.0);
+}
+
+TEST_F(GameSound, ABadSavedSettingIsNamedAndReadAsItsDefault) {
+    {
+        auto store = engine::SqlitePreferenceStore::open(_data->path() / "save.db");
+        ASSERT_TRUE(store.ok()) << store.error().message;
+        (*store)->setFloat("SETTING_SFX_VOLUME", 7.5f);
+        (*store)->setString("SETTING_MUSIC", "loud");
+    }
+    start();
+    const json s = _runner->state(true);
+    EXPECT_NEAR(s["audio"]["effectsVolume"].get<double>(), 1.0, 1e-6);
+    EXPECT_EQ(s["audio"]["musicOn"], true);
+    std::string log;
+    for (const auto& t : s["logTexts"]) log += t.get<std::string>() + "\n";
+    EXPECT_NE(log.find("setting SETTING_SFX_VOLUME is the float 7.5"), std::string::npos) << log;
+    EXPECT_NE(log.find("setting SETTING_MUSIC is the text"), std::string::npos) << log;
+    // The saved value is left for the player to change.
+    EXPECT_EQ(s["prefs"]["SETTING_SFX_VOLUME"], 7.5);
+}
+
+} // namespace
