@@ -6,6 +6,11 @@ namespace engine {
 
 Component::~Component() {
     for (auto& r : _routines) r->stop();
+    // A component is freed only with its object, after its hooks ran; it
+    // leaves whatever list of the engine it is still in (a start it never
+    // got while its object was inactive), so nothing there can dangle.
+    if ((_startPending || _inUpdateList || _inUiRegistry) && _object && _object->engine())
+        _object->engine()->forget(*this);
 }
 
 Engine& Component::engine() const { return *_object->engine(); }

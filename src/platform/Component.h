@@ -54,8 +54,9 @@ class Component {
 public:
     Component() = default;
     // A copy has the settings of the original and none of its life: it is
-    // attached to no object and has not awoken.
-    Component(const Component&) : _anchor(std::make_shared<detail::Anchor>()) {}
+    // attached to no object, has not awoken and is in none of the engine's
+    // lists. What kind of component it is (a UI element or not) is copied.
+    Component(const Component& other) : _anchor(std::make_shared<detail::Anchor>()), _uiElement(other._uiElement) {}
     Component& operator=(const Component&) { return *this; }
     virtual ~Component();
 
@@ -87,6 +88,10 @@ protected:
     virtual void onDisable() {}
     virtual void onDestroy() {}
 
+    // For UIElement: the engine keeps every enabled UI element in its
+    // registry for the UI raycast.
+    void markAsUIElement() { _uiElement = true; }
+
 private:
     friend class Object;
     friend class Engine;
@@ -97,7 +102,13 @@ private:
     bool _awoken = false;
     bool _enabled = false;      // onEnable ran and onDisable has not
     bool _started = false;
-    bool _startPending = false; // waiting for its first-frame call
+    bool _startPending = false; // waiting for its first-frame call; in the engine's start queue
+    bool _uiElement = false;    // a UIElement (see markAsUIElement)
+    // Membership of the engine's lists (see Engine::syncLists); kept so a
+    // component leaves them exactly once, at the latest when it is freed.
+    bool _inUpdateList = false;
+    bool _inUiRegistry = false;
+    bool _moving = false;       // taken out of the lists while its object moves in the tree
 };
 
 // Base of concrete components: gives them `clone()` through their copy

@@ -36,6 +36,9 @@ Engine::~Engine() {
     // while the engine itself goes away. Routines are stopped as their
     // owners are freed.
     _pendingLoad = nullptr;
+    _updateList.clear();
+    _uiRegistry.clear();
+    _startQueue.clear();
     _loadingRoots.clear();
     _roots.clear();
     if (g_current == this) g_current = _previous;
@@ -57,9 +60,10 @@ Object& Engine::createObject(std::string name, Object* parent) {
     return ref;
 }
 
-void Engine::adoptRoot(std::unique_ptr<Object> root) {
+void Engine::adoptRoot(std::unique_ptr<Object> root, bool refresh) {
     Object& ref = *root;
     root->_parent = nullptr;
+    ref.invalidateWorld();
     if (_loading) {
         ref.setInScene(false, this);
         _loadingRoots.push_back(std::move(root));
@@ -67,7 +71,7 @@ void Engine::adoptRoot(std::unique_ptr<Object> root) {
     }
     _roots.push_back(std::move(root));
     ref.setInScene(true, this);
-    ref.refreshActive();
+    if (refresh) ref.refreshActive();
 }
 
 std::unique_ptr<Object> Engine::releaseRoot(Object& root) {
@@ -123,6 +127,13 @@ void Engine::removeNow(Object& object) {
 }
 
 void Engine::sweepDestroyed() {
+    // During a frame the walks of the frame may hold what would be freed;
+    // the frame's end removes it.
+    if (_inFrame) return;
+    sweepNow();
+}
+
+void Engine::sweepNow() {
     while (!_destroyQueue.empty()) {
         auto queue = std::move(_destroyQueue);
         _destroyQueue.clear();
@@ -146,7 +157,7 @@ void Engine::unloadScene() {
 void Engine::performSceneLoad(std::function<void(Engine&)> build) {
     for (auto& r : _roots)
         if (!r->_persistent) destroy(*r);
-    sweepDestroyed();
+    sweepNow();
 
     _loading = true;
     build(*this);
@@ -243,49 +254,155 @@ std::size_t Engine::objectCount() const {
     return n;
 }
 
-// ---- Frame ------------------------------------------------------------------
+// ---- The engine's lists --------------------------------------------------------
 
-void Engine::notePendingStart(Component&) { ++_pendingStarts; }
+void Engine::syncLists(Component& c) {
+    const bool update = c._started && c._enabled;
+    if (update != c._inUpdateList) {
+        if (update)
+            insertInOrder(_updateList, c);
+        else
+            std::erase(_updateList, &c);
+        c._inUpdateList = update;
+    }
+    const bool ui = c._uiElement && c._enabled;
+    if (ui != c._inUiRegistry) {
+        if (ui)
+            insertInOrder(_uiRegistry, c);
+        else
+            std::erase(_uiRegistry, &c);
+        c._inUiRegistry = ui;
+    }
+}
 
-void Engine::runStarts() {
-    if (_pendingStarts == 0) return;
-    _pendingStarts = 0;
-    _startScratch.clear();
+void Engine::queueStart(Component& c) {
+    c._startPending = true;
+    _startQueue.push_back(&c);
+}
+
+void Engine::forget(Component& c) {
+    if (c._inUpdateList) std::erase(_updateList, &c);
+    if (c._inUiRegistry) std::erase(_uiRegistry, &c);
+    if (c._startPending) std::erase(_startQueue, &c);
+    if (c._moving) std::erase(_moving, &c);
+    c._inUpdateList = c._inUiRegistry = c._startPending = c._moving = false;
+}
+
+bool Engine::takeOutOfLists(Object& subtree) {
     struct Walk {
         static void run(Object& o, std::vector<Component*>& out) {
-            if (!o._activeInHierarchy) return;
             for (auto& c : o._components)
-                if (c->_startPending && c->_enabled) out.push_back(c.get());
+                if (c->_inUpdateList || c->_inUiRegistry) {
+                    c->_moving = true;
+                    out.push_back(c.get());
+                }
             for (auto& ch : o._children) run(*ch, out);
         }
     };
-    for (auto& r : _roots) Walk::run(*r, _startScratch);
-    // Components of objects that are inactive keep their pending start and
-    // note it again when they are enabled.
+    _moving.clear();
+    Walk::run(subtree, _moving);
+    if (_moving.empty()) return false;
+    const auto moving = [](const Component* c) { return c->_moving; };
+    std::erase_if(_updateList, moving);
+    std::erase_if(_uiRegistry, moving);
+    return true;
+}
+
+void Engine::putBackInLists() {
+    auto moved = std::move(_moving);
+    _moving.clear();
+    for (Component* c : moved) {
+        c->_moving = false;
+        if (c->_inUpdateList) insertInOrder(_updateList, *c);
+        if (c->_inUiRegistry) insertInOrder(_uiRegistry, *c);
+    }
+}
+
+void Engine::insertInOrder(std::vector<Component*>& list, Component& c) {
+    // Most insertions go to the end (objects are created last among their
+    // siblings); the binary search covers the rest.
+    if (list.empty() || sceneOrderBefore(list.back(), &c)) {
+        list.push_back(&c);
+        return;
+    }
+    auto at = std::lower_bound(list.begin(), list.end(), &c,
+                               [this](const Component* a, const Component* b) { return sceneOrderBefore(a, b); });
+    list.insert(at, &c);
+}
+
+bool Engine::sceneOrderBefore(const Component* a, const Component* b) const {
+    const Object* x = a->_object;
+    const Object* y = b->_object;
+    if (x == y) {
+        for (auto& c : x->_components) {
+            if (c.get() == a) return true;
+            if (c.get() == b) return false;
+        }
+        return false;
+    }
+    const auto depth = [](const Object* o) {
+        int d = 0;
+        for (; o->_parent; o = o->_parent) ++d;
+        return d;
+    };
+    int dx = depth(x), dy = depth(y);
+    for (; dx > dy; --dx) x = x->_parent;
+    for (; dy > dx; --dy) y = y->_parent;
+    // One is an ancestor of the other: the ancestor comes first.
+    if (x == y) return a->_object == x;
+    while (x->_parent != y->_parent) {
+        x = x->_parent;
+        y = y->_parent;
+    }
+    // Siblings under one parent, or two roots.
+    if (const Object* parent = x->_parent) {
+        for (auto& ch : parent->_children) {
+            if (ch.get() == x) return true;
+            if (ch.get() == y) return false;
+        }
+        return false;
+    }
+    for (auto& r : _roots) {
+        if (r.get() == x) return true;
+        if (r.get() == y) return false;
+    }
+    return false;
+}
+
+// ---- Frame ------------------------------------------------------------------
+
+void Engine::runStarts() {
+    if (_startQueue.empty()) return;
+    _startScratch.clear();
+    for (Component* c : _startQueue)
+        if (c->_enabled && c->_object->_activeInHierarchy) _startScratch.push_back(c);
+    if (_startScratch.empty()) return;
+    std::sort(_startScratch.begin(), _startScratch.end(),
+              [this](const Component* a, const Component* b) { return sceneOrderBefore(a, b); });
+    // Components of objects that are inactive keep their place in the
+    // queue and start on the first frame after they are active again.
+    // A component made active by a start waits for the next frame.
     auto starts = std::move(_startScratch);
     _startScratch.clear();
     for (Component* c : starts) {
         if (!c->_enabled || !c->_object->_activeInHierarchy || c->_object->_destroyPending) continue;
         c->_startPending = false;
         c->_started = true;
+        syncLists(*c);
         c->start();
     }
+    std::erase_if(_startQueue, [](const Component* c) { return !c->_startPending; });
     _startScratch = std::move(starts);
 }
 
 void Engine::runUpdates() {
-    _updateScratch.clear();
-    struct Walk {
-        static void run(Object& o, std::vector<Component*>& out) {
-            if (!o._activeInHierarchy || o._destroyPending) return;
-            for (auto& c : o._components)
-                if (c->_started && c->_enabled) out.push_back(c.get());
-            for (auto& ch : o._children) run(*ch, out);
-        }
-    };
-    for (auto& r : _roots) Walk::run(*r, _updateScratch);
-    // Nothing is freed during a frame, so the pointers stay valid; a
-    // component disabled or marked for destroy by an earlier call is skipped.
+    // The calls walk a copy of the update list as it was when the step
+    // began: a call may enable, disable, create, move or destroy anything,
+    // which changes the list but not the walk. Nothing is freed during a
+    // frame, so the pointers stay valid; a component disabled or marked for
+    // destroy by an earlier call is skipped, and one that was not in the
+    // list when the step began waits for the next frame.
+    _updateScratch.assign(_updateList.begin(), _updateList.end());
     for (std::size_t i = 0; i < _updateScratch.size(); ++i) {
         Component* c = _updateScratch[i];
         if (!c->_enabled || !c->_object->_activeInHierarchy || c->_object->_destroyPending) continue;
@@ -324,7 +441,7 @@ void Engine::tick(double dt) {
     if (_draw) _draw();                        // 6
     _scheduler.setFrame(frame, true);          // 7
     _scheduler.resumeEndOfFrame(frame);
-    sweepDestroyed();
+    sweepNow();
     _scheduler.setFrame(frame, false);
     _inFrame = false;
     if (_pendingLoad) {

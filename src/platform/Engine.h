@@ -132,15 +132,45 @@ public:
 
     Services& services() { return _services; }
 
+    // Every enabled UI element (only UIElement components), in scene order:
+    // the registry the UI raycast reads (see UIRaycast.h). It changes as
+    // elements are enabled, disabled, moved in the tree or removed, so a
+    // caller walks a copy when the walk may do any of that.
+    const std::vector<Component*>& uiElements() const { return _uiRegistry; }
+    // The components that get the per-frame call (started and enabled), in
+    // scene order; components whose object is marked for destroy are still
+    // in it until the object is removed (the frame skips them).
+    const std::vector<Component*>& updateList() const { return _updateList; }
+    // Components made active that wait for their first-frame call.
+    std::size_t pendingStartCount() const { return _startQueue.size(); }
+
     // Counters for tests and soak runs.
     std::size_t objectCount() const;
 
 private:
     friend class Object;
-    void adoptRoot(std::unique_ptr<Object> root);
+    friend class Component;
+    void adoptRoot(std::unique_ptr<Object> root, bool refresh = true);
     std::unique_ptr<Object> releaseRoot(Object& root);
     void removeNow(Object& object);
-    void notePendingStart(Component& c);
+    void sweepNow();
+    // The lists the frame and the UI raycast read instead of searching the
+    // scene. A component is in the update list while it is started and
+    // enabled, in the UI registry while it is an enabled UI element, and in
+    // the start queue while it waits for its first-frame call.
+    void syncLists(Component& c);
+    void queueStart(Component& c);
+    // A freed component leaves every list.
+    void forget(Component& c);
+    // Before an object moves in the tree: takes the entries of its subtree
+    // out of the ordered lists (false when it had none); after the move
+    // putBackInLists inserts them at their new place.
+    bool takeOutOfLists(Object& subtree);
+    void putBackInLists();
+    // Depth-first scene order: roots in order, an object before its
+    // children, the components of an object in their order.
+    bool sceneOrderBefore(const Component* a, const Component* b) const;
+    void insertInOrder(std::vector<Component*>& list, Component& c);
     void runStarts();
     void runUpdates();
     void performSceneLoad(std::function<void(Engine&)> build);
@@ -150,9 +180,15 @@ private:
     std::vector<std::unique_ptr<Object>> _roots;
     std::vector<std::unique_ptr<Object>> _loadingRoots;
     std::vector<Handle<Object>> _destroyQueue;
+    // Raw pointers: a component leaves these lists before it is freed (see
+    // forget), and nothing is freed during a frame, so the frame's copies
+    // (the scratch lists) stay valid while they are walked.
+    std::vector<Component*> _updateList;
+    std::vector<Component*> _uiRegistry;
+    std::vector<Component*> _startQueue;
+    std::vector<Component*> _moving;
     std::vector<Component*> _updateScratch;
     std::vector<Component*> _startScratch;
-    std::size_t _pendingStarts = 0;
     std::function<void(Engine&)> _pendingLoad;
     std::function<void()> _draw;
     bool _inFrame = false;

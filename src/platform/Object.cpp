@@ -63,12 +63,10 @@ void Object::goActive() {
         }
         if (!c._enabled) {
             c._enabled = true;
+            _engine->syncLists(c);
             c.onEnable();
         }
-        if (!c._started && !c._startPending) {
-            c._startPending = true;
-            _engine->notePendingStart(c);
-        }
+        if (!c._started && !c._startPending) _engine->queueStart(c);
     }
     for (std::size_t i = 0; i < _children.size(); ++i) {
         if (!_activeInHierarchy) return;
@@ -82,6 +80,7 @@ void Object::goInactive() {
         Component& c = *_components[i];
         if (c._enabled) {
             c._enabled = false;
+            _engine->syncLists(c);
             c.stopAllRoutines();
             c.onDisable();
         }
@@ -105,11 +104,9 @@ void Object::attach(std::unique_ptr<Component> c) {
         added.awake();
         if (!_activeInHierarchy) return;
         added._enabled = true;
+        _engine->syncLists(added);
         added.onEnable();
-        if (!added._started && !added._startPending) {
-            added._startPending = true;
-            _engine->notePendingStart(added);
-        }
+        if (!added._started && !added._startPending) _engine->queueStart(added);
     }
 }
 
@@ -140,9 +137,13 @@ void Object::setSiblingIndex(int index) {
     const int from = siblingIndex();
     if (from < 0) return;
     const int to = std::clamp(index, 0, static_cast<int>(list->size()) - 1);
+    if (to == from) return;
+    // The subtree's entries in the engine's lists go back in at its new place.
+    const bool listed = _engine && _engine->takeOutOfLists(*this);
     auto self = std::move((*list)[from]);
     list->erase(list->begin() + from);
     list->insert(list->begin() + to, std::move(self));
+    if (listed) _engine->putBackInLists();
 }
 
 std::unique_ptr<Object> Object::detachChild(Object& child) {
@@ -163,19 +164,25 @@ void Object::setParent(Object* parent, bool keepWorld) {
     const glm::quat worldRot = rotation();
     const glm::vec3 worldScale = lossyScale();
 
+    // The subtree leaves the engine's lists while it moves and goes back in
+    // at its new place in scene order, before any hook can run.
+    const bool listed = _engine->takeOutOfLists(*this);
     std::unique_ptr<Object> self = _parent ? _parent->detachChild(*this) : _engine->releaseRoot(*this);
     if (parent) {
         self->_parent = parent;
         parent->_children.push_back(std::move(self));
         setInScene(parent->_inScene, _engine);
     } else {
-        _engine->adoptRoot(std::move(self)); // sets inScene and refreshes
+        _engine->adoptRoot(std::move(self), false); // sets inScene
     }
+    if (listed) _engine->putBackInLists();
+    invalidateWorld();
     if (keepWorld) {
         setPosition(worldPos);
         setRotation(worldRot);
         const glm::vec3 ps = _parent ? _parent->lossyScale() : glm::vec3(1.0f);
         for (int i = 0; i < 3; ++i) _localScale[i] = ps[i] != 0.0f ? worldScale[i] / ps[i] : worldScale[i];
+        invalidateWorld();
     }
     refreshActive();
 }
@@ -235,26 +242,71 @@ void Object::destroy() {
 
 // ---- Transform --------------------------------------------------------------
 
-glm::mat4 Object::localToWorld() const {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *
-                      glm::scale(glm::mat4(1.0f), _localScale);
-    return _parent ? _parent->localToWorld() * local : local;
+void Object::invalidateSubtree() {
+    _worldDirty = true;
+    for (auto& ch : _children)
+        if (!ch->_worldDirty) ch->invalidateSubtree();
+}
+
+// The same expressions, in the same order, as composing the parents' values
+// on every read: a cached value equals the one computed afresh exactly.
+void Object::updateWorld() const {
+    if (!_worldDirty) return;
+    const glm::mat4 local = glm::translate(glm::mat4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *
+                            glm::scale(glm::mat4(1.0f), _localScale);
+    if (_parent) {
+        _parent->updateWorld();
+        _world = _parent->_world * local;
+        _worldPosition = glm::vec3(_parent->_world * glm::vec4(_localPosition, 1.0f));
+        _worldRotation = _parent->_worldRotation * _localRotation;
+        _worldScale = _parent->_worldScale * _localScale;
+    } else {
+        _world = local;
+        _worldPosition = _localPosition;
+        _worldRotation = _localRotation;
+        _worldScale = _localScale;
+    }
+    _worldDirty = false;
+    _inverseValid = false;
+}
+
+const glm::mat4& Object::localToWorld() const {
+    updateWorld();
+    return _world;
+}
+
+const glm::mat4& Object::worldToLocal() const {
+    updateWorld();
+    if (!_inverseValid) {
+        _worldInverse = glm::inverse(_world);
+        _inverseValid = true;
+    }
+    return _worldInverse;
 }
 
 glm::vec3 Object::position() const {
-    return _parent ? glm::vec3(_parent->localToWorld() * glm::vec4(_localPosition, 1.0f)) : _localPosition;
+    updateWorld();
+    return _worldPosition;
 }
 
-glm::quat Object::rotation() const { return _parent ? _parent->rotation() * _localRotation : _localRotation; }
+glm::quat Object::rotation() const {
+    updateWorld();
+    return _worldRotation;
+}
 
-glm::vec3 Object::lossyScale() const { return _parent ? _parent->lossyScale() * _localScale : _localScale; }
+glm::vec3 Object::lossyScale() const {
+    updateWorld();
+    return _worldScale;
+}
 
 void Object::setPosition(glm::vec3 world) {
-    _localPosition = _parent ? glm::vec3(glm::inverse(_parent->localToWorld()) * glm::vec4(world, 1.0f)) : world;
+    _localPosition = _parent ? glm::vec3(_parent->worldToLocal() * glm::vec4(world, 1.0f)) : world;
+    invalidateWorld();
 }
 
 void Object::setRotation(glm::quat world) {
     _localRotation = _parent ? glm::normalize(glm::inverse(_parent->rotation()) * world) : world;
+    invalidateWorld();
 }
 
 glm::vec3 Object::right() const { return rotation() * glm::vec3(1.0f, 0.0f, 0.0f); }
@@ -263,12 +315,13 @@ glm::vec3 Object::forward() const { return rotation() * glm::vec3(0.0f, 0.0f, 1.
 
 void Object::rotateLocal(glm::vec3 axis, float degrees) {
     _localRotation = glm::normalize(_localRotation * glm::angleAxis(glm::radians(degrees), glm::normalize(axis)));
+    invalidateWorld();
 }
 
 glm::vec3 Object::transformPoint(glm::vec3 local) const { return glm::vec3(localToWorld() * glm::vec4(local, 1.0f)); }
 
 glm::vec3 Object::inverseTransformPoint(glm::vec3 world) const {
-    return glm::vec3(glm::inverse(localToWorld()) * glm::vec4(world, 1.0f));
+    return glm::vec3(worldToLocal() * glm::vec4(world, 1.0f));
 }
 
 } // namespace engine

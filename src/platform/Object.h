@@ -68,11 +68,25 @@ public:
     glm::vec3 localPosition() const { return _localPosition; }
     glm::quat localRotation() const { return _localRotation; }
     glm::vec3 localScale() const { return _localScale; }
-    void setLocalPosition(glm::vec3 p) { _localPosition = p; }
-    void setLocalRotation(glm::quat r) { _localRotation = r; }
-    void setLocalScale(glm::vec3 s) { _localScale = s; }
-    // Transform: world values.
-    glm::mat4 localToWorld() const;
+    void setLocalPosition(glm::vec3 p) {
+        _localPosition = p;
+        invalidateWorld();
+    }
+    void setLocalRotation(glm::quat r) {
+        _localRotation = r;
+        invalidateWorld();
+    }
+    void setLocalScale(glm::vec3 s) {
+        _localScale = s;
+        invalidateWorld();
+    }
+    // Transform: world values. They are kept once computed and computed
+    // again only after a local value of this object or of an ancestor
+    // changed, or the object moved in the tree; the values are the same,
+    // bit for bit, as composing the chain of parents on every read.
+    const glm::mat4& localToWorld() const;
+    // The inverse of localToWorld.
+    const glm::mat4& worldToLocal() const;
     glm::vec3 position() const;
     glm::quat rotation() const;
     // The product of the local scales up the tree (exact for axis-aligned trees).
@@ -150,6 +164,13 @@ private:
     void goInactive();    // pass 2: onDisable
     void setInScene(bool inScene, Engine* engine);
     std::unique_ptr<Object> detachChild(Object& child);
+    // Marks the world values of this object and its descendants stale. A
+    // stale object's descendants are all stale, so the walk stops at one.
+    void invalidateWorld() {
+        if (!_worldDirty) invalidateSubtree();
+    }
+    void invalidateSubtree();
+    void updateWorld() const;
 
     std::string _name;
     Engine* _engine;
@@ -159,6 +180,14 @@ private:
     glm::vec3 _localPosition{0.0f};
     glm::quat _localRotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 _localScale{1.0f};
+    // World values as of the last read (see localToWorld).
+    mutable glm::mat4 _world{1.0f};
+    mutable glm::mat4 _worldInverse{1.0f};
+    mutable glm::quat _worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable glm::vec3 _worldPosition{0.0f};
+    mutable glm::vec3 _worldScale{1.0f};
+    mutable bool _worldDirty = true;
+    mutable bool _inverseValid = false;
     bool _activeSelf = true;
     bool _activeInHierarchy = false;
     bool _inScene = false;

@@ -21,6 +21,7 @@ public:
     std::string tag;
     std::function<void(Recorder&)> onUpdateDo;
     std::function<void(Recorder&)> onAwakeDo;
+    std::function<void(Recorder&)> onStartDo;
 
 protected:
     void awake() override {
@@ -28,7 +29,10 @@ protected:
         if (onAwakeDo) onAwakeDo(*this);
     }
     void onEnable() override { note("enable"); }
-    void start() override { note("start"); }
+    void start() override {
+        note("start");
+        if (onStartDo) onStartDo(*this);
+    }
     void update() override {
         note("update");
         if (onUpdateDo) onUpdateDo(*this);
@@ -92,6 +96,79 @@ TEST_F(LifecycleTest, ObjectActivatedDuringAFrameStartsOnTheNextFrame) {
     EXPECT_EQ(take(), (Journal{"a.start", "a.update", "b.awake", "b.enable"}));
     engine.tick(FIXED_STEP);
     EXPECT_EQ(take(), (Journal{"b.start", "a.update", "b.update"}));
+}
+
+// Created during a frame, by an update or by a start: awake and onEnable
+// at once, the first-frame call and the first update in the next frame.
+TEST_F(LifecycleTest, ObjectCreatedDuringAFrameStartsOnTheNextFrame) {
+    struct Case {
+        const char* during;
+        bool fromStart;
+    };
+    for (const Case& c : {Case{"update", false}, Case{"start", true}}) {
+        Engine e;
+        Journal j;
+        auto addTo = [&](Object& o, const std::string& tag) -> Recorder& {
+            return o.addComponentWith<Recorder>([&](Recorder& r) {
+                r.journal = &j;
+                r.tag = tag;
+            });
+        };
+        Recorder& maker = addTo(e.createObject("maker"), "m");
+        bool made = false;
+        auto make = [&](Recorder&) {
+            if (made) return;
+            made = true;
+            addTo(e.createObject("new"), "n");
+        };
+        if (c.fromStart)
+            maker.onStartDo = make;
+        else
+            maker.onUpdateDo = make;
+        j.clear();
+        e.tick(FIXED_STEP);
+        EXPECT_EQ(j, (Journal{"m.start", c.fromStart ? "n.awake" : "m.update", c.fromStart ? "n.enable" : "n.awake",
+                              c.fromStart ? "m.update" : "n.enable"}))
+            << "made during " << c.during;
+        j.clear();
+        e.tick(FIXED_STEP);
+        EXPECT_EQ(j, (Journal{"n.start", "m.update", "n.update"})) << "made during " << c.during;
+    }
+}
+
+// An update that moves or destroys objects does not disturb the frame's
+// walk: it goes on in the order the frame began with, skips what was
+// deactivated or marked for destroy, and the next frame follows the new
+// scene order.
+TEST_F(LifecycleTest, ChangesToTheTreeDuringUpdatesLeaveTheFramesWalkIntact) {
+    Object& a = engine.createObject("a");
+    Object& b = engine.createObject("b");
+    Object& c = engine.createObject("c");
+    Object& d = engine.createObject("d");
+    add(b, "b");
+    add(c, "c");
+    add(d, "d");
+    int frame = 0;
+    add(a, "a").onUpdateDo = [&](Recorder&) {
+        if (++frame != 2) return;
+        d.setParent(&a);    // d moves before b and c
+        c.setSiblingIndex(0); // c moves before a
+        b.setActive(false);
+        Object& extra = engine.createObject("x", &a);
+        add(extra, "x");
+        a.destroy();        // a and, with it, d and x
+    };
+    engine.tick(FIXED_STEP);
+    take();
+    engine.tick(FIXED_STEP);
+    EXPECT_EQ(take(), (Journal{"a.update", "b.disable", "x.awake", "x.enable", "c.update", "a.disable", "d.disable",
+                               "x.disable", "a.destroy", "d.destroy", "x.destroy"}));
+    engine.tick(FIXED_STEP);
+    EXPECT_EQ(take(), (Journal{"c.update"}));
+    b.setActive(true);
+    take();
+    engine.tick(FIXED_STEP);
+    EXPECT_EQ(take(), (Journal{"c.update", "b.update"}));
 }
 
 TEST_F(LifecycleTest, UpdatesRunInSceneOrderParentsBeforeChildren) {

@@ -32,6 +32,10 @@ struct Rect {
 
 class UIElement : public Behaviour<UIElement> {
 public:
+    // Every enabled UI element is in the engine's registry, in scene order;
+    // the UI raycast reads that instead of searching the scene.
+    UIElement() { markAsUIElement(); }
+
     glm::vec2 size{100.0f, 100.0f}; // width and height in pixels, before scale
     glm::vec2 pivot{0.5f, 0.5f};    // the point of the rectangle at the object's position (0,0 bottom-left)
     bool raycastTarget = true;      // takes part in UI raycasts (blocks the pointer)

@@ -2,8 +2,6 @@
 
 #include "platform/Engine.h"
 
-#include <algorithm>
-
 namespace engine {
 
 namespace {
@@ -13,17 +11,25 @@ bool takesRayAt(const UIElement& e, glm::vec2 point) {
 }
 } // namespace
 
+// The engine's registry holds the enabled UI elements in scene order, so a
+// raycast is one pass over it from the end; nothing searches the scene.
 std::vector<UIElement*> raycastUI(Engine& engine, glm::vec2 screenPoint) {
-    std::vector<UIElement*> hits = engine.findObjectsOfType<UIElement>();
-    std::erase_if(hits, [&](const UIElement* e) { return !takesRayAt(*e, screenPoint); });
-    std::reverse(hits.begin(), hits.end());
+    std::vector<UIElement*> hits;
+    const std::vector<Component*>& all = engine.uiElements();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        auto* e = static_cast<UIElement*>(*it);
+        if (takesRayAt(*e, screenPoint)) hits.push_back(e);
+    }
     return hits;
 }
 
 UIElement* topmostUIElement(Engine& engine, glm::vec2 screenPoint) {
-    const std::vector<UIElement*> all = engine.findObjectsOfType<UIElement>();
-    auto top = std::find_if(all.rbegin(), all.rend(), [&](const UIElement* e) { return takesRayAt(*e, screenPoint); });
-    return top == all.rend() ? nullptr : *top;
+    const std::vector<Component*>& all = engine.uiElements();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        auto* e = static_cast<UIElement*>(*it);
+        if (takesRayAt(*e, screenPoint)) return e;
+    }
+    return nullptr;
 }
 
 } // namespace engine

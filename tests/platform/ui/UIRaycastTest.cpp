@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 using namespace engine;
@@ -92,6 +94,46 @@ TEST_F(UIRaycast, SkipsElementsThatDoNotTakeTheRay) {
 
     EXPECT_EQ(hitNames({100.0f, 100.0f}), (std::vector<std::string>{"bottom"}));
     EXPECT_EQ(topmostUIElement(engine, {100.0f, 100.0f}), &bottom);
+}
+
+// The raycast reads the engine's registry of enabled elements; it must
+// follow every change of what is enabled and where it sits in scene order.
+TEST_F(UIRaycast, HitsFollowEnablingDisablingMovingAndDestroying) {
+    UIElement& back = element("back", {100.0f, 100.0f}, {50.0f, 50.0f});
+    UIElement& front = element("front", {100.0f, 100.0f}, {50.0f, 50.0f});
+    Object& later = engine.createObject("later");
+    UIElement& inLater = element("inLater", {100.0f, 100.0f}, {50.0f, 50.0f}, &later);
+    later.setActive(false);
+    Handle<UIElement> frontHandle(front);
+    const glm::vec2 at{100.0f, 100.0f};
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> hits;
+    };
+    const Step steps[] = {
+        {"as built", [] {}, {"front", "back"}},
+        {"front disabled", [&] { front.object().setActive(false); }, {"back"}},
+        {"front enabled again, in its place above back", [&] { front.object().setActive(true); }, {"front", "back"}},
+        {"a later root enabled", [&] { later.setActive(true); }, {"inLater", "front", "back"}},
+        {"back moved under the later root, after its child", [&] { back.object().setParent(&later); },
+         {"back", "inLater", "front"}},
+        {"the later root moved first", [&] { later.setSiblingIndex(0); }, {"front", "back", "inLater"}},
+        {"a component added to an active object", [&] { inLater.object().addComponent<Image>().size = {10.0f, 10.0f}; },
+         {"front", "back", "inLater", "inLater"}},
+        {"front marked for destroy", [&] { front.object().destroy(); }, {"back", "inLater", "inLater"}},
+        {"the frame's end removes it", [&] { engine.tick(FIXED_STEP); }, {"back", "inLater", "inLater"}},
+        {"the later root, with back, disabled", [&] { later.setActive(false); }, {}},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_EQ(hitNames(at), step.hits) << step.what;
+        UIElement* top = topmostUIElement(engine, at);
+        EXPECT_EQ(top ? top->object().name() : "", step.hits.empty() ? "" : step.hits.front()) << step.what;
+    }
+    EXPECT_FALSE(frontHandle);
+    EXPECT_TRUE(engine.uiElements().empty());
 }
 
 TEST_F(UIRaycast, EdgesAreHalfOpenSoNeighboursNeverShareAPoint) {
