@@ -402,7 +402,7 @@ def chart_shares(plt, tunings):
     ax.set_xlim(0, 100)
     ax.set_xlabel("% of the muscle earned (all seeds)")
     ax.set_title("Where the earnings come from")
-    ax.legend(loc="upper center", bbox_to_anchor=(0.5, -0.45 - 0.1 * len(tunings)), ncol=4, fontsize=8)
+    ax.legend(loc="center left", bbox_to_anchor=(1.01, 0.5), fontsize=8)
     ax.grid(False)
     return svg(fig)
 
