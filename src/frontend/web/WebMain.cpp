@@ -26,6 +26,7 @@
 #include "frontend/Overlays.h"
 #include "frontend/ScreenMapping.h"
 #include "frontend/web/LocalStorage.h"
+#include "frontend/web/WebAudio.h"
 #include "frontend/web/portable/BrowserEventStore.h"
 #include "frontend/web/portable/BrowserPreferenceStore.h"
 #include "frontend/web/portable/WebRemoteConfig.h"
@@ -492,6 +493,7 @@ int main() {
     emscripten_set_mousedown_callback(CANVAS, nullptr, EM_FALSE, onMouse);
     emscripten_set_mousemove_callback(CANVAS, nullptr, EM_FALSE, onMouse);
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onMouse);
+    frontend::installWebAudio();
     g_shell.start();
     // 0 frames per second: the browser's animation frames drive the loop.
     emscripten_set_main_loop(runFrame, 0, false);
