@@ -24,8 +24,8 @@ import wave
 import numpy as np
 
 RATE = 22050
-EFFECT_RMS_DB = -14.0
-MUSIC_RMS_DB = -23.0
+EFFECT_RMS_DB = -18.0
+MUSIC_RMS_DB = -27.0
 PEAK_DB = -1.0
 
 

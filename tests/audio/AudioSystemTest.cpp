@@ -229,7 +229,7 @@ TEST(SoundFile, EveryShippedSoundReadsAsShortMonoWithMatchedLoudness) {
             if (i + 1 >= window) best = std::max(best, sum / window);
         }
         const double db = 10.0 * std::log10(best / (32768.0 * 32768.0));
-        EXPECT_NEAR(db, -14.0, 2.0);
+        EXPECT_NEAR(db, -18.0, 2.0);
     }
     auto music = engine::readOggVorbis(shipped("music.ogg"));
     ASSERT_TRUE(music.ok()) << music.error().message;

@@ -421,3 +421,76 @@ TEST_F(GameSound, ABadSavedSettingIsNamedAndReadAsItsDefault) {
 }
 
 } // namespace
+
+namespace {
+
+// The bundled demo as it sounds: its first 20 s of game time through a
+// recording output, mixed offline. The mix carries the music all along and
+// each effect at the time it was heard. With IRON_AUDIO_RECORDING=FILE.wav
+// the mix is also written there (the README's recording is made this way,
+// then encoded with oggenc).
+TEST(DemoRecording, TheFirstTwentySecondsMixToSound) {
+    constexpr int RATE = 22050;
+    constexpr double SECONDS = 20.0;
+    headless::ProgramOptions o;
+    o.headless = true;
+    o.assetsDir = sourceDir() / "assets";
+    o.memoryStore = true;
+    headless::Runner* running = nullptr;
+    auto device = std::make_shared<engine::RecordingAudioDevice>(
+        [&running] { return running ? running->engine().time().time() : 0.0; }, 1u << 20);
+    engine::setAudioOutput({device, nullptr});
+    struct OutputEnd {
+        ~OutputEnd() { engine::setAudioOutput({}); }
+    } outputEnd;
+    headless::Runner runner(o);
+    running = &runner;
+    ASSERT_TRUE(runner.start().ok());
+
+    std::ifstream in(sourceDir() / "assets" / "demo.script");
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    auto commands = headless::parseScript(text, "demo.script");
+    ASSERT_TRUE(commands.ok()) << commands.error().message;
+    std::ostringstream out;
+    for (const headless::Command& c : *commands) {
+        bool failedExpect = false;
+        ASSERT_TRUE(runner.execute(c, "demo.script", out, failedExpect).ok());
+    }
+    const double left = SECONDS - runner.engine().time().time();
+    if (left > 0.0) runner.advance(left);
+
+    const auto mix = device->mix(0.0, SECONDS, RATE);
+    ASSERT_EQ(mix.size(), static_cast<std::size_t>(SECONDS * RATE) * 2);
+    auto loudness = [&](double from, double to) {
+        double sum = 0.0;
+        const std::size_t a = static_cast<std::size_t>(from * RATE) * 2, b = static_cast<std::size_t>(to * RATE) * 2;
+        for (std::size_t i = a; i < b; ++i) sum += double(mix[i]) * mix[i];
+        return std::sqrt(sum / static_cast<double>(b - a)) / 32768.0;
+    };
+    // The music under everything, second by second.
+    for (int s = 1; s < 20; ++s) EXPECT_GT(loudness(s, s + 1), 0.01) << "silence at " << s << " s";
+    // Each finished lift rings over the music.
+    int lifts = 0;
+    for (const auto& e : device->timeline())
+        if (e.call == engine::RecordingAudioDevice::Call::Effect && e.name == "lift_done" && e.time + 0.2 < SECONDS) {
+            ++lifts;
+            EXPECT_GT(loudness(e.time, e.time + 0.1), 1.3 * loudness(e.time - 0.15, e.time - 0.05)) << "at " << e.time;
+        }
+    EXPECT_GE(lifts, 3);
+
+    if (const char* file = std::getenv("IRON_AUDIO_RECORDING")) {
+        std::ofstream wav(file, std::ios::binary);
+        auto u32 = [&](std::uint32_t v) { wav.write(reinterpret_cast<const char*>(&v), 4); };
+        auto u16 = [&](std::uint16_t v) { wav.write(reinterpret_cast<const char*>(&v), 2); };
+        const std::uint32_t bytes = static_cast<std::uint32_t>(mix.size() * 2);
+        wav << "RIFF";
+        u32(36 + bytes);
+        wav << "WAVEfmt ";
+        u32(16), u16(1), u16(2), u32(RATE), u32(RATE * 4), u16(4), u16(16);
+        wav << "data";
+        u32(bytes);
+        wav.write(reinterpret_cast<const char*>(mix.data()), static_cast<std::streamsize>(bytes));
+    }
+}
+
+} // namespace
