@@ -71,6 +71,7 @@ void SettingsController::change(const std::function<void(engine::AudioSettings&)
     s.effectsVolume = std::clamp(s.effectsVolume, 0.0f, 1.0f);
     if (audio) audio->setSettings(s);
     save(engine().prefs(), s);
+    _resetAsked = 0; // the questions are answered by pressing reset again, nothing else
     refresh();
 }
 

@@ -48,8 +48,9 @@ public:
     void ToggleVibration();
     void StepMusicVolume(int direction);   // +1 or -1: one VOLUME_STEP
     void StepEffectsVolume(int direction);
-    // First press: asks; second: asks again; third: resets. Closing the
-    // panel forgets the questions.
+    // First press: asks; second: asks again; third, in a row: resets.
+    // Closing the panel or pressing another of its controls forgets the
+    // questions.
     void ResetProgress();
     int resetQuestionsAsked() const { return _resetAsked; }
 

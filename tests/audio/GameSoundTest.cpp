@@ -386,6 +386,11 @@ TEST_F(GameSound, ResetProgressAsksTwiceAndKeepsTheSettings) {
     EXPECT_EQ(look()["texts"]["SettingsResetButtonLabel"], "RESET PROGRESS");
     play("tap SettingsResetButton\ntap SettingsResetButton\nframes 2\n");
     EXPECT_GT(look()["money"].get<double>(), 0.0) << "reset before the third press";
+    // Another control between the questions starts them over.
+    play("tap SettingsEffectsUp\ntap SettingsResetButton\nframes 2\n");
+    EXPECT_EQ(look()["texts"]["SettingsResetButtonLabel"], "RESET? TAP AGAIN");
+    EXPECT_GT(look()["money"].get<double>(), 0.0) << "reset after another control";
+    play("tap SettingsResetButton\nframes 2\n");
     play("tap SettingsResetButton\nframes 3\n");
     s = look();
     EXPECT_EQ(s["money"], 0.0);
