@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, AudioHeard,
                                            HeardCase{"off", with(false), 0, false},
                                            HeardCase{"silent_volume_still_plays", with(true, 0.0f), 0, true},
                                            HeardCase{"background", with(true), 1, false},
-                                           HeardCase{"ad", with(true), 2, false},
+                                           HeardCase{"ad_until_it_ends", with(true), 2, false},
                                            HeardCase{"both", with(true), 3, false}),
                          [](const auto& info) { return std::string(info.param.what); });
 
@@ -116,6 +116,24 @@ TEST_F(Audio, PausesAddUpAndTheMusicResumesWithoutRestarting) {
     }
     EXPECT_EQ(musicStarts, 1);
     EXPECT_EQ(pauses, 1);
+}
+
+TEST_F(Audio, WhatAnAdEarnedIsHeardAsItEndsAndTheBackgroundDropsIt) {
+    audio.setPaused(AudioPause::FullscreenAd, true);
+    for (const char* n : {"click", "coin", "click", "music"}) audio.play(n);
+    EXPECT_TRUE(played().empty());
+    audio.setPaused(AudioPause::FullscreenAd, false);
+    EXPECT_EQ(played(), (std::vector<std::string>{"click", "coin", "music"}));
+    audio.setPaused(AudioPause::FullscreenAd, true);
+    audio.play("click");
+    audio.setPaused(AudioPause::Background, true);
+    audio.setPaused(AudioPause::FullscreenAd, false);
+    audio.setPaused(AudioPause::Background, false);
+    EXPECT_EQ(played().size(), 3u) << "the background dropped what the ad held";
+    audio.setPaused(AudioPause::Background, true);
+    audio.play("click");
+    audio.setPaused(AudioPause::Background, false);
+    EXPECT_EQ(played().size(), 3u);
 }
 
 TEST_F(Audio, MusicFollowsItsSwitchAndVolume) {

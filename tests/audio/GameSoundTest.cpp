@@ -8,6 +8,7 @@
 #include "platform/Preferences.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/RecordingAudioDevice.h"
+#include "progression/OfferController.h"
 #include "screens/GameAudio.h"
 #include "services/AdManager.h"
 #include "support/TempDir.h"
@@ -263,6 +264,25 @@ TEST_F(GameSound, TheBackgroundPausesTheMusicAndItResumes) {
     EXPECT_EQ(device().music(), "music");
 }
 
+TEST_F(GameSound, ABoostTakenForAVideoIsHeardAsTheAdEndsAndAtItsEnd) {
+    start();
+    startPlaying();
+    play("ads ready\nads outcome watched\nwait 2\ntap OfferX2Button\n");
+    OfferController* offers = OfferController::Instant();
+    AdManager* ads = AdManager::Instant();
+    for (int i = 0; i < 60 * 30 && !offers->isX2(); ++i) _runner->step();
+    ASSERT_TRUE(offers->isX2()) << "the boost never started";
+    for (int i = 0; i < 60 * 30 && ads->isShowingAd; ++i) _runner->step();
+    play("frames 2\n");
+    const auto started = heard();
+    EXPECT_TRUE(has(started, "offer_start"));
+    EXPECT_TRUE(has(started, "ad_end"));
+    for (int i = 0; i < 60 * 120 && offers->isX2(); ++i) _runner->step();
+    ASSERT_FALSE(offers->isX2()) << "the boost never ended";
+    play("frames 2\n");
+    EXPECT_TRUE(has(heard(), "offer_end"));
+}
+
 TEST_F(GameSound, AFullScreenAdPausesEverythingUntilItEnds) {
     start();
     startPlaying();
@@ -286,9 +306,9 @@ TEST_F(GameSound, AFullScreenAdPausesEverythingUntilItEnds) {
     play("wait 1\n");
     const auto got = heard();
     EXPECT_TRUE(has(got, "ad_end"));
-    // The free item the video earned came while the ad was on screen, and its
-    // sound with it: dropped, as every sound asked for during a pause.
-    EXPECT_FALSE(has(got, "purchase"));
+    // The free item the video earned came while the ad was on screen; its
+    // sound waited for the ad to end.
+    EXPECT_TRUE(has(got, "purchase"));
     EXPECT_EQ(look()["maxItemIndex"], 1);
     // Nothing was heard while the ad was on screen.
     bool paused = false;

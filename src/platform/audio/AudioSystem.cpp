@@ -45,7 +45,13 @@ std::vector<AudioSystem::Heard> AudioSystem::heardSinceReport(bool consume) {
 }
 
 void AudioSystem::play(const std::string& name) {
-    if (!_settings.effectsOn || paused() || !hasSound(name)) return;
+    if (!_settings.effectsOn || !hasSound(name)) return;
+    if (paused()) {
+        if (_pauses == static_cast<unsigned>(AudioPause::FullscreenAd) && _held.size() < MAX_HELD &&
+            std::find(_held.begin(), _held.end(), name) == _held.end())
+            _held.push_back(name);
+        return;
+    }
     const double now = _now ? _now() : 0.0;
     auto last = _lastPlayed.find(name);
     if (last != _lastPlayed.end() && now - last->second < _minInterval[name]) return;
@@ -95,7 +101,10 @@ void AudioSystem::applyMusic() {
 void AudioSystem::setSettings(const AudioSettings& settings) {
     const AudioSettings before = _settings;
     _settings = settings;
-    if (before.effectsOn && !settings.effectsOn) _device->stopEffects();
+    if (before.effectsOn && !settings.effectsOn) {
+        _device->stopEffects();
+        _held.clear();
+    }
     if (_musicOnDevice && settings.musicVolume != before.musicVolume)
         _device->setMusicGain(std::clamp(settings.musicVolume, 0.0f, 1.0f));
     applyMusic();
@@ -107,7 +116,14 @@ void AudioSystem::setPaused(AudioPause reason, bool on) {
         _pauses |= static_cast<unsigned>(reason);
     else
         _pauses &= ~static_cast<unsigned>(reason);
-    if (paused() != was) _device->setPaused(paused());
+    if (pausedFor(AudioPause::Background)) _held.clear();
+    if (paused() == was) return;
+    _device->setPaused(paused());
+    if (!paused()) {
+        const std::vector<std::string> held = std::move(_held);
+        _held.clear();
+        for (const std::string& name : held) play(name);
+    }
 }
 
 } // namespace engine

@@ -11,8 +11,10 @@
 //   vibrate(strength)   | vibration is on, nothing pauses, the output has a motor
 //
 // Pauses (the app in the background, a full-screen ad) add up: the audio
-// resumes when the last of them ends. Effects asked for during a pause are
-// dropped, not kept for later.
+// resumes when the last of them ends. Effects asked for while only an ad
+// pauses are what the ad earned (a reward, a boost starting): the first
+// MAX_HELD of them, once each, play as the ad ends. In the background they
+// are dropped.
 
 #include "platform/Result.h"
 #include "platform/audio/AudioDevice.h"
@@ -46,6 +48,7 @@ public:
         std::string name;  // the sound, or "vibrate:light" / "vibrate:strong"
     };
     static constexpr std::size_t MAX_HEARD = 64;
+    static constexpr std::size_t MAX_HELD = 4;
 
     // `now` reads the game's time in seconds (the intervals and the record).
     AudioSystem(std::shared_ptr<AudioDevice> device, std::function<double()> now, void (*vibrate)(Vibration) = nullptr);
@@ -100,6 +103,7 @@ private:
     std::map<std::string, double> _lastPlayed;
     std::string _music;
     bool _musicOnDevice = false;
+    std::vector<std::string> _held; // effects waiting for the ad to end
     std::deque<Heard> _heard;
     long long _nextId = 1;
     long long _reportedUpTo = 0;
