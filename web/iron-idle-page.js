@@ -18,12 +18,13 @@
 //                               and answers the game time reached; the browser's own
 //                               animation frames then advance nothing
 //
-// Start-up, in order: WebGL 2 is checked; a newer build that the service
-// worker stored during an earlier visit takes over (the page reloads once,
-// before any game code runs, so a build never changes under a running
-// game); the module (.wasm) and the scene data (.data) download side by
-// side with their bytes counted on the bar, the module compiles while the
-// data finishes; then the game starts and its first frame hides the screen.
+// Start-up, in order: WebGL 2 is checked; the service worker starts (web/sw.js:
+// it keeps one build for offline play; a newer build it stores while the
+// game runs serves the next start, never the running game, which holds its
+// whole build in memory); the module (.wasm) and the scene data (.data)
+// download side by side with their bytes counted on the bar, the module
+// compiles while the data finishes; then the game starts and its first
+// frame hides the screen.
 "use strict";
 (function () {
   const canvas = document.getElementById("canvas");
@@ -142,15 +143,14 @@
 
   // --- the service worker -------------------------------------------------
 
-  // Resolves true when the page is about to reload into a newer stored build.
   async function startWorker() {
-    if (!("serviceWorker" in navigator)) return false;
+    if (!("serviceWorker" in navigator)) return;
     let registration;
     try {
       registration = await navigator.serviceWorker.register("sw.js");
     } catch (e) {
       console.warn("Iron Idle will not play offline: its service worker could not start (" + e.message + ")");
-      return false;
+      return;
     }
     navigator.serviceWorker.addEventListener("message", (event) => {
       const data = event.data || {};
@@ -165,29 +165,13 @@
     };
     registration.addEventListener("updatefound", () => {
       const worker = registration.installing;
+      // A worker while a page of an older build is controlled: an update.
       worker?.addEventListener("statechange", () => {
         if (worker.state === "installed" && navigator.serviceWorker.controller) updateReady();
       });
     });
-    // A build stored during an earlier visit waits for this start: it takes
-    // over now, before the game runs, and the page reloads into it once.
-    if (registration.waiting && navigator.serviceWorker.controller) {
-      const once = sessionStorage.getItem("iron-idle.activating") !== registration.waiting.scriptURL + info.build;
-      if (once) {
-        sessionStorage.setItem("iron-idle.activating", registration.waiting.scriptURL + info.build);
-        progress(0, "Updating…");
-        // A build that cannot take over within a few seconds waits for the
-        // next visit again, and this one goes on with the build it has.
-        const reloaded = new Promise((resolve) => {
-          navigator.serviceWorker.addEventListener("controllerchange", () => { location.reload(); resolve(true); });
-          setTimeout(() => resolve(false), 5000);
-        });
-        registration.waiting.postMessage({ type: "activate-now" });
-        return reloaded;
-      }
-      updateReady();
-    }
-    return false;
+    // A newer build that a browser left waiting takes over for the next start.
+    registration.waiting?.postMessage({ type: "activate-now" });
   }
 
   // --- downloads ----------------------------------------------------------
@@ -279,7 +263,7 @@
   window.Module = Module;
 
   async function start() {
-    if (await startWorker()) return;
+    startWorker(); // beside the downloads: the game never waits for it
     let compiled, data;
     try {
       [compiled, data] = await downloadGame();

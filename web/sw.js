@@ -5,14 +5,17 @@
 //
 //   install    fetch every file of the build past the HTTP cache, check each
 //              against its hash (a file of another build fails the install,
-//              which the browser retries later), and keep them in the cache
-//              named after the build
-//   waiting    a new build waits while a game runs; the page activates it at
-//              its next start, before the game loads (iron-idle-page.js)
+//              which the browser retries later), keep them in the cache named
+//              after the build, and take over from the old worker at once
 //   activate   drop every other build's cache
 //   fetch      the page and the game's files from this build's cache; the
 //              remote configuration from the network first, as a phone
 //              would fetch it, and from the cache when offline
+//
+// Taking over at once never changes a running game: a page holds its whole
+// build (module, scene data, scripts) in memory from its start and fetches
+// none of it again, so the new build runs from the next start. The page
+// tells the player that an update is ready (iron-idle-page.js).
 "use strict";
 const BUILD = "__BUILD__";
 const FILES = "__FILES__";
@@ -42,7 +45,7 @@ async function cacheBuild() {
 }
 
 self.addEventListener("install", (event) => {
-  event.waitUntil(cacheBuild().catch(async (error) => {
+  event.waitUntil(cacheBuild().then(() => self.skipWaiting(), async (error) => {
     await caches.delete(CACHE);
     const full = error && error.name === "QuotaExceededError";
     await tellPages({ type: full ? "storage-full" : "cache-failed", text: String(error && error.message || error) });
@@ -58,10 +61,10 @@ self.addEventListener("activate", (event) => {
   })());
 });
 
-// The page asks a waiting build to take over at the start of a visit.
+// A build that was left waiting (by a browser that kept the old worker)
+// takes over when a page asks at its start.
 self.addEventListener("message", (event) => {
-  if (event.data && event.data.type === "activate-now") self.skipWaiting();
-  if (event.data && event.data.type === "build") event.source.postMessage({ type: "build", build: BUILD });
+  if (event.data && event.data.type === "activate-now") event.waitUntil(self.skipWaiting());
 });
 
 self.addEventListener("fetch", (event) => {

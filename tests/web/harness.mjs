@@ -40,7 +40,7 @@ export function serve(dir) {
 
 // Debian's chromium from PATH (never a downloaded browser), headless, with
 // WebGL 2 drawn in software so it works without a GPU.
-export async function launchChromium() {
+function chromiumOptions() {
   let executablePath;
   try {
     executablePath = execFileSync("sh", ["-c", "command -v chromium"], { encoding: "utf8" }).trim();
@@ -50,7 +50,18 @@ export async function launchChromium() {
   const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist"];
   // Chromium's sandbox cannot start as root; only then is it turned off.
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
-  return chromium.launch({ executablePath, headless: true, args });
+  return { executablePath, headless: true, args };
+}
+
+export async function launchChromium() {
+  return chromium.launch(chromiumOptions());
+}
+
+// A browser of its own with a profile kept in `userDataDir`, as a phone's
+// browser is: unlike a new context (incognito), it can judge whether the
+// page installs as an app. Resolves to its one context, with `contextOptions`.
+export async function launchPersistentChromium(userDataDir, contextOptions) {
+  return chromium.launchPersistentContext(userDataDir, { ...chromiumOptions(), ...contextOptions });
 }
 
 // A portrait phone: 390 x 844 CSS pixels at a device pixel ratio of 2, touch first.

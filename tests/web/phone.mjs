@@ -12,7 +12,9 @@ import assert from "node:assert/strict";
 import { dirname, join, resolve } from "node:path";
 import { after, before, test } from "node:test";
 import { fileURLToPath } from "node:url";
-import { launchChromium, PHONE, serve } from "./harness.mjs";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { launchChromium, launchPersistentChromium, PHONE, serve } from "./harness.mjs";
 
 export const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 export const siteDir = resolve(process.env.IRON_WEB_SITE || process.argv[2] || join(root, "build/web/site"));
@@ -25,10 +27,12 @@ export const HANG_GUARD_MS = 5 * 60 * 1000;
 export const FRAMES_PER_SECOND = 60;
 
 let site, browser;
-// The server and the browser that a test file's phones share.
-export function usePhones() {
+// The server and the browser that a test file's phones share. `serveDir`
+// serves another folder than the built site (a link a test can point at
+// another build).
+export function usePhones({ serveDir = siteDir } = {}) {
   before(async () => {
-    site = await serve(siteDir);
+    site = await serve(serveDir);
     browser = await launchChromium();
   });
   after(async () => {
@@ -55,15 +59,22 @@ function seedSave(save) {
 
 // One phone: a fresh browser context with its own storage, the page in
 // stepped mode, its console and errors kept for the report of a failure.
+// `persistent`: a browser of its own with a kept profile (in a folder
+// removed at close), where the page can be judged as an installable app.
 export class Phone {
-  static async open({ save, initScript, clock = false } = {}) {
+  static async open({ save, initScript, clock = false, persistent = false } = {}) {
     const p = new Phone();
-    p.context = await browser.newContext(PHONE);
+    if (persistent) {
+      p.profile = mkdtempSync(join(tmpdir(), "iron-idle-phone-"));
+      p.context = await launchPersistentChromium(p.profile, PHONE);
+    } else {
+      p.context = await browser.newContext(PHONE);
+    }
     p.context.setDefaultTimeout(HANG_GUARD_MS);
     p.context.setDefaultNavigationTimeout(HANG_GUARD_MS);
     if (save) await p.context.addInitScript(seedSave, save);
     if (initScript) await p.context.addInitScript(initScript);
-    p.page = await p.context.newPage();
+    p.page = p.context.pages()[0] ?? await p.context.newPage();
     p.page.on("pageerror", (e) => p.errors.push(e.message));
     p.page.on("console", (m) => {
       p.console.push(`${m.type()}: ${m.text()}`);
@@ -151,6 +162,7 @@ export function phoneTest(name, options, body) {
     } finally {
       clearTimeout(timer);
       await phone.context.close();
+      if (phone.profile) rmSync(phone.profile, { recursive: true, force: true });
     }
   });
 }
