@@ -11,17 +11,34 @@
   const NAME = "iron-idle-save";
   const WAIT_MS = 2000; // how long a new page waits for the lock of the page it replaces
 
+  // Held until the page goes away. It is let go at "pagehide": a lock held
+  // past it keeps the old page alive through a reload, and with it the
+  // service worker that serves it, so a new build could not take over.
   function withWebLocks(start, busy) {
     const controller = new AbortController();
     const timer = setTimeout(() => controller.abort(), WAIT_MS);
+    let started = false;
     navigator.locks.request(NAME, { signal: controller.signal }, () => {
       clearTimeout(timer);
-      start();
-      return new Promise(() => {}); // held for the life of the page
+      if (!started) { started = true; start(); }
+      return new Promise((release) => addEventListener("pagehide", () => release(), { once: true }));
     }).catch((e) => {
       clearTimeout(timer);
       if (e && e.name === "AbortError") busy();
-      else start(); // the lock manager failed: play rather than refuse
+      else if (!started) { started = true; start(); } // the lock manager failed: play rather than refuse
+    });
+  }
+
+  // A page brought back from the back-forward cache takes the lock again;
+  // if another tab has the game meanwhile, this one stops its frames and
+  // says so.
+  function onPageShow(busy) {
+    addEventListener("pageshow", (event) => {
+      if (!event.persisted) return;
+      navigator.locks.request(NAME, { ifAvailable: true }, (lock) => {
+        if (!lock) { if (window.Module && Module.pauseMainLoop) Module.pauseMainLoop(); busy(); return; }
+        return new Promise((release) => addEventListener("pagehide", () => release(), { once: true }));
+      });
     });
   }
 
@@ -44,7 +61,7 @@
   window.ironIdleSaveLock = {
     // Calls start() once this tab holds the save, or busy() when another tab holds it.
     acquire(start, busy) {
-      if (navigator.locks && navigator.locks.request) withWebLocks(start, busy);
+      if (navigator.locks && navigator.locks.request) { withWebLocks(start, busy); onPageShow(busy); }
       else if (typeof BroadcastChannel === "function") withChannel(start, busy);
       else start();
     },
