@@ -18,13 +18,13 @@
 //                               and answers the game time reached; the browser's own
 //                               animation frames then advance nothing
 //
-// Start-up, in order: WebGL 2 is checked; the service worker starts (web/sw.js:
+// Start-up, in order: WebGL 2 is checked; the module (.wasm) and the scene
+// data (.data) download side by side with their bytes counted on the bar,
+// the module compiling while it streams in; the game starts and its first
+// frame hides the screen; then the service worker starts (web/sw.js:
 // it keeps one build for offline play; a newer build it stores while the
 // game runs serves the next start, never the running game, which holds its
-// whole build in memory); the module (.wasm) and the scene data (.data)
-// download side by side with their bytes counted on the bar, the module
-// compiles while the data finishes; then the game starts and its first
-// frame hides the screen.
+// whole build in memory).
 "use strict";
 (function () {
   const canvas = document.getElementById("canvas");
@@ -176,8 +176,9 @@
 
   // --- downloads ----------------------------------------------------------
 
-  // Fetches `name` whole, counting its bytes as they arrive; fails with a
-  // message that names the file and what went wrong.
+  // Fetches `name`, counting its bytes as they arrive; resolves to a
+  // response whose body is the counted stream, or fails with a message that
+  // names the file and what went wrong.
   async function download(name, counted) {
     let response;
     try {
@@ -189,25 +190,29 @@
     if (!response.ok)
       throw new Error(`${name} could not be downloaded: the server answered ${response.status} ${response.statusText}. ` +
                       "Reload the page in a moment.");
-    if (!response.body) return response.arrayBuffer();
+    if (!response.body) return response;
     const reader = response.body.getReader();
-    const chunks = [];
     let length = 0;
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      chunks.push(value);
-      length += value.length;
-      counted(length);
-    }
-    const bytes = new Uint8Array(length);
-    let at = 0;
-    for (const c of chunks) { bytes.set(c, at); at += c.length; }
-    return bytes.buffer;
+    const body = new ReadableStream({
+      async pull(controller) {
+        try {
+          const { done, value } = await reader.read();
+          if (done) { controller.close(); return; }
+          length += value.length;
+          counted(length);
+          controller.enqueue(value);
+        } catch (e) {
+          controller.error(new Error(`${name} could not be downloaded: the connection broke off (${e.message}). ` +
+                                     "Check the network and reload the page."));
+        }
+      },
+    });
+    return new Response(body, { headers: { "Content-Type": response.headers.get("Content-Type") || "" } });
   }
 
   // Both files with one bar: the byte counts (of the files as stored,
-  // whatever the encoding on the wire) take it to 90 %, the compile the rest.
+  // whatever the encoding on the wire) take it to 90 %, the rest is the
+  // compile, which runs while the module streams in.
   function downloadGame() {
     const total = (info.sizes[MODULE_FILE] || 0) + (info.sizes[DATA_FILE] || 0);
     const got = { [MODULE_FILE]: 0, [DATA_FILE]: 0 };
@@ -218,13 +223,16 @@
         progress(0.9 * done / total, `Downloading… ${(done / 1048576).toFixed(1)} of ${(total / 1048576).toFixed(1)} MB`);
       }
     };
-    const wasm = download(MODULE_FILE, count(MODULE_FILE)).then((bytes) => {
-      progress(0.9 * (got[MODULE_FILE] + got[DATA_FILE]) / Math.max(1, total));
-      return WebAssembly.compile(bytes).catch((e) => {
+    const wasm = download(MODULE_FILE, count(MODULE_FILE)).then((response) => {
+      const compile = WebAssembly.compileStreaming && response.headers.get("Content-Type") === "application/wasm"
+        ? WebAssembly.compileStreaming(response)
+        : response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
+      return compile.catch((e) => {
+        if (/could not be downloaded/.test(e.message)) throw e;
         throw new Error(`${MODULE_FILE} is not a module this browser can run (${e.message}).`);
       });
     });
-    const data = download(DATA_FILE, count(DATA_FILE));
+    const data = download(DATA_FILE, count(DATA_FILE)).then((response) => response.arrayBuffer());
     return Promise.all([wasm, data]);
   }
 
@@ -263,7 +271,9 @@
   window.Module = Module;
 
   async function start() {
-    startWorker(); // beside the downloads: the game never waits for it
+    // The worker starts once the game draws: storing the build for offline
+    // play then never competes with this start.
+    ironIdle.ready.then(startWorker, () => {});
     let compiled, data;
     try {
       [compiled, data] = await downloadGame();

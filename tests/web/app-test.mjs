@@ -36,14 +36,16 @@ function newBuild(name) {
   return execFileSync("node", [join(root, "scripts/stamp-web-build.mjs"), dir], { encoding: "utf8" }).trim() && dir;
 }
 
-// Waits until the page is controlled by an active service worker whose
-// cache holds the page's build.
+// Waits until the page is controlled by the activated service worker of
+// its own build, with the page stored in that build's cache.
 async function offlineReady(page) {
-  await page.waitForFunction(async () => {
+  const ready = () => page.evaluate(async () => {
     const registration = await navigator.serviceWorker.getRegistration();
-    return !!(navigator.serviceWorker.controller && registration?.active &&
-              (await caches.keys()).includes("iron-idle-" + ironIdle.build));
-  }, null, { polling: 100 });
+    const name = "iron-idle-" + ironIdle.build;
+    return !!(navigator.serviceWorker.controller && registration?.active?.state === "activated" &&
+              (await caches.keys()).includes(name) && (await (await caches.open(name)).match("index.html")));
+  });
+  while (!(await ready())) await page.waitForTimeout(100);
 }
 
 describe("the game as an installed app", { concurrency: false }, () => {
