@@ -28,7 +28,8 @@ public:
     void StartGame(PlayerController* player, const std::string& name);
     float currentMoney() const { return _currentMoney; }
     void currentMoney(float value); // the one way every change of money passes
-    // Sells all muscle: the money counts up by the character's weight.
+    // Sells all muscle: the money grows at once by the character's weight,
+    // and the money text counts up to it (see UIManager).
     void SellMuscle();
     // A lift of the character in play (a tap on the lift control).
     void playerLift();
