@@ -36,6 +36,7 @@ PACKAGES=(
   nodejs
   chromium
   python3-matplotlib
+  python3-pil
 )
 
 missing=()
