@@ -240,6 +240,15 @@ describe("pages that cannot run the game say why", { concurrency: false }, () =>
     assert.equal(await page.evaluate(() => typeof window.Module), "undefined", "the module loaded anyway");
   });
 
+  phoneTest("a game file that cannot be downloaded is named, with what the server answered", {}, async (phone) => {
+    await phone.context.route("**/iron-idle.data", (route) => route.fulfill({ status: 503, body: "busy" }));
+    await phone.page.goto(phone.url);
+    await phone.page.waitForSelector("#message:not([hidden])");
+    const text = await phone.page.textContent("#message");
+    assert.match(text, /iron-idle\.data could not be downloaded: the server answered 503/);
+    assert.equal(await phone.page.evaluate(() => ironIdle.started), false, "the game started without its data");
+  });
+
   phoneTest("an unreadable save is named, left as it is, and set aside only when the player asks", {
     initScript: () => {
       if (!sessionStorage.getItem("seeded")) {
