@@ -231,6 +231,9 @@ void buildSettingsPanel(engine::Engine& e, Object& canvas, Object& hudTop, vec2 
     if (!e.services().get<GameAssets>()) e.services().set<GameAssets>(std::make_shared<GameAssets>(assets));
     sc.resetGame = [&e] {
         writeNewGame(e.prefs());
+        // The managers stay across scene loads; a new game replaces them too.
+        for (std::size_t i = 0; i < e.rootCount(); ++i)
+            if (e.root(i).name() == "Managers") e.destroy(e.root(i));
         const GameAssets* kept = e.services().get<GameAssets>();
         if (auto built = buildGameScene(e, *kept); !built) e.log().error(built.error().message);
     };
