@@ -27,8 +27,13 @@ std::vector<std::string> EventStore::eventNames() const {
 }
 
 bool MemoryEventStore::append(StoredEvent record) {
-    record.id = static_cast<long long>(_records.size()) + 1;
+    record.id = ++_lastId;
+    const double newest = record.timeMs;
     _records.push_back(std::move(record));
+    const std::size_t drop =
+        _window.toDrop(_records.size(), newest, [&](std::size_t i) { return _records[i].timeMs; });
+    _records.erase(_records.begin(), _records.begin() + static_cast<std::ptrdiff_t>(drop));
+    _dropped += static_cast<long long>(drop);
     return true;
 }
 

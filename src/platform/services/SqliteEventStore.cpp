@@ -22,6 +22,16 @@ constexpr const char* SHAPE_SQL = "SELECT id, time_ms, kind, name, parameters FR
 constexpr const char* INSERT_SQL = "INSERT INTO events(time_ms, kind, name, parameters) VALUES(?1, ?2, ?3, ?4)";
 constexpr const char* SELECT_SQL = "SELECT id, time_ms, kind, name, parameters FROM events ORDER BY id";
 constexpr const char* COUNT_SQL = "SELECT COUNT(*) FROM events";
+// The window, oldest first: everything up to the (max + 1)-th newest record,
+// and everything before the first record (by id) that is young enough.
+constexpr const char* DROP_BEYOND_COUNT_SQL =
+    "DELETE FROM events WHERE id <= (SELECT id FROM events ORDER BY id DESC LIMIT 1 OFFSET ?1)";
+constexpr const char* DROP_TOO_OLD_SQL = "DELETE FROM events WHERE id < (SELECT MIN(id) FROM events WHERE time_ms >= ?1)";
+constexpr const char* NEWEST_TIME_SQL = "SELECT time_ms FROM events ORDER BY id DESC LIMIT 1";
+// Ids are never reused (AUTOINCREMENT), so the last id given out minus the
+// records kept is what the window dropped.
+constexpr const char* DROPPED_SQL = "SELECT COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'events'), 0) - "
+                                    "(SELECT COUNT(*) FROM events)";
 constexpr const char* FOREIGN_TABLES_SQL =
     "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name NOT IN ('events', 'sqlite_sequence')";
 constexpr int BUSY_TIMEOUT_MS = 2000;
@@ -67,7 +77,7 @@ std::vector<EventParameter> decodeParameters(const char* text) {
 
 } // namespace
 
-Result<std::unique_ptr<SqliteEventStore>> SqliteEventStore::open(const std::filesystem::path& file) {
+Result<std::unique_ptr<SqliteEventStore>> SqliteEventStore::open(const std::filesystem::path& file, EventWindow window) {
     const std::string where = "Event store \"" + file.string() + "\"";
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
@@ -98,25 +108,75 @@ Result<std::unique_ptr<SqliteEventStore>> SqliteEventStore::open(const std::file
     if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr) != SQLITE_OK)
         return fail("cannot be set up");
     if (sqlite3_exec(db, CREATE_SQL, nullptr, nullptr, nullptr) != SQLITE_OK) return fail("cannot be set up");
-    Stmt shape;
-    if (sqlite3_prepare_v2(db, SHAPE_SQL, -1, &shape.s, nullptr) != SQLITE_OK)
-        return fail("holds an events table of another shape");
-    return std::unique_ptr<SqliteEventStore>(new SqliteEventStore(db, file));
+    {
+        Stmt shape;
+        if (sqlite3_prepare_v2(db, SHAPE_SQL, -1, &shape.s, nullptr) != SQLITE_OK)
+            return fail("holds an events table of another shape");
+    }
+    std::unique_ptr<SqliteEventStore> store(new SqliteEventStore(db, file, window));
+    // A file written with a wider window, or before there was one, is cut
+    // to this window before anything is read from it.
+    bool trimmed = false;
+    {
+        Stmt newest;
+        if (sqlite3_prepare_v2(db, NEWEST_TIME_SQL, -1, &newest.s, nullptr) == SQLITE_OK) {
+            const int step = sqlite3_step(newest.s);
+            if (step == SQLITE_DONE) {
+                trimmed = true;
+            } else if (step == SQLITE_ROW) {
+                const double newestMs = sqlite3_column_double(newest.s, 0);
+                sqlite3_reset(newest.s);
+                trimmed = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+                if (trimmed) {
+                    trimmed = store->trim(newestMs) && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+                    if (!trimmed) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                }
+            }
+        }
+    }
+    if (!trimmed) {
+        const std::string reason = sqlite3_errmsg(db);
+        return Error{where + " cannot be cut to its window of records: " + reason + "."};
+    }
+    return store;
 }
 
-SqliteEventStore::SqliteEventStore(sqlite3* db, std::filesystem::path path) : _db(db), _path(std::move(path)) {}
+SqliteEventStore::SqliteEventStore(sqlite3* db, std::filesystem::path path, EventWindow window)
+    : _db(db), _path(std::move(path)), _window(window) {}
 
 SqliteEventStore::~SqliteEventStore() { sqlite3_close_v2(_db); }
 
+bool SqliteEventStore::trim(double newestMs) {
+    const std::size_t keep = _window.keptAtMost();
+    Stmt byCount;
+    if (sqlite3_prepare_v2(_db, DROP_BEYOND_COUNT_SQL, -1, &byCount.s, nullptr) != SQLITE_OK) return false;
+    sqlite3_bind_int64(byCount.s, 1, static_cast<sqlite3_int64>(keep));
+    if (sqlite3_step(byCount.s) != SQLITE_DONE) return false;
+    Stmt byAge;
+    if (sqlite3_prepare_v2(_db, DROP_TOO_OLD_SQL, -1, &byAge.s, nullptr) != SQLITE_OK) return false;
+    sqlite3_bind_double(byAge.s, 1, _window.oldestKeptMs(newestMs));
+    return sqlite3_step(byAge.s) == SQLITE_DONE;
+}
+
+// The record and the records it pushes out of the window go in one
+// transaction: a killed process keeps either both or neither.
 bool SqliteEventStore::append(StoredEvent record) {
-    Stmt st;
-    if (sqlite3_prepare_v2(_db, INSERT_SQL, -1, &st.s, nullptr) != SQLITE_OK) return false;
-    const std::string params = encodeParameters(record.parameters);
-    sqlite3_bind_double(st.s, 1, record.timeMs);
-    sqlite3_bind_text(st.s, 2, storedKindName(record.kind), -1, SQLITE_STATIC);
-    sqlite3_bind_text(st.s, 3, record.name.c_str(), static_cast<int>(record.name.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(st.s, 4, params.c_str(), static_cast<int>(params.size()), SQLITE_TRANSIENT);
-    return sqlite3_step(st.s) == SQLITE_DONE;
+    if (sqlite3_exec(_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+    bool ok = false;
+    {
+        Stmt st;
+        if (sqlite3_prepare_v2(_db, INSERT_SQL, -1, &st.s, nullptr) == SQLITE_OK) {
+            const std::string params = encodeParameters(record.parameters);
+            sqlite3_bind_double(st.s, 1, record.timeMs);
+            sqlite3_bind_text(st.s, 2, storedKindName(record.kind), -1, SQLITE_STATIC);
+            sqlite3_bind_text(st.s, 3, record.name.c_str(), static_cast<int>(record.name.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(st.s, 4, params.c_str(), static_cast<int>(params.size()), SQLITE_TRANSIENT);
+            ok = sqlite3_step(st.s) == SQLITE_DONE;
+        }
+    }
+    ok = ok && trim(record.timeMs) && sqlite3_exec(_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok) sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return ok;
 }
 
 std::vector<StoredEvent> SqliteEventStore::all() const {
@@ -135,6 +195,13 @@ std::vector<StoredEvent> SqliteEventStore::all() const {
         out.push_back(std::move(r));
     }
     return out;
+}
+
+long long SqliteEventStore::droppedCount() const {
+    Stmt st;
+    if (sqlite3_prepare_v2(_db, DROPPED_SQL, -1, &st.s, nullptr) != SQLITE_OK) return 0;
+    if (sqlite3_step(st.s) != SQLITE_ROW) return 0;
+    return static_cast<long long>(sqlite3_column_int64(st.s, 0));
 }
 
 std::size_t SqliteEventStore::count() const {

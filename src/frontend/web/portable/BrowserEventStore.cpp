@@ -59,8 +59,8 @@ std::optional<engine::StoredEvent> BrowserEventStore::decode(const std::string& 
 }
 
 engine::Result<std::unique_ptr<BrowserEventStore>> BrowserEventStore::open(std::shared_ptr<KeyValueStorage> storage,
-                                                                           bool* damaged) {
-    std::unique_ptr<BrowserEventStore> store(new BrowserEventStore(storage));
+                                                                           bool* damaged, engine::EventWindow window) {
+    std::unique_ptr<BrowserEventStore> store(new BrowserEventStore(storage, window));
     const std::string prefix = PREFIX;
     const auto fail = [&](bool isDamage, std::string message) {
         if (damaged) *damaged = isDamage;
@@ -70,33 +70,59 @@ engine::Result<std::unique_ptr<BrowserEventStore>> BrowserEventStore::open(std::
     if (!entries)
         return fail(false, "The event store in this browser cannot be read: its local storage did not list its "
                            "entries (" + entries.error().message + "). Nothing was changed; reload the page to try again.");
+    // Every key names its id; the records go by id (the keys sort as text,
+    // "10" before "9").
+    std::vector<std::pair<long long, std::string>> byId;
     for (const std::string& entry : *entries) {
         const std::string idText = entry.substr(prefix.size());
         long long id = 0;
         const auto [end, ec] = std::from_chars(idText.data(), idText.data() + idText.size(), id);
+        if (ec != std::errc{} || end != idText.data() + idText.size() || id < 1)
+            return fail(true, "The event store in this browser cannot be read: its local storage entry \"" + entry +
+                                  "\" is not an event record. Nothing was changed.");
+        byId.emplace_back(id, entry);
+    }
+    std::sort(byId.begin(), byId.end());
+    // Only the newest records that fit the window are read; the older ones
+    // are removed once the window has been read without fault.
+    const std::size_t beyondCount = byId.size() > window.keptAtMost() ? byId.size() - window.keptAtMost() : 0;
+    for (std::size_t i = beyondCount; i < byId.size(); ++i) {
+        const auto& [id, entry] = byId[i];
         const auto text = storage->read(entry);
         if (!text)
             return fail(false, "The event store in this browser cannot be read: its local storage entry \"" + entry +
                                    "\" could not be read (" + text.error().message +
                                    "). Nothing was changed; reload the page to try again.");
         auto record = *text ? decode(**text) : std::nullopt;
-        if (ec != std::errc{} || end != idText.data() + idText.size() || id < 1 || !record)
+        if (!record)
             return fail(true, "The event store in this browser cannot be read: its local storage entry \"" + entry +
                                   "\" is not an event record. Nothing was changed.");
         record->id = id;
         store->_records.push_back(std::move(*record));
     }
-    // The keys sort as text ("10" before "9"); the records go by id.
-    std::sort(store->_records.begin(), store->_records.end(),
-              [](const auto& a, const auto& b) { return a.id < b.id; });
+    if (!byId.empty()) store->_lastId = byId.back().first;
+    for (std::size_t i = 0; i < beyondCount; ++i) storage->remove(byId[i].second);
+    store->dropBeyondWindow();
     return store;
 }
 
 bool BrowserEventStore::append(engine::StoredEvent record) {
-    record.id = _records.empty() ? 1 : _records.back().id + 1;
+    record.id = _lastId + 1;
     if (!_storage->set(PREFIX + std::to_string(record.id), encode(record))) return false;
+    _lastId = record.id;
     _records.push_back(std::move(record));
+    dropBeyondWindow();
     return true;
+}
+
+void BrowserEventStore::dropBeyondWindow() {
+    if (_records.empty()) return;
+    const std::size_t drop =
+        _window.toDrop(_records.size(), _records.back().timeMs, [&](std::size_t i) { return _records[i].timeMs; });
+    for (std::size_t i = 0; i < drop; ++i) {
+        _storage->remove(PREFIX + std::to_string(_records.front().id));
+        _records.pop_front();
+    }
 }
 
 } // namespace web

@@ -4,7 +4,10 @@
 // {"time": ms, "kind": "event"|"revenue", "name": ..., "parameters":
 // [{"name": ..., "text": ...} or {"name": ..., "double": ...}]}. Each append
 // is written at once and survives a reload; the ids go on from the highest
-// one stored.
+// one stored. The store keeps the window of newest records (see
+// engine::EventWindow): an append removes the entries it pushes out, and
+// opening reads only the entries that fit the window and removes the older
+// ones.
 //
 // An entry that is not such a record stops `open` with a message naming
 // it, as a damaged event file stops the other builds, and nothing is
@@ -14,6 +17,7 @@
 #include "platform/Result.h"
 #include "platform/services/EventStore.h"
 
+#include <deque>
 #include <memory>
 
 namespace web {
@@ -25,21 +29,29 @@ public:
     // `damaged` as for the preference store: whether a failure is damage
     // or the storage's failure to answer.
     static engine::Result<std::unique_ptr<BrowserEventStore>> open(std::shared_ptr<KeyValueStorage> storage,
-                                                                    bool* damaged = nullptr);
+                                                                    bool* damaged = nullptr,
+                                                                    engine::EventWindow window = {});
 
     bool append(engine::StoredEvent record) override;
-    std::vector<engine::StoredEvent> all() const override { return _records; }
+    std::vector<engine::StoredEvent> all() const override { return {_records.begin(), _records.end()}; }
     std::size_t count() const override { return _records.size(); }
+    // Ids are never reused and the newest record is always kept, so the
+    // last id minus the records kept is what the window dropped.
+    long long droppedCount() const override { return _lastId - static_cast<long long>(_records.size()); }
 
     static std::string encode(const engine::StoredEvent& record);
     // The record of an entry text (its id is not part of the text), or nullopt.
     static std::optional<engine::StoredEvent> decode(const std::string& text);
 
 private:
-    explicit BrowserEventStore(std::shared_ptr<KeyValueStorage> storage) : _storage(std::move(storage)) {}
+    BrowserEventStore(std::shared_ptr<KeyValueStorage> storage, engine::EventWindow window)
+        : _storage(std::move(storage)), _window(window) {}
+    void dropBeyondWindow();
 
     std::shared_ptr<KeyValueStorage> _storage;
-    std::vector<engine::StoredEvent> _records; // by id
+    engine::EventWindow _window;
+    std::deque<engine::StoredEvent> _records; // by id
+    long long _lastId = 0;
 };
 
 } // namespace web
