@@ -24,7 +24,7 @@ public:
 
     // The timeline keeps the newest `limit` entries: a day-long run plays far
     // more, and its memory stays bounded; a recording sets a larger limit.
-    static constexpr std::size_t DEFAULT_LIMIT = 4096;
+    static constexpr std::size_t DEFAULT_LIMIT = 1024;
 
     // `now` reads the time of each call in seconds (the game's time).
     explicit RecordingAudioDevice(std::function<double()> now = {}, std::size_t limit = DEFAULT_LIMIT);
