@@ -401,9 +401,12 @@ void WebShell::remoteConfigAnswer(int request, bool ok, std::string text) {
 }
 
 void WebShell::setAsideDamagedSave() {
-    const std::string stamp = std::to_string(static_cast<long long>(emscripten_date_now()));
-    web::moveEntries(*_storage, web::BrowserPreferenceStore::PREFIX, "iron-idle.damaged-" + stamp + ".pref.");
-    web::moveEntries(*_storage, web::BrowserEventStore::PREFIX, "iron-idle.damaged-" + stamp + ".event.");
+    // A kept copy is never overwritten: a name already in use gets -2, -3, ...
+    const std::string base = "iron-idle.damaged-" + std::to_string(static_cast<long long>(emscripten_date_now()));
+    std::string aside = base;
+    for (int n = 2; !_storage->keysWithPrefix(aside + ".").empty(); ++n) aside = base + "-" + std::to_string(n);
+    web::moveEntries(*_storage, web::BrowserPreferenceStore::PREFIX, aside + ".pref.");
+    web::moveEntries(*_storage, web::BrowserEventStore::PREFIX, aside + ".event.");
 }
 
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
