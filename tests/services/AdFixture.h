@@ -24,7 +24,7 @@ namespace adtest {
 inline const std::string BANNER_UNIT = "0123456789abcdef";
 inline const std::string INTER_UNIT = "1123456789abcdef";
 inline const std::string REWARDED_UNIT = "2123456789abcdef";
-inline const std::string APP_OPEN_UNIT = "ca-app-pub-1234567890123456/1234567890";
+inline const std::string APP_OPEN_UNIT = "local-open-1234567890123456/1234567890";
 
 class AdFixture : public ::testing::Test {
 protected:

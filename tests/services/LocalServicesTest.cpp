@@ -40,7 +40,7 @@ nlohmann::json goodSettings() {
             {"BannerAdUnitId", "0123456789abcdef"},
             {"InterstitialAdUnitId", "fedcba9876543210"},
             {"RewardedAdUnitId", "00112233445566ff"},
-            {"AD_UNIT_ID", "ca-app-pub-1234567890123456/1234567890"},
+            {"AD_UNIT_ID", "local-open-1234567890123456/1234567890"},
             {"MediationPlatformName", "LocalMediation"},
             {"AppOpenNetworkName", "LocalAppOpen"},
             {"AttributionSource", "local_source"}};
@@ -56,7 +56,7 @@ TEST(ServiceSettingsTest, AWellFormedFileGivesEverySetting) {
     auto settings = engine::parseServiceSettings(goodSettings().dump(), "services.json");
     ASSERT_TRUE(settings) << settings.error().message;
     EXPECT_EQ(settings->RewardedAdUnitId, "00112233445566ff");
-    EXPECT_EQ(settings->AD_UNIT_ID, "ca-app-pub-1234567890123456/1234567890");
+    EXPECT_EQ(settings->AD_UNIT_ID, "local-open-1234567890123456/1234567890");
     EXPECT_EQ(settings->attributionSource, "local_source");
 }
 
@@ -95,15 +95,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadSetting{"UnitTooLong", "RewardedAdUnitId", "0123456789abcdef0",
                    "setting \"RewardedAdUnitId\" must be 16 lower-case hexadecimal digits, not \"0123456789abcdef0\""},
         BadSetting{"UnitNotText", "InterstitialAdUnitId", 12, "setting \"InterstitialAdUnitId\" must be a text"},
-        BadSetting{"AppOpenWrongPrefix", "AD_UNIT_ID", "ca-app-pux-1234567890123456/1234567890",
-                   "setting \"AD_UNIT_ID\" must be \"ca-app-pub-\", 16 digits, \"/\" and 10 digits, not "
-                   "\"ca-app-pux-1234567890123456/1234567890\""},
-        BadSetting{"AppOpenNoSlash", "AD_UNIT_ID", "ca-app-pub-1234567890123456-1234567890",
-                   "setting \"AD_UNIT_ID\" must be \"ca-app-pub-\", 16 digits, \"/\" and 10 digits, not "
-                   "\"ca-app-pub-1234567890123456-1234567890\""},
-        BadSetting{"AppOpenShortUnit", "AD_UNIT_ID", "ca-app-pub-1234567890123456/123456789",
-                   "setting \"AD_UNIT_ID\" must be \"ca-app-pub-\", 16 digits, \"/\" and 10 digits, not "
-                   "\"ca-app-pub-1234567890123456/123456789\""},
+        BadSetting{"AppOpenWrongPrefix", "AD_UNIT_ID", "local-opem-1234567890123456/1234567890",
+                   "setting \"AD_UNIT_ID\" must be \"local-open-\", 16 digits, \"/\" and 10 digits, not "
+                   "\"local-opem-1234567890123456/1234567890\""},
+        BadSetting{"AppOpenNoSlash", "AD_UNIT_ID", "local-open-1234567890123456-1234567890",
+                   "setting \"AD_UNIT_ID\" must be \"local-open-\", 16 digits, \"/\" and 10 digits, not "
+                   "\"local-open-1234567890123456-1234567890\""},
+        BadSetting{"AppOpenShortUnit", "AD_UNIT_ID", "local-open-1234567890123456/123456789",
+                   "setting \"AD_UNIT_ID\" must be \"local-open-\", 16 digits, \"/\" and 10 digits, not "
+                   "\"local-open-1234567890123456/123456789\""},
         BadSetting{"EmptySource", "AttributionSource", "", "setting \"AttributionSource\" must not be empty"}),
     [](const auto& info) { return std::string(info.param.name); });
 

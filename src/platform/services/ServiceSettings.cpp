@@ -15,7 +15,7 @@ bool isLowerHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f'); }
 
 constexpr std::size_t SDK_KEY_LENGTH = 86;
 constexpr std::size_t AD_UNIT_ID_LENGTH = 16;
-constexpr const char* APP_OPEN_PREFIX = "ca-app-pub-";
+constexpr const char* APP_OPEN_PREFIX = "local-open-";
 constexpr std::size_t APP_OPEN_PUBLISHER_DIGITS = 16;
 constexpr std::size_t APP_OPEN_UNIT_DIGITS = 10;
 
@@ -91,7 +91,7 @@ Result<ServiceSettings> parseServiceSettings(const std::string& text, const std:
             return Error{file + ": setting \"" + name + "\" must be 16 lower-case hexadecimal digits, not \"" + *value +
                          "\""};
     if (!isAppOpenAdUnitId(s.AD_UNIT_ID))
-        return Error{file + ": setting \"AD_UNIT_ID\" must be \"ca-app-pub-\", 16 digits, \"/\" and 10 digits, not \"" +
+        return Error{file + ": setting \"AD_UNIT_ID\" must be \"local-open-\", 16 digits, \"/\" and 10 digits, not \"" +
                      s.AD_UNIT_ID + "\""};
     for (const auto& [name, value] : {std::pair{"MediationPlatformName", &s.mediationPlatformName},
                                       std::pair{"AppOpenNetworkName", &s.appOpenNetworkName},

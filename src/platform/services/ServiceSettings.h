@@ -7,7 +7,7 @@
 //   BannerAdUnitId         | 16 lower-case hexadecimal digits
 //   InterstitialAdUnitId   | 16 lower-case hexadecimal digits
 //   RewardedAdUnitId       | 16 lower-case hexadecimal digits
-//   AD_UNIT_ID             | 38 characters: "ca-app-pub-", 16 digits, "/", 10 digits
+//   AD_UNIT_ID             | 38 characters: "local-open-", 16 digits, "/", 10 digits
 //   MediationPlatformName  | any non-empty text
 //   AppOpenNetworkName     | any non-empty text
 //   AttributionSource      | any non-empty text
