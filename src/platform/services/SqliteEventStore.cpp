@@ -35,6 +35,7 @@ constexpr const char* DROPPED_SQL = "SELECT COALESCE((SELECT seq FROM sqlite_seq
 constexpr const char* FOREIGN_TABLES_SQL =
     "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name NOT IN ('events', 'sqlite_sequence')";
 constexpr int BUSY_TIMEOUT_MS = 2000;
+constexpr int APPEND_WAIT_MS = 20;
 
 struct Stmt {
     sqlite3_stmt* s = nullptr;
@@ -138,6 +139,10 @@ Result<std::unique_ptr<SqliteEventStore>> SqliteEventStore::open(const std::file
         const std::string reason = sqlite3_errmsg(db);
         return Error{where + " cannot be cut to its window of records: " + reason + "."};
     }
+    // Once open, an append locked out by another program fails after a
+    // short wait (a failed append is reported as such) instead of holding
+    // up the frame for seconds.
+    sqlite3_busy_timeout(db, APPEND_WAIT_MS);
     return store;
 }
 
