@@ -377,3 +377,28 @@ TEST_F(SavedValueTest, AFullDiskIsToldOnceAndEndsTheRunWithStatusThree) {
     EXPECT_TRUE(said.find("full") != std::string::npos || said.find("I/O error") != std::string::npos) << said;
     EXPECT_NE(said.find("could not be made"), std::string::npos) << said;
 }
+
+// What the window shows: a notice with the cause while writes are locked
+// out, gone once the kept writes have reached the save, and nothing lost.
+TEST_F(SavedValueTest, TheNoticeShowsWhileTheSaveIsLockedAndGoesWhenTheKeptWritesAreIn) {
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(save().c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const std::filesystem::path folder = data();
+    headless::Runner runner(reliability::gameOptions(1, &folder));
+    ASSERT_TRUE(runner.start().ok());
+    reliability::play(runner, "tap LiftButton\nwait 3\ntap SellButton\nwait 1");
+    const float money = runner.engine().prefs().getFloat("MONEY");
+    const auto notice = runner.saveNotice();
+    ASSERT_TRUE(notice.has_value());
+    EXPECT_NE(notice->find("Progress is not being saved"), std::string::npos) << *notice;
+    EXPECT_NE(notice->find("locked"), std::string::npos) << *notice;
+
+    sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    reliability::play(runner, "frames 31");
+    EXPECT_FALSE(runner.saveNotice().has_value()) << *runner.saveNotice();
+    EXPECT_TRUE(runner.finishSaving().ok());
+    EXPECT_EQ(storedRow(save(), "MONEY").substr(0, 2), "1|");
+    EXPECT_EQ(std::stof(storedRow(save(), "MONEY").substr(2)), money) << "the kept money reached the save";
+}
