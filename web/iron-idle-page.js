@@ -99,9 +99,17 @@
     if (text) status.textContent = text;
   }
 
-  // The drawing buffer follows the canvas's CSS size at the device pixel ratio.
+  // The drawing buffer follows the canvas's CSS size at the device pixel
+  // ratio, up to MAX_PIXEL_RATIO: beyond it a phone's pixels are too small to
+  // see one by one, and each one more costs its frame time. Multisampling is
+  // used below ANTIALIAS_BELOW_RATIO only: on a screen that dense the steps do
+  // not show, while it would draw every edge of four times the pixels twice
+  // over.
+  const MAX_PIXEL_RATIO = 2;
+  const ANTIALIAS_BELOW_RATIO = 2;
+  const pixelRatio = () => Math.min(window.devicePixelRatio || 1, MAX_PIXEL_RATIO);
   function fitCanvas() {
-    const ratio = window.devicePixelRatio || 1;
+    const ratio = pixelRatio();
     const w = Math.max(1, Math.round(canvas.clientWidth * ratio));
     const h = Math.max(1, Math.round(canvas.clientHeight * ratio));
     if (canvas.width !== w || canvas.height !== h) { canvas.width = w; canvas.height = h; }
@@ -245,6 +253,7 @@
   var Module = {
     canvas: canvas,
     ironStepped: stepped,
+    ironAntialias: (window.devicePixelRatio || 1) < ANTIALIAS_BELOW_RATIO,
     ironPage: {
       showError: showError,
       textEntry: textEntry,

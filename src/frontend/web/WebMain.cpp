@@ -60,6 +60,7 @@ EM_JS(void, iron_page_event, (const char* what), {
 });
 EM_JS(int, iron_page_online, (), { return navigator.onLine ? 1 : 0; });
 EM_JS(int, iron_page_stepped, (), { return Module.ironStepped ? 1 : 0; });
+EM_JS(int, iron_page_antialias, (), { return Module.ironAntialias === false ? 0 : 1; });
 EM_JS(void, iron_page_text_entry, (int on, const char* text), {
     if (Module.ironPage) Module.ironPage.textEntry(on !== 0, UTF8ToString(text));
 });
@@ -225,7 +226,10 @@ bool WebShell::startRenderer() {
     attributes.majorVersion = 2;
     attributes.minorVersion = 0;
     attributes.depth = EM_TRUE;
-    attributes.antialias = EM_TRUE;
+    // The page decides: multisampling where it is cheap and shows (a screen
+    // of low pixel density), none where the pixels are small enough to hide
+    // the steps and there are four times as many of them (iron-idle-page.js).
+    attributes.antialias = iron_page_antialias() ? EM_TRUE : EM_FALSE;
     _context = emscripten_webgl_create_context(CANVAS, &attributes);
     if (_context <= 0 || emscripten_webgl_make_context_current(_context) != EMSCRIPTEN_RESULT_SUCCESS) {
         iron_page_error("This browser cannot show Iron Idle",
