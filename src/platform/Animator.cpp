@@ -18,7 +18,7 @@ const std::string EMPTY_NAME;
 void Animator::setController(AnimatorControllerRef controller) {
     _controller = std::move(controller);
     _layers.clear();
-    _cache.bones.clear();
+    _cache.clear();
     if (!_controller) return;
     _layers.resize(_controller->layers.size());
     for (std::size_t i = 0; i < _layers.size(); ++i) _layers[i].state = _controller->layers[i].entryState();
@@ -118,25 +118,46 @@ Object* Animator::bone(const std::string& name) {
     return h.get();
 }
 
+std::vector<Handle<Object>>& Animator::bonesOf(const AnimationClip& clip) {
+    std::vector<Handle<Object>>& bones = _cache.byClip[&clip];
+    if (bones.size() != clip.tracks().size()) {
+        bones.clear();
+        for (const auto& track : clip.tracks()) bones.emplace_back(bone(track.first));
+    }
+    return bones;
+}
+
+// The bones of each clip are resolved once (a bone that is missing, or was
+// freed, is looked for again on every pose, as before); a bone posed by a
+// later layer is not posed again by an earlier one.
 void Animator::applyPose() {
     if (!_controller) return;
     _posedScratch.clear();
     for (std::size_t i = _layers.size(); i-- > 0;) {
-        const AnimatorState* s = _layers[i].state;
+        LayerRun& run = _layers[i];
+        const AnimatorState* s = run.state;
         if (!s) continue;
-        const AnimationClip* clip = _controller->findClip(s->clip);
+        if (run.clipOf != s) {
+            run.clipOf = s;
+            run.clip = _controller->findClip(s->clip);
+        }
+        const AnimationClip* clip = run.clip;
         if (!clip) continue;
-        double t = _layers[i].time;
+        double t = run.time;
         if (s->loop && s->next.empty() && s->length > 0.0f) t = std::fmod(t, static_cast<double>(s->length));
-        for (auto& [name, keys] : clip->tracks()) {
+        std::vector<Handle<Object>>& bones = bonesOf(*clip);
+        std::size_t k = 0;
+        for (const auto& [name, keys] : clip->tracks()) {
+            Handle<Object>& h = bones[k++];
             if (keys.empty()) continue;
-            // A named reference: clang before 16 cannot capture a structured binding.
-            const std::string& track = name;
-            if (std::find_if(_posedScratch.begin(), _posedScratch.end(),
-                             [&](const std::string* n) { return *n == track; }) != _posedScratch.end())
-                continue;
-            _posedScratch.push_back(&name);
-            if (Object* b = bone(name)) b->setLocalRotation(sampleTrack(keys, static_cast<float>(t)));
+            Object* b = h.get();
+            if (!b) {
+                h = Handle<Object>(bone(name));
+                b = h.get();
+            }
+            if (!b || std::find(_posedScratch.begin(), _posedScratch.end(), b) != _posedScratch.end()) continue;
+            _posedScratch.push_back(b);
+            b->setLocalRotation(sampleTrack(keys, static_cast<float>(t)));
         }
     }
 }

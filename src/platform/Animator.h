@@ -74,6 +74,9 @@ private:
         const AnimatorState* state = nullptr;
         double time = 0.0;
         bool reportedMissingNext = false;
+        // The clip of `clipOf`, looked up once per state change.
+        const AnimatorState* clipOf = nullptr;
+        const AnimationClip* clip = nullptr;
     };
 
     // Bones found by name, looked up once. A copy of the animator (in a
@@ -83,22 +86,29 @@ private:
         BoneCache() = default;
         BoneCache(const BoneCache&) {}
         BoneCache& operator=(const BoneCache&) {
-            bones.clear();
+            clear();
             return *this;
         }
+        void clear() {
+            bones.clear();
+            byClip.clear();
+        }
         std::unordered_map<std::string, Handle<Object>> bones;
+        // Per clip, the bone of each track in the clip's order of tracks.
+        std::unordered_map<const AnimationClip*, std::vector<Handle<Object>>> byClip;
     };
 
     void advance(std::size_t layer, double dt);
     void reportMissingDefaults();
     Object* bone(const std::string& name);
+    std::vector<Handle<Object>>& bonesOf(const AnimationClip& clip);
     bool validLayer(int layer) const { return layer >= 0 && layer < layerCount(); }
 
     AnimatorControllerRef _controller;
     std::vector<LayerRun> _layers;
     float _speed = 1.0f;
     BoneCache _cache;
-    std::vector<const std::string*> _posedScratch;
+    std::vector<const Object*> _posedScratch;
     bool _awake = false; // on an object that has been active in the scene
 };
 

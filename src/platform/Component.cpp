@@ -15,6 +15,8 @@ Component::~Component() {
 
 Engine& Component::engine() const { return *_object->engine(); }
 
+void Component::update() { _noUpdate = true; }
+
 bool Component::isActiveAndEnabled() const { return _object && _enabled && _object->activeInHierarchy(); }
 
 RoutineRef Component::startRoutine(Routine routine) {

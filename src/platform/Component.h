@@ -84,7 +84,9 @@ protected:
     virtual void awake() {}
     virtual void onEnable() {}
     virtual void start() {}
-    virtual void update() {}
+    // The base does nothing and notes so: the engine then leaves the
+    // component out of the per-frame calls. An override must not call it.
+    virtual void update();
     virtual void onDisable() {}
     virtual void onDestroy() {}
 
@@ -109,6 +111,7 @@ private:
     bool _inUpdateList = false;
     bool _inUiRegistry = false;
     bool _moving = false;       // taken out of the lists while its object moves in the tree
+    bool _noUpdate = false;     // its update is the base one, which does nothing
 };
 
 // Base of concrete components: gives them `clone()` through their copy

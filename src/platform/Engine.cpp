@@ -257,7 +257,7 @@ std::size_t Engine::objectCount() const {
 // ---- The engine's lists --------------------------------------------------------
 
 void Engine::syncLists(Component& c) {
-    const bool update = c._started && c._enabled;
+    const bool update = c._started && c._enabled && !c._noUpdate;
     if (update != c._inUpdateList) {
         if (update)
             insertInOrder(_updateList, c);
@@ -407,6 +407,9 @@ void Engine::runUpdates() {
         Component* c = _updateScratch[i];
         if (!c->_enabled || !c->_object->_activeInHierarchy || c->_object->_destroyPending) continue;
         c->update();
+        // A component without an update of its own has said so: it leaves
+        // the list (the walk goes on over its copy).
+        if (c->_noUpdate) syncLists(*c);
     }
 }
 

@@ -139,7 +139,9 @@ public:
     const std::vector<Component*>& uiElements() const { return _uiRegistry; }
     // The components that get the per-frame call (started and enabled), in
     // scene order; components whose object is marked for destroy are still
-    // in it until the object is removed (the frame skips them).
+    // in it until the object is removed (the frame skips them). A component
+    // whose update is the base one, which does nothing, leaves it after its
+    // first call.
     const std::vector<Component*>& updateList() const { return _updateList; }
     // Components made active that wait for their first-frame call.
     std::size_t pendingStartCount() const { return _startQueue.size(); }

@@ -244,39 +244,51 @@ void Object::destroy() {
 
 void Object::invalidateSubtree() {
     _worldDirty = true;
-    for (auto& ch : _children)
-        if (!ch->_worldDirty) ch->invalidateSubtree();
+    if (_matrixDirty) return;
+    _matrixDirty = true;
+    _inverseValid = false;
+    for (auto& ch : _children) ch->invalidateSubtree();
 }
 
 // The same expressions, in the same order, as composing the parents' values
-// on every read: a cached value equals the one computed afresh exactly.
-void Object::updateWorld() const {
-    if (!_worldDirty) return;
+// on every read: a kept value equals the one computed afresh exactly.
+void Object::updateMatrix() const {
+    if (!_matrixDirty) return;
     const glm::mat4 local = glm::translate(glm::mat4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *
                             glm::scale(glm::mat4(1.0f), _localScale);
     if (_parent) {
-        _parent->updateWorld();
+        _parent->updateMatrix();
         _world = _parent->_world * local;
+    } else {
+        _world = local;
+    }
+    _matrixDirty = false;
+    _inverseValid = false;
+}
+
+void Object::updateWorld() const {
+    if (!_worldDirty) return;
+    if (_parent) {
+        _parent->updateMatrix();
+        _parent->updateWorld();
         _worldPosition = glm::vec3(_parent->_world * glm::vec4(_localPosition, 1.0f));
         _worldRotation = _parent->_worldRotation * _localRotation;
         _worldScale = _parent->_worldScale * _localScale;
     } else {
-        _world = local;
         _worldPosition = _localPosition;
         _worldRotation = _localRotation;
         _worldScale = _localScale;
     }
     _worldDirty = false;
-    _inverseValid = false;
 }
 
 const glm::mat4& Object::localToWorld() const {
-    updateWorld();
+    updateMatrix();
     return _world;
 }
 
 const glm::mat4& Object::worldToLocal() const {
-    updateWorld();
+    updateMatrix();
     if (!_inverseValid) {
         _worldInverse = glm::inverse(_world);
         _inverseValid = true;

@@ -164,13 +164,16 @@ private:
     void goInactive();    // pass 2: onDisable
     void setInScene(bool inScene, Engine* engine);
     std::unique_ptr<Object> detachChild(Object& child);
-    // Marks the world values of this object and its descendants stale. A
-    // stale object's descendants are all stale, so the walk stops at one.
+    // Marks the world values of this object and its descendants stale. The
+    // world matrix is kept apart from the world position, rotation and
+    // scale (which need only the parent's matrix): an object whose matrix
+    // is stale has only stale descendants, so the walk stops at one.
     void invalidateWorld() {
-        if (!_worldDirty) invalidateSubtree();
+        if (!_worldDirty || !_matrixDirty) invalidateSubtree();
     }
     void invalidateSubtree();
-    void updateWorld() const;
+    void updateWorld() const;  // position, rotation, scale
+    void updateMatrix() const; // the world matrix
 
     std::string _name;
     Engine* _engine;
@@ -187,6 +190,7 @@ private:
     mutable glm::vec3 _worldPosition{0.0f};
     mutable glm::vec3 _worldScale{1.0f};
     mutable bool _worldDirty = true;
+    mutable bool _matrixDirty = true;
     mutable bool _inverseValid = false;
     bool _activeSelf = true;
     bool _activeInHierarchy = false;

@@ -1,6 +1,7 @@
 #include "screens/UIManager.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/GameManager.h"
 #include "core/NumberFormat.h"
@@ -150,10 +151,46 @@ void UIManager::update() {
     if (_line) _line->object().setPosition(glm::vec3(centreX, r.max.y, 0.0f));
     if (_heighText)
         _heighText->text =
-            "<color=yellow>" + game->playerName() + "</color> " + formatNumber(player->height(), "0.00") + "ft";
+            "<color=yellow>" + game->playerName() + "</color> " + _heightShown.of(player->height()) + "ft";
 
     if (spaceCorner.size() < 8) return;
-    const engine::Rect r2 = RendererBoundsInScreenSpace(spaceCorner);
+    const engine::Rect r2 = bestBoxOnScreen();
     if (_lineMax) _lineMax->object().setPosition(glm::vec3(centreX, r2.max.y, 0.0f));
-    if (_heightMaxText) _heightMaxText->text = formatNumber(_heightMax, "0.00") + "ft";
+    if (_heightMaxText) _heightMaxText->text = _heightMaxShown.of(_heightMax) + "ft";
+}
+
+engine::Rect UIManager::bestBoxOnScreen() {
+    const engine::Camera* camera = engine::Camera::main(engine(), _mainCamera);
+    Projected& p = _bestBoxShown;
+    if (camera) {
+        const engine::Application& app = engine().app();
+        // Exact comparisons: the same inputs give the same projection.
+        const bool same = p.valid && p.camera == camera && p.eye == camera->object().position() &&
+                          p.rotation == camera->object().rotation() && p.fieldOfView == camera->fieldOfView &&
+                          p.screenWidth == app.screenWidth() && p.screenHeight == app.screenHeight() &&
+                          p.corners == spaceCorner;
+        if (same) return p.rect;
+        p.camera = camera;
+        p.eye = camera->object().position();
+        p.rotation = camera->object().rotation();
+        p.fieldOfView = camera->fieldOfView;
+        p.screenWidth = app.screenWidth();
+        p.screenHeight = app.screenHeight();
+        p.corners = spaceCorner;
+        p.valid = true;
+    } else {
+        p.valid = false;
+    }
+    p.rect = projectCorners(spaceCorner);
+    return p.rect;
+}
+
+const std::string& UIManager::FormattedHeight::of(float height) {
+    // Compared bit for bit: a height that is not a number is formatted every time.
+    if (!valid || !(height == value) || std::signbit(height) != std::signbit(value)) {
+        text = formatNumber(height, "0.00");
+        value = height;
+        valid = true;
+    }
+    return text;
 }

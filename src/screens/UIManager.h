@@ -97,4 +97,28 @@ private:
     int _countUpsRunning = 0;
     std::vector<glm::vec3> screenSpaceCorners; // projection scratch, made on first use
     std::vector<glm::vec3> spaceCorner;        // the best box's corners
+    // The height texts are written every frame; the numbers are formatted
+    // again only when they change.
+    struct FormattedHeight {
+        bool valid = false;
+        float value = 0.0f;
+        std::string text;
+        const std::string& of(float height);
+    };
+    FormattedHeight _heightShown;
+    FormattedHeight _heightMaxShown;
+    // The best box on screen, projected again only when the box, or the
+    // main camera's placement, field of view or screen size changed.
+    struct Projected {
+        bool valid = false;
+        const engine::Camera* camera = nullptr;
+        glm::vec3 eye{0.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        float fieldOfView = 0.0f;
+        int screenWidth = 0, screenHeight = 0;
+        std::vector<glm::vec3> corners;
+        engine::Rect rect;
+    };
+    Projected _bestBoxShown;
+    engine::Rect bestBoxOnScreen();
 };

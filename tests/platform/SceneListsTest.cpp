@@ -164,7 +164,7 @@ TEST_F(SceneLists, FreedComponentsLeaveEveryList) {
     probe(active);
     active.addComponent<UIElement>().size = {1000.0f, 1000.0f};
     engine.tick(FIXED_STEP);
-    EXPECT_EQ(engine.updateList().size(), 3u) << "keep's probe, active's probe and UI element";
+    EXPECT_EQ(engine.updateList().size(), 2u) << "the probes; the UI element has no update of its own";
     EXPECT_EQ(engine.uiElements().size(), 1u);
     EXPECT_EQ(engine.pendingStartCount(), 2u) << "inactive's probe and UI element";
 

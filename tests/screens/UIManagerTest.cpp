@@ -2,6 +2,8 @@
 // icons, and the height gauge with the best height.
 #include "ScreenScene.h"
 
+#include <functional>
+
 #include "core/SavedProgress.h"
 #include "platform/Bounds.h"
 #include "platform/Camera.h"
@@ -280,6 +282,35 @@ TEST_F(UIManagerTest, TheBestLineStaysWithTheRecordedBoxWhileTheCharacterShrinks
     EXPECT_LT(lineY(s.line), lineY(s.lineMax)) << "the head line came down with the body";
     EXPECT_EQ(s.heightMaxText->text, "2.00ft");
     EXPECT_EQ(s.game->currentMoney(), 30.0f);
+}
+
+// The best box is projected again only when something it depends on
+// changed: each change of the camera or of the screen moves the line.
+TEST_F(UIManagerTest, TheBestLineFollowsTheCameraAndTheScreen) {
+    s.prefs().setFloat(SavedProgress::MUSCLE, 30.0f);
+    s.frames(1);
+    PlayerController& p = s.startPlay();
+    s.frames(1);
+    const engine::Bounds body = p.object().getComponentInChildren<engine::Renderer>()->worldBounds();
+    s.game->SellMuscle();
+    s.seconds(0.5);
+    engine::Object& cam = s.camera->object();
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"nothing changed", [] {}},
+        {"camera moved up", [&] { cam.setPosition(cam.position() + glm::vec3(0.0f, 0.5f, 0.0f)); }},
+        {"camera turned", [&] { cam.rotateLocal({1.0f, 0.0f, 0.0f}, 3.0f); }},
+        {"wider view", [&] { s.camera->fieldOfView += 10.0f; }},
+        {"taller screen", [&] { s.engine.app().setScreenSize(1080, 2400); }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        s.frames(1);
+        EXPECT_FLOAT_EQ(lineY(s.lineMax), projectedTop(body)) << step.what;
+    }
 }
 
 TEST_F(UIManagerTest, ANewRunPlacesNoBestLineUntilItsFirstSale) {
