@@ -27,7 +27,16 @@ void BagManager::start() {
     std::vector<itemInBag*> cells;
     _itemListManager->getComponentsInChildren<itemInBag>(cells, true);
     _itemList.clear();
-    for (itemInBag* cell : cells) _itemList.emplace_back(cell);
+    for (itemInBag* cell : cells) {
+        bind(*cell);
+        _itemList.emplace_back(cell);
+    }
+}
+
+void BagManager::bind(itemInBag& cell) {
+    cell.setOnClick([bag = engine::Handle<BagManager>(this)](itemInBag& clicked) {
+        if (bag) bag->selectItem(&clicked);
+    });
 }
 
 // Cells are made on the first opening, one per catalogue item, and reused
@@ -42,6 +51,7 @@ void BagManager::rebuild() {
                                                      _itemListManager.get());
             itemInBag* cell = o.getComponent<itemInBag>();
             assert(cell && "the cell template carries an itemInBag");
+            bind(*cell);
             if (i < _itemList.size()) {
                 _itemList[i] = engine::Handle<itemInBag>(cell);
             } else {

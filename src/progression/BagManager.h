@@ -59,6 +59,8 @@ protected:
 
 private:
     void rebuild();
+    // Gives a cell its click: selecting it in this bag.
+    void bind(itemInBag& cell);
     void buyAction(itemInBag* cell);
     void equipAction(itemInBag* cell, int id);
     int indexOf(const itemInBag* cell) const;

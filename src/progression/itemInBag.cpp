@@ -4,7 +4,6 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
-#include "progression/BagManager.h"
 
 engine::Image* itemInBag::selectedItem() const { return _selectedItem.get(); }
 
@@ -20,7 +19,7 @@ void itemInBag::start() {
     _button = engine::Handle<engine::Button>(object().getComponent<engine::Button>());
     if (!_button) return;
     _button->onClick().addListener([self = engine::Handle<itemInBag>(this)] {
-        if (self) BagManager::Instant()->selectItem(self.get());
+        if (self && self->_onClick) self->_onClick(*self);
     });
 }
 

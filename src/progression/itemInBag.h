@@ -6,12 +6,15 @@
 //   owned   | `_ownedSprite`  | shown | "OWNED"
 //   locked  | `_lockSprite`   | hidden| hidden
 //
-// The name shows in every state. A click on the cell selects it in the bag.
+// The name shows in every state. A click on the cell calls the callback its
+// bag gave it (`setOnClick`), so a cell knows nothing of the bag.
 
 #include "core/itemData.h"
 #include "platform/Component.h"
 #include "platform/Handle.h"
 #include "platform/Sprite.h"
+
+#include <functional>
 
 namespace engine {
 class Text;
@@ -26,6 +29,10 @@ public:
     engine::Image* selectedItem() const;
     const itemDataRef& itemData() const { return _itemData; }
 
+    // What a click on the cell does; the bag sets it on every cell it holds.
+    // The cell is passed while it lives; a cell without one ignores clicks.
+    void setOnClick(std::function<void(itemInBag&)> onClick) { _onClick = std::move(onClick); }
+
     // Scene references.
     engine::Handle<engine::Image> _bgItem;
     engine::Handle<engine::Image> _iconItem;
@@ -39,10 +46,11 @@ public:
     void remapReferences(const engine::ReferenceMap& map) override;
 
 protected:
-    // First frame: finds the cell's own button and binds it to the bag.
+    // First frame: finds the cell's own button and binds it to the callback.
     void start() override;
 
 private:
     engine::Handle<engine::Button> _button;
     itemDataRef _itemData;
+    std::function<void(itemInBag&)> _onClick;
 };

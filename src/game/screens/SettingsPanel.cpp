@@ -3,6 +3,7 @@
 #include "core/SavedProgress.h"
 #include "core/Sfx.h"
 #include "game/GameScene.h"
+#include "game/screens/SceneParts.h"
 #include "platform/UIOpenCloseAnimation.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/RecordingAudioDevice.h"
@@ -17,6 +18,7 @@
 #include "screens/TweenAutoStart.h"
 
 #include <iostream>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -77,65 +79,19 @@ void installGameAudio(engine::Engine& e, const GameAssets& assets) {
 
 namespace {
 
-const vec4 WHITE{1.0f, 1.0f, 1.0f, 1.0f};
-const vec4 GOLD{1.0f, 0.85f, 0.25f, 1.0f};
-const vec4 DARK{0.08f, 0.09f, 0.12f, 0.92f};
-const vec4 DIM{0.0f, 0.0f, 0.0f, 0.55f};
+using namespace parts;
 
-engine::SpriteRef sprite(const std::string& name) {
-    static std::map<std::string, engine::SpriteRef> cache;
-    auto& s = cache[name];
-    if (!s) s = engine::makeSprite(name);
-    return s;
-}
+// The settings panel is a shade darker than the other pop-ups.
+const vec4 SETTINGS_DARK{0.08f, 0.09f, 0.12f, 0.92f};
 
-engine::Text& label(Object& parent, const std::string& name, vec2 centre, vec2 size, const std::string& text,
-                    int fontSize, vec4 colour = WHITE) {
-    Object& o = parent.createChild(name);
-    o.setPosition({centre, 0.0f});
-    return o.addComponentWith<engine::Text>([&](engine::Text& t) {
-        t.size = size;
-        t.raycastTarget = false;
-        t.text = text;
-        t.fontSize = fontSize;
-        t.color = colour;
-    });
-}
-
-engine::Image& image(Object& parent, const std::string& name, vec2 centre, vec2 size, const std::string& spriteName,
-                     vec4 colour, bool blocksPointer) {
-    Object& o = parent.createChild(name);
-    o.setPosition({centre, 0.0f});
-    return o.addComponentWith<engine::Image>([&](engine::Image& i) {
-        i.size = size;
-        i.raycastTarget = blocksPointer;
-        i.sprite = sprite(spriteName);
-        i.color = colour;
-    });
-}
-
-// A button with its label child <name>Label, as the HUD's buttons have.
+// A button with its label child <name>Label (also when the controller
+// writes its text later) and its click.
 engine::Button& button(Object& parent, const std::string& name, vec2 centre, vec2 size, const std::string& spriteName,
                        const std::string& text, int fontSize, std::function<void()> click) {
-    engine::Image& img = image(parent, name, centre, size, spriteName, WHITE, true);
-    engine::Button& b = img.object().addComponentWith<engine::Button>(
-        [&](engine::Button& btn) { btn.targetGraphic = Handle<engine::Image>(img); });
-    label(img.object(), name + "Label", centre, size, text, fontSize);
+    engine::Button& b = parts::button(parent, name, centre, size, spriteName, text, fontSize);
+    if (text.empty()) label(b.object(), name + "Label", centre, size, text, fontSize);
     b.onClick().addListener(std::move(click));
     return b;
-}
-
-engine::Text& labelOf(engine::Button& b) {
-    return *b.object().findChild(b.object().name() + "Label")->getComponent<engine::Text>();
-}
-
-void anchor(Object& o, vec2 screen, engine::UIAnchor::Edge vertical, bool stretch) {
-    o.addComponentWith<engine::UIAnchor>([&](engine::UIAnchor& a) {
-        a.designScreen = screen;
-        a.horizontal = engine::UIAnchor::Edge::Center;
-        a.vertical = vertical;
-        a.stretch = stretch;
-    });
 }
 
 // A new game's saved progress: the value each key of the game reads when
@@ -171,7 +127,7 @@ void buildSettingsPanel(engine::Engine& e, Object& canvas, Object& hudTop, vec2 
     });
     anchor(blocker, screen, engine::UIAnchor::Edge::Center, true);
     Object& panel = image(blocker, std::string(n::SettingsPanel) + "Panel", screen * 0.5f, {900.0f, 1300.0f}, "panel",
-                          DARK, true).object();
+                          SETTINGS_DARK, true).object();
     panel.addComponent<engine::UIOpenCloseAnimation>();
     panel.addComponentWith<TweenAutoStart>([](TweenAutoStart& t) { t.startOnEnanble = true; });
     label(panel, std::string(n::SettingsPanel) + "Title", {cx, py + 570.0f}, {820.0f, 90.0f}, "SETTINGS", 56, GOLD);

@@ -1,0 +1,110 @@
+#include "game/SceneNames.h"
+#include "game/screens/SceneParts.h"
+#include "game/screens/Screens.h"
+#include "platform/ui/GridLayout.h"
+#include "progression/BagManager.h"
+#include "progression/itemInBag.h"
+
+namespace game {
+
+using engine::Handle;
+using engine::Object;
+using glm::vec2;
+using namespace parts;
+namespace n = names;
+
+namespace {
+
+engine::TemplateRef bagCellTemplate() {
+    auto t = engine::makeTemplate("BagCell");
+    Object& root = t->root();
+    engine::Image& bg = root.addComponentWith<engine::Image>([](engine::Image& i) {
+        i.size = {230.0f, 230.0f};
+        i.sprite = sprite("cell_lock");
+    });
+    root.addComponent<engine::Button>();
+    auto child = [&](const std::string& name, vec2 at) -> Object& {
+        Object& o = root.createChild(name);
+        o.setLocalPosition({at, 0.0f});
+        return o;
+    };
+    engine::Image& icon = child("BagCellIcon", {0.0f, 15.0f}).addComponentWith<engine::Image>([](engine::Image& i) {
+        i.size = {150.0f, 150.0f};
+        i.raycastTarget = false;
+    });
+    engine::Image& selected =
+        child("BagCellSelected", {0.0f, 0.0f}).addComponentWith<engine::Image>([](engine::Image& i) {
+            i.size = {240.0f, 240.0f};
+            i.raycastTarget = false;
+            i.sprite = sprite("cell_selected");
+        });
+    selected.object().setActive(false);
+    Object& badge = child("BagCellBadge", {0.0f, 90.0f});
+    badge.addComponentWith<engine::Image>([](engine::Image& i) {
+        i.size = {170.0f, 44.0f};
+        i.raycastTarget = false;
+        i.sprite = sprite("badge");
+    });
+    engine::Text& status = badge.createChild("BagCellStatus").addComponentWith<engine::Text>([](engine::Text& tx) {
+        tx.size = {170.0f, 44.0f};
+        tx.raycastTarget = false;
+        tx.fontSize = 26;
+    });
+    engine::Text& name = child("BagCellName", {0.0f, -90.0f}).addComponentWith<engine::Text>([](engine::Text& tx) {
+        tx.size = {230.0f, 44.0f};
+        tx.raycastTarget = false;
+        tx.fontSize = 26;
+    });
+    root.addComponentWith<itemInBag>([&](itemInBag& c) {
+        c._bgItem = Handle<engine::Image>(bg);
+        c._iconItem = Handle<engine::Image>(icon);
+        c._selectedItem = Handle<engine::Image>(selected);
+        c._statusText = Handle<engine::Text>(status);
+        c._nameText = Handle<engine::Text>(name);
+        c._ownedSprite = sprite("cell_owned");
+        c._equipedSprite = sprite("cell_equipped");
+        c._lockSprite = sprite("cell_lock");
+    });
+    return t;
+}
+
+} // namespace
+
+engine::Button& buildBag(ScreenContext& c, engine::Button& opener) {
+    const vec2 screen = c.screen;
+    const float cx = c.cx;
+    Object& bag = popup(c.canvas, n::BagScreen, screen, "BAG", 1500.0f);
+    Object& grid = uiObject(bag, n::BagGrid, {cx, 1200.0f}, {750.0f, 750.0f});
+    grid.addComponentWith<engine::GridLayout>([](engine::GridLayout& g) {
+        g.columns = 3;
+        g.cellSize = {250.0f, 250.0f};
+    });
+    engine::Image& bagIcon = image(bag, n::BagItemImage, {cx - 250.0f, 560.0f}, {180.0f, 180.0f}, "blank");
+    engine::Text& bagName =
+        label(bag, n::BagItemName, {cx + 80.0f, 610.0f}, {460.0f, 60.0f}, "", 40, WHITE, engine::TextAlignment::MiddleLeft);
+    engine::Text& bagGain =
+        label(bag, n::BagItemGain, {cx + 80.0f, 540.0f}, {460.0f, 60.0f}, "", 36, GOLD, engine::TextAlignment::MiddleLeft);
+    engine::Button& bagFunction =
+        button(bag, n::BagFunctionButton, {cx - 170.0f, 380.0f}, {320.0f, 120.0f}, "button_green", "");
+    engine::Text& bagFunctionText =
+        label(bagFunction.object(), n::BagFunctionText, {cx - 170.0f, 380.0f}, {310.0f, 110.0f}, "", 34);
+    closer(bag, n::BagCloseButton, {cx + 190.0f, 380.0f});
+    bag.addComponentWith<BagManager>([&](BagManager& b) {
+        b._itemInBagTemplate = bagCellTemplate();
+        b._itemListManager = Handle<Object>(grid);
+        b._selectedSprite = sprite("button_blue");
+        b._buySprite = sprite("button_green");
+        b._equippedSprite = sprite("button_grey");
+        b._iconSelectedItem = Handle<engine::Image>(bagIcon);
+        b._buttonFunction = Handle<engine::Button>(bagFunction);
+        b._buttonFuncText = Handle<engine::Text>(bagFunctionText);
+        b._nameItem = Handle<engine::Text>(bagName);
+        b._gainText = Handle<engine::Text>(bagGain);
+    });
+    onClick(opener, [b = Handle<Object>(bag)] {
+        if (b) b->setActive(true);
+    });
+    return bagFunction;
+}
+
+} // namespace game

@@ -1,0 +1,183 @@
+#include "core/GameManager.h"
+#include "core/iconMuscleFly.h"
+#include "core/itemConfig.h"
+#include "game/SceneNames.h"
+#include "game/screens/SceneParts.h"
+#include "game/screens/Screens.h"
+#include "platform/ui/UIElement.h"
+#include "progression/ItemManager.h"
+#include "progression/OfferController.h"
+#include "progression/UpgradeManager.h"
+#include "screens/UIManager.h"
+
+namespace game {
+
+using engine::Handle;
+using engine::Object;
+using glm::vec2;
+using namespace parts;
+namespace n = names;
+
+namespace {
+
+engine::TemplateRef gainIconTemplate(const SceneSettings& s) {
+    auto t = engine::makeTemplate("GainIcon");
+    Object& root = t->root();
+    root.addComponentWith<engine::Image>([](engine::Image& i) {
+        i.size = {72.0f, 72.0f};
+        i.raycastTarget = false;
+        i.sprite = sprite("icon_muscle");
+    });
+    engine::Text& text = root.createChild("GainIconText").addComponentWith<engine::Text>([](engine::Text& tx) {
+        tx.size = {220.0f, 72.0f};
+        tx.raycastTarget = false;
+        tx.fontSize = 52;
+        tx.text = "+0";
+        tx.alignment = engine::TextAlignment::MiddleLeft;
+    });
+    text.object().setLocalPosition({150.0f, 0.0f, 0.0f});
+    root.addComponentWith<iconMuscleFly>([&](iconMuscleFly& f) {
+        f._speed = s.iconSpeed;
+        f._lifeTime = s.iconLifeTime;
+    });
+    root.setActive(false);
+    return t;
+}
+
+engine::TemplateRef moneyIconTemplate() {
+    auto t = engine::makeTemplate("MoneyIcon");
+    t->root().addComponentWith<engine::Image>([](engine::Image& i) {
+        i.size = {64.0f, 64.0f};
+        i.raycastTarget = false;
+        i.sprite = sprite("icon_money");
+    });
+    t->root().setActive(false);
+    return t;
+}
+
+itemConfig& itemWidget(Object& parent, const std::string& name, vec2 centre, bool withButton, bool withTimer) {
+    engine::Image& bg = image(parent, name, centre, {300.0f, 230.0f}, "item_frame", WHITE, withButton);
+    Object& o = bg.object();
+    if (withButton) o.addComponentWith<engine::Button>([&](engine::Button& b) { b.targetGraphic = Handle<engine::Image>(bg); });
+    engine::Image& pic = image(o, name + "Image", centre + vec2(0.0f, 20.0f), {140.0f, 140.0f}, "blank");
+    engine::Text& nm = label(o, name + "Name", centre + vec2(0.0f, -75.0f), {290.0f, 44.0f}, "", 28);
+    engine::Text& gain = label(o, name + "Gain", centre + vec2(95.0f, 85.0f), {120.0f, 44.0f}, "", 32, GOLD);
+    engine::Image* timer = nullptr;
+    if (withTimer) {
+        timer = &image(o, name + "Timer", centre + vec2(0.0f, -125.0f), {280.0f, 18.0f}, "bar", GOLD);
+        timer->setFillAmount(0.0f);
+    }
+    return o.addComponentWith<itemConfig>([&](itemConfig& w) {
+        w._itemImage = Handle<engine::Image>(pic);
+        w._timerImage = timer ? Handle<engine::Image>(*timer) : Handle<engine::Image>();
+        w._itemName = Handle<engine::Text>(nm);
+        w._textItemGain = Handle<engine::Text>(gain);
+    });
+}
+
+} // namespace
+
+Object& buildCanvas(engine::Engine& e, const SceneSettings& s, vec2 screen, SceneManagers& m) {
+    Object& canvasRoot = e.createObject("Canvas");
+    canvasRoot.setPosition({screen * 0.5f, 0.0f});
+    canvasRoot.addComponentWith<engine::UIElement>([&](engine::UIElement& u) {
+        u.size = screen;
+        u.raycastTarget = false;
+    });
+    anchor(canvasRoot, screen, MIDDLE, true);
+    m.ui._uiMain = Handle<engine::UIElement>(*canvasRoot.getComponent<engine::UIElement>());
+    m.ui._moneyIconTemplate = moneyIconTemplate();
+    m.game._iconMuscleFly = gainIconTemplate(s);
+    return canvasRoot;
+}
+
+Hud buildHud(ScreenContext& c) {
+    const vec2 screen = c.screen;
+    const float cx = c.cx;
+    UIManager& ui = c.managers.ui;
+    GameManager& gm = c.managers.game;
+    ItemManager& im = c.managers.items;
+    UpgradeManager& um = c.managers.upgrades;
+    OfferController& oc = c.managers.offers;
+
+    Object& hud = uiObject(c.canvas, n::GamePlayUI, screen * 0.5f, screen);
+    gm._uiGamePlay = Handle<Object>(hud);
+    anchor(hud, screen, MIDDLE, true);
+    Object& top = uiObject(hud, n::HudTop, {cx, screen.y - 100.0f}, {screen.x, 200.0f});
+    anchor(top, screen, TOP);
+    image(top, "MoneyIcon", {90.0f, screen.y - 90.0f}, {80.0f, 80.0f}, "icon_money");
+    ui._moneyText = Handle<engine::Text>(label(top, n::MoneyText, {330.0f, screen.y - 90.0f}, {400.0f, 90.0f},
+                                               "0", 64, GOLD, engine::TextAlignment::MiddleLeft));
+    image(top, "WeightIcon", {620.0f, screen.y - 90.0f}, {80.0f, 80.0f}, "icon_muscle");
+    ui._weightText = Handle<engine::Text>(label(top, n::WeightText, {860.0f, screen.y - 90.0f},
+                                                {400.0f, 90.0f}, "0", 64, WHITE,
+                                                engine::TextAlignment::MiddleLeft));
+
+    // Height gauge: two thin lines across the screen with their labels.
+    engine::Image& line = image(hud, n::HeightLine, {cx, screen.y * 0.6f}, {screen.x, 6.0f}, "line", WHITE);
+    label(line.object(), n::HeightText, {cx + 160.0f, screen.y * 0.6f + 32.0f}, {360.0f, 56.0f}, "", 36);
+    engine::Image& best = image(hud, n::BestLine, {cx, screen.y * 0.6f}, {screen.x, 6.0f}, "line", GOLD);
+    label(best.object(), n::BestText, {cx - 160.0f, screen.y * 0.6f + 32.0f}, {300.0f, 56.0f}, "", 36, GOLD);
+    best.object().setActive(false);
+    ui._line = Handle<engine::UIElement>(line);
+    ui._lineMax = Handle<engine::UIElement>(best);
+    ui._heighText = Handle<engine::Text>(*line.object().findChild(n::HeightText)->getComponent<engine::Text>());
+    ui._heightMaxText = Handle<engine::Text>(*best.object().findChild(n::BestText)->getComponent<engine::Text>());
+
+    // Middle: offer buttons on the left, upgrades and bag on the right.
+    Object& middle = uiObject(hud, n::HudMiddle, {cx, screen.y * 0.55f}, {screen.x, 600.0f});
+    anchor(middle, screen, MIDDLE);
+    engine::Button& x2 = button(middle, n::OfferX2Button, {110.0f, 1250.0f}, {180.0f, 140.0f}, "offer_x2", "x2", 48);
+    engine::Button& autoTap =
+        button(middle, n::OfferAutoButton, {110.0f, 1090.0f}, {180.0f, 140.0f}, "offer_auto", "AUTO", 40);
+    engine::Button& dual =
+        button(middle, n::OfferDualButton, {110.0f, 930.0f}, {180.0f, 140.0f}, "offer_dual", "2 HANDS", 34);
+    oc._offerBtns = {Handle<engine::Button>(x2), Handle<engine::Button>(autoTap), Handle<engine::Button>(dual)};
+    engine::Button& upgradeBtn =
+        button(middle, n::UpgradeButton, {screen.x - 110.0f, 1250.0f}, {180.0f, 140.0f}, "button_blue", "UP", 48);
+    engine::Image& badge =
+        image(upgradeBtn.object(), n::UpgradeBadge, {screen.x - 40.0f, 1310.0f}, {64.0f, 64.0f}, "badge_red");
+    um._notiUpgradeText = Handle<engine::Text>(
+        label(badge.object(), n::UpgradeBadgeText, {screen.x - 40.0f, 1310.0f}, {64.0f, 64.0f}, "0", 34));
+    badge.object().setActive(false);
+    engine::Button& bagBtn =
+        button(middle, n::BagButton, {screen.x - 110.0f, 1090.0f}, {180.0f, 140.0f}, "button_blue", "BAG", 44);
+
+    // Bottom: the item widgets, buy, sell and lift controls.
+    Object& bottom = uiObject(hud, n::HudBottom, {cx, 300.0f}, {screen.x, 600.0f});
+    anchor(bottom, screen, BOTTOM);
+    itemConfig& current = itemWidget(bottom, n::CurrentItem, {230.0f, 470.0f}, true, true);
+    itemConfig& next = itemWidget(bottom, n::NextItem, {screen.x - 230.0f, 470.0f}, false, false);
+    im._currentItem = Handle<itemConfig>(current);
+    im._nextItem = Handle<itemConfig>(next);
+    Object& buyGroup = uiObject(bottom, n::BuyGroup, {screen.x - 230.0f, 230.0f}, {300.0f, 120.0f});
+    engine::Button& buy = button(buyGroup, n::BuyButton, {screen.x - 230.0f, 230.0f}, {300.0f, 120.0f},
+                                 "button_grey", "");
+    im._costNextItem = Handle<engine::Text>(
+        label(buyGroup, n::BuyCostText, {screen.x - 230.0f, 230.0f}, {290.0f, 110.0f}, "", 44));
+    im._buyItem = Handle<engine::Button>(buy);
+    im._avaiable = sprite("button_green");
+    im._notAvaiable = sprite("button_grey");
+    engine::Button& freeItem = button(bottom, n::FreeItemButton, {screen.x - 230.0f, 100.0f}, {300.0f, 100.0f},
+                                      "button_video", "FREE ITEM", 36);
+    im._freeItemButton = Handle<Object>(freeItem.object());
+    onClick(freeItem, [] { ItemManager::Instant()->setCurrentItem(true); });
+    engine::Button& sell = button(bottom, n::SellButton, {230.0f, 200.0f}, {300.0f, 130.0f}, "button_orange",
+                                  "SELL", 56);
+    onClick(sell, [] { GameManager::Instant()->SellMuscle(); });
+    engine::Button& lift = button(bottom, n::LiftButton, {cx, 260.0f}, {260.0f, 260.0f}, "button_lift", "LIFT", 64);
+    onClick(lift, [] { GameManager::Instant()->playerLift(); });
+    engine::Text& tapHint = label(hud, n::TapHint, {cx, 640.0f}, {600.0f, 80.0f}, "TAP TO LIFT!", 52, GOLD);
+    gm._liftListen = Handle<Object>(tapHint.object());
+    anchor(tapHint.object(), screen, BOTTOM);
+    engine::Image& hand = image(hud, n::HandHint, {cx + 90.0f, 170.0f}, {140.0f, 140.0f}, "hand");
+    gm._hand = Handle<Object>(hand.object());
+    anchor(hand.object(), screen, BOTTOM);
+
+    um._uiBottom = Handle<Object>(bottom);
+    um._uiMiddle = Handle<Object>(middle);
+
+    return {top, upgradeBtn, bagBtn, buy, sell};
+}
+
+} // namespace game

@@ -1,0 +1,108 @@
+#include "game/screens/SceneParts.h"
+
+#include "platform/Handle.h"
+#include "platform/UIOpenCloseAnimation.h"
+#include "platform/ui/UIElement.h"
+#include "screens/TweenAutoStart.h"
+
+#include <map>
+
+namespace game::parts {
+
+using engine::Handle;
+using engine::Object;
+using glm::vec2;
+using glm::vec4;
+
+engine::SpriteRef sprite(const std::string& name) {
+    static std::map<std::string, engine::SpriteRef> cache;
+    auto& s = cache[name];
+    if (!s) s = engine::makeSprite(name);
+    return s;
+}
+
+Object& uiObject(Object& parent, const std::string& name, vec2 centre, vec2 size, bool blocksPointer) {
+    Object& o = parent.createChild(name);
+    o.setPosition({centre, 0.0f});
+    o.addComponentWith<engine::UIElement>([&](engine::UIElement& e) {
+        e.size = size;
+        e.raycastTarget = blocksPointer;
+    });
+    return o;
+}
+
+engine::Text& label(Object& parent, const std::string& name, vec2 centre, vec2 size, const std::string& text,
+                    int fontSize, vec4 colour, engine::TextAlignment align) {
+    Object& o = parent.createChild(name);
+    o.setPosition({centre, 0.0f});
+    return o.addComponentWith<engine::Text>([&](engine::Text& t) {
+        t.size = size;
+        t.raycastTarget = false;
+        t.text = text;
+        t.fontSize = fontSize;
+        t.color = colour;
+        t.alignment = align;
+    });
+}
+
+engine::Image& image(Object& parent, const std::string& name, vec2 centre, vec2 size, const std::string& spriteName,
+                     vec4 colour, bool blocksPointer) {
+    Object& o = parent.createChild(name);
+    o.setPosition({centre, 0.0f});
+    return o.addComponentWith<engine::Image>([&](engine::Image& i) {
+        i.size = size;
+        i.raycastTarget = blocksPointer;
+        i.sprite = sprite(spriteName);
+        i.color = colour;
+    });
+}
+
+engine::Button& button(Object& parent, const std::string& name, vec2 centre, vec2 size, const std::string& spriteName,
+                       const std::string& text, int fontSize) {
+    engine::Image& img = image(parent, name, centre, size, spriteName, WHITE, true);
+    engine::Button& b = img.object().addComponentWith<engine::Button>(
+        [&](engine::Button& btn) { btn.targetGraphic = Handle<engine::Image>(img); });
+    if (!text.empty()) label(img.object(), name + "Label", centre, size, text, fontSize);
+    return b;
+}
+
+engine::Text& labelOf(engine::Button& b) {
+    return *b.object().findChild(b.object().name() + "Label")->getComponent<engine::Text>();
+}
+
+void anchor(Object& o, vec2 designScreen, engine::UIAnchor::Edge vertical, bool stretch) {
+    o.addComponentWith<engine::UIAnchor>([&](engine::UIAnchor& a) {
+        a.designScreen = designScreen;
+        a.horizontal = engine::UIAnchor::Edge::Center;
+        a.vertical = vertical;
+        a.stretch = stretch;
+    });
+}
+
+Object& popup(Object& canvas, const std::string& name, vec2 screen, const std::string& title, float panelHeight) {
+    Object& blocker = uiObject(canvas, name, screen * 0.5f, screen, true);
+    blocker.addComponentWith<engine::Image>([&](engine::Image& i) {
+        i.size = screen;
+        i.sprite = sprite("blank");
+        i.color = DIM;
+    });
+    blocker.getComponent<engine::UIElement>()->raycastTarget = false; // the image blocks
+    anchor(blocker, screen, MIDDLE, true);
+    Object& panel = image(blocker, name + "Panel", screen * 0.5f, {900.0f, panelHeight}, "panel", DARK, true).object();
+    panel.addComponent<engine::UIOpenCloseAnimation>();
+    panel.addComponentWith<TweenAutoStart>([](TweenAutoStart& t) { t.startOnEnanble = true; });
+    label(panel, name + "Title", {screen.x * 0.5f, screen.y * 0.5f + panelHeight * 0.5f - 80.0f}, {820.0f, 90.0f},
+          title, 56, GOLD);
+    blocker.setActive(false);
+    return blocker;
+}
+
+Object& closer(Object& popupRoot, const std::string& name, vec2 centre, const std::string& text) {
+    engine::Button& b = button(popupRoot, name, centre, {320.0f, 110.0f}, "button_grey", text);
+    onClick(b, [p = Handle<Object>(popupRoot)] {
+        if (p) p->setActive(false);
+    });
+    return b.object();
+}
+
+} // namespace game::parts

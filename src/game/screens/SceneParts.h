@@ -1,0 +1,68 @@
+#pragma once
+// The building blocks every screen of the scene is made of: named UI
+// objects placed by their centre in screen pixels, labels, images, buttons
+// with their <name>Label child, anchors to the screen's edges, and pop-ups.
+// One look for the whole game: the colours and the sprite cache live here.
+
+#include "platform/Object.h"
+#include "platform/Sprite.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UIAnchor.h"
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+#include <string>
+#include <utility>
+
+namespace game::parts {
+
+// Colours are RGBA.
+inline constexpr glm::vec4 WHITE{1.0f, 1.0f, 1.0f, 1.0f};
+inline constexpr glm::vec4 GOLD{1.0f, 0.85f, 0.25f, 1.0f};
+inline constexpr glm::vec4 DARK{0.08f, 0.09f, 0.12f, 0.88f};
+inline constexpr glm::vec4 DIM{0.0f, 0.0f, 0.0f, 0.55f};
+
+inline constexpr auto BOTTOM = engine::UIAnchor::Edge::Start;
+inline constexpr auto MIDDLE = engine::UIAnchor::Edge::Center;
+inline constexpr auto TOP = engine::UIAnchor::Edge::End;
+
+// Sprites are named; the renderer resolves the names. One sprite a name.
+engine::SpriteRef sprite(const std::string& name);
+
+// A child with a UI element of `size` at `centre`.
+engine::Object& uiObject(engine::Object& parent, const std::string& name, glm::vec2 centre, glm::vec2 size,
+                         bool blocksPointer = false);
+engine::Text& label(engine::Object& parent, const std::string& name, glm::vec2 centre, glm::vec2 size,
+                    const std::string& text, int fontSize, glm::vec4 colour = WHITE,
+                    engine::TextAlignment align = engine::TextAlignment::MiddleCenter);
+engine::Image& image(engine::Object& parent, const std::string& name, glm::vec2 centre, glm::vec2 size,
+                     const std::string& spriteName, glm::vec4 colour = WHITE, bool blocksPointer = false);
+// A button: an image that takes the pointer, a Button, and (for a non-empty
+// text) a label child named <name>Label.
+engine::Button& button(engine::Object& parent, const std::string& name, glm::vec2 centre, glm::vec2 size,
+                       const std::string& spriteName, const std::string& text, int fontSize = 44);
+// The <name>Label child of a button made by `button`.
+engine::Text& labelOf(engine::Button& b);
+
+// Keeps `o` at its distance from an edge or the centre of the screen when
+// the screen is not the layout's size (see UIAnchor).
+void anchor(engine::Object& o, glm::vec2 designScreen, engine::UIAnchor::Edge vertical, bool stretch = false);
+
+template <class F>
+void onClick(engine::Button& b, F&& fn) {
+    b.onClick().addListener(std::forward<F>(fn));
+}
+
+// A pop-up: a dimmed full-screen blocker with its panel <name>Panel and the
+// title <name>Title, hidden at start, with the opening animation each time
+// it is shown.
+engine::Object& popup(engine::Object& canvas, const std::string& name, glm::vec2 screen, const std::string& title,
+                      float panelHeight);
+// A button of a pop-up that hides it.
+engine::Object& closer(engine::Object& popupRoot, const std::string& name, glm::vec2 centre,
+                       const std::string& text = "CLOSE");
+
+} // namespace game::parts

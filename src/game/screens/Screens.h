@@ -1,0 +1,101 @@
+#pragma once
+// One builder per screen or part of the game scene, each in its own file of
+// this folder; GameScene.cpp calls them in scene order and passes each the
+// controls another screen owns. A builder names its objects as
+// docs/scene.md lists them and binds its own controls.
+//
+//   builder            | file               | what it makes
+//   buildManagers      | Managers.cpp       | the "Managers" root with every manager
+//   buildWorld         | World.cpp          | the gym, the camera rig, both characters
+//   buildItemCatalogue | World.cpp          | the catalogue's items and their models
+//   buildCanvas        | Hud.cpp            | the UI root
+//   buildHud           | Hud.cpp            | GamePlayUI: top bar, gauge, offer, upgrade and bag buttons, items, buy, sell, lift
+//   buildUpgradePanel  | UpgradePanel.cpp   | UpgradePanel with its three rows
+//   buildBag           | Bag.cpp            | BagScreen, its grid and cell template
+//   buildOfferPopups   | OfferPopups.cpp    | the three offer pop-ups and the better-weight pop-up
+//   buildNoticePopups  | NoticePopups.cpp   | no internet, no video
+//   buildOfflinePopup  | OfflinePopup.cpp   | the offline earnings pop-up
+//   buildRateSheet     | RateSheet.cpp      | the rating prompt
+//   buildTutorial      | Tutorial.cpp       | the sell and buy hints
+//   buildCreation      | Creation.cpp       | the character creation screen
+//   buildSettingsPanel | SettingsPanel.cpp  | the gear, the settings panel, the game's sound
+
+#include "game/GameAssets.h"
+#include "platform/Engine.h"
+
+#include <glm/vec2.hpp>
+
+class AdManager;
+class GameManager;
+class ItemManager;
+class OfferController;
+class PlayerController;
+class UIManager;
+class UpgradeManager;
+
+namespace engine {
+class Button;
+}
+
+namespace game {
+
+// The managers of the scene, which the screens hand their controls to.
+struct SceneManagers {
+    UIManager& ui;
+    GameManager& game;
+    ItemManager& items;
+    UpgradeManager& upgrades;
+    OfferController& offers;
+    AdManager& ads;
+};
+
+// Managers come first in scene order, so their first-frame steps run
+// before those of the screens; the event system comes with them.
+SceneManagers buildManagers(engine::Engine& engine, const GameAssets& assets);
+
+// The two characters; the female one starts hidden.
+struct Characters {
+    PlayerController& male;
+    PlayerController& female;
+};
+Characters buildWorld(engine::Engine& engine, const SceneSettings& settings, GameManager& game);
+void buildItemCatalogue(const GameAssets& assets, ItemManager& items);
+
+// What every screen of the canvas builds on.
+struct ScreenContext {
+    engine::Engine& engine;
+    const GameAssets& assets;
+    SceneManagers& managers;
+    engine::Object& canvas;
+    glm::vec2 screen; // the layout's size in pixels
+    float cx;         // the screen's centre
+    float cy;
+};
+
+// The UI root, whose position is the screen's centre, in pixels.
+// The gain and money icons' templates go to the managers that fly them.
+engine::Object& buildCanvas(engine::Engine& engine, const SceneSettings& settings, glm::vec2 screen,
+                            SceneManagers& managers);
+
+// The HUD's controls that other screens open or point at.
+struct Hud {
+    engine::Object& top;
+    engine::Button& upgradeButton;
+    engine::Button& bagButton;
+    engine::Button& buyButton;
+    engine::Button& sellButton;
+};
+Hud buildHud(ScreenContext& c);
+// `opener` (the HUD's UP button) shows the panel.
+void buildUpgradePanel(ScreenContext& c, engine::Button& opener);
+// `opener` (the HUD's BAG button) shows the bag. Answers the bag's buy/equip
+// button, which the tutorial points at.
+engine::Button& buildBag(ScreenContext& c, engine::Button& opener);
+void buildOfferPopups(ScreenContext& c);
+void buildNoticePopups(ScreenContext& c);
+void buildOfflinePopup(ScreenContext& c);
+void buildRateSheet(ScreenContext& c);
+void buildTutorial(ScreenContext& c, engine::Button& buy, engine::Button& sell, engine::Button& bagFunction);
+void buildCreation(ScreenContext& c, const Characters& characters);
+
+} // namespace game

@@ -1,0 +1,54 @@
+#include "game/SceneNames.h"
+#include "game/screens/SceneParts.h"
+#include "game/screens/Screens.h"
+#include "progression/UpgradeManager.h"
+#include "progression/itemUpgrade.h"
+
+namespace game {
+
+using engine::Handle;
+using engine::Object;
+using glm::vec2;
+using namespace parts;
+namespace n = names;
+
+namespace {
+
+itemUpgrade& upgradeRow(Object& panel, const std::string& name, const std::string& title, float y, float cx) {
+    Object& row = uiObject(panel, name, {cx, y}, {900.0f, 200.0f});
+    label(row, name + "Title", {cx - 260.0f, y + 45.0f}, {360.0f, 60.0f}, title, 40, WHITE,
+          engine::TextAlignment::MiddleLeft);
+    engine::Text& value = label(row, name + "Value", {cx - 260.0f, y - 30.0f}, {360.0f, 60.0f}, "", 44, GOLD,
+                                engine::TextAlignment::MiddleLeft);
+    engine::Button& buy = button(row, name + "Buy", {cx + 130.0f, y}, {240.0f, 120.0f}, "button_green", "");
+    engine::Text& cost = label(buy.object(), name + "Cost", {cx + 130.0f, y}, {230.0f, 110.0f}, "", 44);
+    engine::Button& free = button(row, name + "Free", {cx + 350.0f, y}, {170.0f, 120.0f}, "button_video", "FREE", 36);
+    return row.addComponentWith<itemUpgrade>([&](itemUpgrade& u) {
+        u._itemText = Handle<engine::Text>(value);
+        u._costText = Handle<engine::Text>(cost);
+        u._buy = Handle<engine::Button>(buy);
+        u._free = Handle<engine::Button>(free);
+        u._lockUpgrade = sprite("button_grey");
+        u._avaiableUpgrade = sprite("button_green");
+    });
+}
+
+} // namespace
+
+void buildUpgradePanel(ScreenContext& c, engine::Button& opener) {
+    const vec2 screen = c.screen;
+    const float cx = c.cx;
+    UpgradeManager& um = c.managers.upgrades;
+    Object& upgradePanel = popup(c.canvas, n::UpgradePanel, screen, "UPGRADES", 1100.0f);
+    um._upgrade = Handle<Object>(upgradePanel);
+    um._upgradeButton = {
+        Handle<itemUpgrade>(upgradeRow(upgradePanel, n::LiftSpeedRow, "Lift speed (s)", 1180.0f, cx)),
+        Handle<itemUpgrade>(upgradeRow(upgradePanel, n::EarnRow, "Earnings (x)", 960.0f, cx)),
+        Handle<itemUpgrade>(upgradeRow(upgradePanel, n::AfkRow, "Offline (x)", 740.0f, cx))};
+    engine::Button& upClose = button(upgradePanel, n::UpgradeCloseButton, {cx, 500.0f}, {320.0f, 110.0f},
+                                     "button_grey", "CLOSE");
+    onClick(opener, [] { UpgradeManager::Instant()->ShowUpgrade(true); });
+    onClick(upClose, [] { UpgradeManager::Instant()->ShowUpgrade(false); });
+}
+
+} // namespace game
