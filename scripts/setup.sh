@@ -37,6 +37,7 @@ PACKAGES=(
   chromium
   python3-matplotlib
   python3-pil
+  python3-fonttools
 )
 
 missing=()
