@@ -3,8 +3,8 @@
 // game's server sends them), and the time from the start of a page load to
 // the first drawn frame in headless chromium, served by the game's own
 // server (scripts/web_server.py): a first visit (a fresh profile, all over
-// the network) and a return (the service worker's cache). It reports; it
-// never passes or fails.
+// the network) and a return (the service worker's cache); and the frames
+// per second while the game plays. It reports; it never passes or fails.
 //
 //   scripts/build-web && node bench/web/web-bench.mjs [SITE_DIR] [LOADS]
 import { existsSync, readdirSync, readFileSync, statSync } from "node:fs";
@@ -49,10 +49,25 @@ async function firstFrame(context, page, url) {
   return ms;
 }
 
+// Animation frames the page runs in three seconds of play, per second.
+function frameRate(page) {
+  return page.evaluate(() => new Promise((done) => {
+    let frames = 0;
+    const start = performance.now();
+    const tick = () => {
+      ++frames;
+      if (performance.now() - start < 3000) requestAnimationFrame(tick);
+      else done(frames / ((performance.now() - start) / 1000));
+    };
+    requestAnimationFrame(tick);
+  }));
+}
+
 const site = await serve(siteDir);
 const browser = await launchChromium();
 const first = [];
 const again = [];
+const rates = [];
 try {
   for (let i = 0; i < loads; ++i) {
     const context = await browser.newContext(PHONE); // a fresh cache and storage each time
@@ -67,6 +82,7 @@ try {
       return false;
     });
     if (cached) again.push(await firstFrame(context, page, site.url));
+    if (i === 0) rates.push(await frameRate(page));
     await context.close();
   }
 } finally {
@@ -80,3 +96,4 @@ const summary = (times) => {
 console.log(`page load to first drawn frame (headless chromium, software WebGL, localhost, ${loads} loads):`);
 console.log(`  first visit (network, compressed): ${summary(first)}`);
 if (again.length) console.log(`  return visit (service worker cache): ${summary(again)}`);
+console.log(`frames per second while playing, at the phone's pixel ratio ${PHONE.deviceScaleFactor}: ${rates[0].toFixed(1)}`);
