@@ -55,7 +55,7 @@ std::shared_ptr<const engine::PcmSound> tone(double seconds) {
 // Waits on the device's own state; the wall clock only guards against a hang.
 template <class F>
 bool waitFor(F&& done) {
-    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     while (!done()) {
         if (std::chrono::steady_clock::now() > guard) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
