@@ -149,9 +149,15 @@ void UIManager::update() {
     const float centreX = static_cast<float>(engine().app().screenWidth() / 2);
     const engine::Rect r = RendererBoundsInScreenSpace(*_playerHeadRender);
     if (_line) _line->object().setPosition(glm::vec3(centreX, r.max.y, 0.0f));
-    if (_heighText)
-        _heighText->text =
-            "<color=yellow>" + game->playerName() + "</color> " + _heightShown.of(player->height()) + "ft";
+    if (_heighText) {
+        // Composed again only when the name or the number changed.
+        const std::string& number = _heightShown.of(player->height());
+        if (!_heightTextFor || *_heightTextFor != std::pair(game->playerName(), number)) {
+            _heightTextFor = std::pair(game->playerName(), number);
+            _heightText = "<color=yellow>" + game->playerName() + "</color> " + number + "ft";
+        }
+        if (_heighText->text != _heightText) _heighText->text = _heightText;
+    }
 
     if (spaceCorner.size() < 8) return;
     const engine::Rect r2 = bestBoxOnScreen();

@@ -26,7 +26,9 @@
 
 #include <glm/vec3.hpp>
 
+#include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -107,6 +109,8 @@ private:
     };
     FormattedHeight _heightShown;
     FormattedHeight _heightMaxShown;
+    std::optional<std::pair<std::string, std::string>> _heightTextFor; // name and number of _heightText
+    std::string _heightText;
     // The best box on screen, projected again only when the box, or the
     // main camera's placement, field of view or screen size changed.
     struct Projected {
