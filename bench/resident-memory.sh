@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Whole-process figure: the peak resident memory of the headless game after
 # one hour and after 24 hours of bot play on the in-memory store, and the
-# difference (the limit: within 2 MB).
+# difference (the goal: within 512 kB).
 #   bench/resident-memory.sh [PROGRAM]   (default build/release/iron-idle)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -14,4 +14,4 @@ hour="$(peak 60)"
 day="$(peak 1440)"
 echo "resident memory after 1 h of game time:  ${hour} kB"
 echo "resident memory after 24 h of game time: ${day} kB"
-echo "difference: $((day - hour)) kB (limit 2048 kB)"
+echo "difference: $((day - hour)) kB (goal: within 512 kB)"
