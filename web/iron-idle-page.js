@@ -133,10 +133,24 @@
   // the browser from evicting it when the phone runs short of space.
   navigator.storage?.persist?.().catch(() => {});
 
-  // The phone's keyboard for the game's name field: an input element over
-  // the canvas while the field is focused.
-  function textEntry(on, text) {
+  // The phone's keyboard for the game's name field: an input element laid
+  // over the field itself while it is focused, so it covers the game's
+  // field and nothing else (the creation screen's title stays in view).
+  function controlBox(name) {
+    const r = name && JSON.parse(Module.ccall("iron_control_rect", "string", ["string"], [name]));
+    if (!r) return null;
+    const box = canvas.getBoundingClientRect();
+    const sx = box.width / r.screenWidth, sy = box.height / r.screenHeight;
+    return { left: box.left + r.minX * sx, top: box.top + (r.screenHeight - r.maxY) * sy,
+             width: (r.maxX - r.minX) * sx, height: (r.maxY - r.minY) * sy };
+  }
+  function textEntry(on, text, field) {
     if (on) {
+      const box = controlBox(field);
+      if (box) {
+        Object.assign(nameEntry.style, { left: box.left + "px", top: box.top + "px", width: box.width + "px",
+                                         height: box.height + "px", right: "auto" });
+      }
       nameEntry.value = text;
       nameEntry.hidden = false;
       nameEntry.focus();

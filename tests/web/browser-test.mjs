@@ -78,6 +78,12 @@ describe("a player in the browser", { concurrency: false }, () => {
     await phone.load();
     await phone.tap("NameInput");
     assert.ok(await phone.page.isVisible("#name-entry"), "tapping the name field brings no keyboard entry");
+    // The page's text box lies on the game's name field, clear of the title above it.
+    const entry = await phone.page.locator("#name-entry").boundingBox();
+    const field = await controlBox(phone.page, "NameInput");
+    for (const [a, b] of [["x", "width"], ["y", "height"]])
+      assert.ok(Math.abs(entry[a] + entry[b] / 2 - (field[a] + field[b] / 2)) < 2 && Math.abs(entry[b] - field[b]) < 2,
+                `the text box ${JSON.stringify(entry)} is not on the name field ${JSON.stringify(field)}`);
     await phone.page.fill("#name-entry", "Robin");
     await phone.page.keyboard.press("Enter");
     await phone.tap("FemaleButton");

@@ -4,7 +4,7 @@
 // scene and hands one frame a time to the browser's animation frames.
 //
 //   browser                          | game
-//   animation frame                  | engine.tick(dt), dt clamped to MAX_FRAME_SECONDS
+//   animation frame                  | engine.tick(dt), dt paced by FramePacer
 //   page hidden / visible            | AppStateNotifier: Background / Foreground
 //   navigator.onLine                 | Application network reachability, read every frame
 //   first touch (or the mouse)       | the pointer, in the game's screen points, or
@@ -22,6 +22,7 @@
 // (iron_state and friends); each returns JSON text owned by the shell,
 // valid until the next call.
 
+#include "frontend/FramePacing.h"
 #include "frontend/FrameRenderer.h"
 #include "frontend/Overlays.h"
 #include "frontend/ScreenMapping.h"
@@ -61,8 +62,10 @@ EM_JS(void, iron_page_event, (const char* what), {
 EM_JS(int, iron_page_online, (), { return navigator.onLine ? 1 : 0; });
 EM_JS(int, iron_page_stepped, (), { return Module.ironStepped ? 1 : 0; });
 EM_JS(int, iron_page_antialias, (), { return Module.ironAntialias === false ? 0 : 1; });
-EM_JS(void, iron_page_text_entry, (int on, const char* text), {
-    if (Module.ironPage) Module.ironPage.textEntry(on !== 0, UTF8ToString(text));
+// `field` names the focused field's object, so the page can lay its own
+// text box over it.
+EM_JS(void, iron_page_text_entry, (int on, const char* text, const char* field), {
+    if (Module.ironPage) Module.ironPage.textEntry(on !== 0, UTF8ToString(text), UTF8ToString(field));
 });
 // Fetches the remote configuration beside the page; answers through iron_remote_config_answer.
 EM_JS(void, iron_page_fetch_config, (int request), {
@@ -82,9 +85,6 @@ constexpr const char* FONT_FILE = "fonts/DejaVuSans.ttf";
 // show on its own; the overlay's countdown and close control end it.
 constexpr double DRIVEN_SHOW_SECONDS = 1e9;
 constexpr const char* ASSETS_DIR = "/assets";
-// A frame after the page was hidden, or after a stall, counts as this long
-// at most, so the timers of the game step on instead of leaping.
-constexpr double MAX_FRAME_SECONDS = 0.25;
 // The frame of stepped mode, as the headless runner's.
 constexpr double STEP_SECONDS = 1.0 / 60.0;
 // Log lines kept for the state query; a page that never asks keeps the recent ones.
@@ -128,7 +128,7 @@ private:
     frontend::ScreenMapping _mapping;
     bool _overlayHasPointer = false; // the overlay took the last press and gets its release
     long long _eventsSeen = 0;
-    double _lastFrameMs = 0.0;
+    frontend::FramePacer _pacer; // in seconds of emscripten_get_now
     bool _visible = true;
     bool _firstFrameReported = false;
     bool _refusedReported = false;
@@ -215,7 +215,7 @@ void WebShell::start() {
     EmscriptenVisibilityChangeEvent visibility{};
     if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS && visibility.hidden)
         setVisible(false);
-    _lastFrameMs = emscripten_get_now();
+    _pacer.restart(emscripten_get_now() / 1000.0);
     _stepped = iron_page_stepped() != 0;
     iron_page_event("started");
 }
@@ -251,11 +251,8 @@ bool WebShell::startRenderer() {
 
 void WebShell::frame() {
     if (!_engine || _stepped) return;
-    const double now = emscripten_get_now();
-    const double dt = std::clamp((now - _lastFrameMs) / 1000.0, 0.0, MAX_FRAME_SECONDS);
-    _lastFrameMs = now;
     _draw = true;
-    advance(dt);
+    advance(_pacer.next(emscripten_get_now() / 1000.0));
 }
 
 // Runs `frames` fixed frames and answers the game time reached, or -1 when
@@ -284,7 +281,7 @@ void WebShell::advance(double dt) {
     engine::InputField* field = focusedField();
     if ((field != nullptr) != _textEntry) {
         _textEntry = field != nullptr;
-        iron_page_text_entry(_textEntry, field ? field->text().c_str() : "");
+        iron_page_text_entry(_textEntry, field ? field->text().c_str() : "", field ? field->object().name().c_str() : "");
     }
     reportSaveHealth();
     if (!_firstFrameReported) {
@@ -312,7 +309,7 @@ void WebShell::reportSaveHealth() {
 void WebShell::setVisible(bool visible) {
     if (!_engine || visible == _visible) return;
     _visible = visible;
-    if (visible) _lastFrameMs = emscripten_get_now();
+    if (visible) _pacer.restart(emscripten_get_now() / 1000.0);
     if (auto* notifier = _engine->services().get<engine::AppStateNotifier>())
         notifier->report(visible ? engine::AppState::Foreground : engine::AppState::Background);
 }
