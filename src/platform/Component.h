@@ -115,9 +115,14 @@ private:
 };
 
 // Base of concrete components: gives them `clone()` through their copy
-// constructor. A component that cannot be copied cannot be in a template.
-template <class Derived>
-class Behaviour : public Component {
+// constructor, so the most derived kind is what a template instance gets.
+// `Base` is the kind the component extends (a text label is a UI element, a
+// mesh renderer is a renderer); a plain component extends Component. A
+// component that cannot be copied cannot be in a template.
+template <class Derived, class Base = Component>
+class Behaviour : public Base {
+    static_assert(std::is_base_of_v<Component, Base>, "the base of a component must be a component");
+
 public:
     std::unique_ptr<Component> clone() const override {
         if constexpr (std::is_copy_constructible_v<Derived>) {

@@ -9,14 +9,14 @@
 // outside [0, count) is a data fault the game can hit with a wrong mesh:
 // reading it gives 0, writing it changes nothing, and both log an error.
 
-#include "platform/DerivedBehaviour.h"
+#include "platform/Component.h"
 #include "platform/Renderer.h"
 
 #include <vector>
 
 namespace engine {
 
-class SkinnedMeshRenderer : public DerivedBehaviour<SkinnedMeshRenderer, Renderer> {
+class SkinnedMeshRenderer : public Behaviour<SkinnedMeshRenderer, Renderer> {
 public:
     int blendShapeCount() const { return static_cast<int>(_weights.size()); }
     // Resizes the list of weights; kept weights stay, new ones are 0.

@@ -188,25 +188,16 @@ void AdManager::OnInterstitialLoadedEvent(const std::string&, const engine::AdIn
 }
 
 void AdManager::OnInterstitialFailedEvent(const std::string&, const engine::AdErrorInfo& error) {
-    ++interstitialRetryAttempt;
-    const float delay = retryDelay(interstitialRetryAttempt);
-    engine().log().info(std::string("Interstitial failed to load with error code: ") +
-                        engine::adErrorCodeName(error.code));
-    invoke([self = engine::Handle<AdManager>(this)] {
-        if (AdManager* m = self.get()) m->LoadInterstitial();
-    }, delay);
+    afterLoadFailure(interstitialRetryAttempt, "Interstitial", error, &AdManager::LoadInterstitial);
 }
 
 void AdManager::InterstitialFailedToDisplayEvent(const std::string&, const engine::AdErrorInfo& error,
                                                  const engine::AdInfo&) {
-    engine().log().info(std::string("Interstitial failed to display with error code: ") +
-                        engine::adErrorCodeName(error.code));
     // Nothing will close: the waiting callback is dropped and, unless the
     // failure is another full-screen ad still on screen, the timed
     // interstitial and the app-open ad may come again.
     _callbackInter = nullptr;
-    if (error.code != engine::AdErrorCode::FullscreenAdAlreadyShowing) isShowingAd = false;
-    LoadInterstitial();
+    afterDisplayFailure("Interstitial", error, &AdManager::LoadInterstitial);
 }
 
 void AdManager::OnInterstitialDismissedEvent(const std::string&, const engine::AdInfo&) {
@@ -250,27 +241,37 @@ void AdManager::LoadRewardedAd() {
 void AdManager::OnRewardedAdLoadedEvent(const std::string&, const engine::AdInfo&) { rewardedRetryAttempt = 0; }
 
 void AdManager::OnRewardedAdFailedEvent(const std::string&, const engine::AdErrorInfo& error) {
-    ++rewardedRetryAttempt;
-    const float delay = retryDelay(rewardedRetryAttempt);
-    engine().log().info(std::string("Rewarded ad failed to load with error code: ") +
-                        engine::adErrorCodeName(error.code));
-    invoke([self = engine::Handle<AdManager>(this)] {
-        if (AdManager* m = self.get()) m->LoadRewardedAd();
-    }, delay);
+    afterLoadFailure(rewardedRetryAttempt, "Rewarded ad", error, &AdManager::LoadRewardedAd);
 }
 
 void AdManager::OnRewardedAdFailedToDisplayEvent(const std::string&, const engine::AdErrorInfo& error,
                                                  const engine::AdInfo&) {
-    engine().log().info(std::string("Rewarded ad failed to display with error code: ") +
-                        engine::adErrorCodeName(error.code));
     // No reward can come from a video that was never shown: the waiting
     // callback is dropped, the showing state ends (unless the failure is
     // another full-screen ad still on screen), and the player is told that
     // no video is available, as when none is ready.
     _callbackReward = nullptr;
-    if (error.code != engine::AdErrorCode::FullscreenAdAlreadyShowing) isShowingAd = false;
+    afterDisplayFailure("Rewarded ad", error, &AdManager::LoadRewardedAd);
     if (engine::Object* popup = _popupNoAds.get()) popup->setActive(true);
-    LoadRewardedAd();
+}
+
+// ---- Failures of the full-screen formats ------------------------------------------
+
+void AdManager::afterLoadFailure(int& attempt, const char* format, const engine::AdErrorInfo& error,
+                                 void (AdManager::*reload)()) {
+    ++attempt;
+    const float delay = retryDelay(attempt);
+    engine().log().info(std::string(format) + " failed to load with error code: " + engine::adErrorCodeName(error.code));
+    invoke([self = engine::Handle<AdManager>(this), reload] {
+        if (AdManager* m = self.get()) (m->*reload)();
+    }, delay);
+}
+
+void AdManager::afterDisplayFailure(const char* format, const engine::AdErrorInfo& error, void (AdManager::*reload)()) {
+    engine().log().info(std::string(format) + " failed to display with error code: " +
+                        engine::adErrorCodeName(error.code));
+    if (error.code != engine::AdErrorCode::FullscreenAdAlreadyShowing) isShowingAd = false;
+    (this->*reload)();
 }
 
 void AdManager::OnRewardedAdDismissedEvent(const std::string&, const engine::AdInfo&) {

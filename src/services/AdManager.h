@@ -159,6 +159,15 @@ protected:
     void onDestroy() override;
 
 private:
+    // A failed load of a full-screen format ("Interstitial", "Rewarded ad"):
+    // the back-off count `attempt` grows, the failure is logged and `reload`
+    // runs after retryDelay(attempt).
+    void afterLoadFailure(int& attempt, const char* format, const engine::AdErrorInfo& error,
+                          void (AdManager::*reload)());
+    // A failed display: logged; the showing state ends unless another
+    // full-screen ad is still on screen; the format loads again at once.
+    void afterDisplayFailure(const char* format, const engine::AdErrorInfo& error, void (AdManager::*reload)());
+
     void InitMediation();
     void OnSdkInitialized();
     void InitializeBannerAds();

@@ -3,7 +3,7 @@
 // amount is the drawn fraction of the image (a timer fills it from 0 to 1);
 // it always lies in [0, 1].
 
-#include "platform/DerivedBehaviour.h"
+#include "platform/Component.h"
 #include "platform/Sprite.h"
 #include "platform/ui/UIElement.h"
 
@@ -11,7 +11,7 @@
 
 namespace engine {
 
-class Image : public DerivedBehaviour<Image, UIElement> {
+class Image : public Behaviour<Image, UIElement> {
 public:
     SpriteRef sprite;      // none draws a plain rectangle of `color`
     glm::vec4 color{1.0f}; // RGBA tint; alpha 0 is invisible but still hit by raycasts

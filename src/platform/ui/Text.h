@@ -3,7 +3,7 @@
 // text in one font size, aligned inside its rectangle. With `richText` on
 // (the default) the text may hold colour markup (see ColorMarkup.h).
 
-#include "platform/DerivedBehaviour.h"
+#include "platform/Component.h"
 #include "platform/ui/ColorMarkup.h"
 #include "platform/ui/UIElement.h"
 
@@ -26,7 +26,7 @@ enum class TextAlignment {
     LowerRight,
 };
 
-class Text : public DerivedBehaviour<Text, UIElement> {
+class Text : public Behaviour<Text, UIElement> {
 public:
     std::string text;
     glm::vec4 color{1.0f}; // RGBA of the text outside colour markup
