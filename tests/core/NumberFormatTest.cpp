@@ -1,4 +1,5 @@
 #include "core/NumberFormat.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{0.00001234f, "", "0.00001234"}, FormatCase{-12.5f, "", "-12.5"},
         FormatCase{10000000.0f, "", "1E+07"}, FormatCase{12345678.0f, "", "1.234568E+07"},
         FormatCase{99999999.0f, "", "1E+08"}, FormatCase{std::numeric_limits<float>::max(), "", "3.402824E+38"},
-        FormatCase{-10000000.0f, "", "-1E+07"}));
+        FormatCase{-10000000.0f, "", "-1E+07"}), testsupport::CaseName());
 
 TEST(GeneralNumberFormTest, MatchesTheEmptyPattern) {
     for (float value : {0.0f, 2.5f, 0.1f, 1234567.0f, 12345678.0f, -3.75f, INF, NAN_F}) {
@@ -100,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Positive infinity is shown itself; negative infinity and NaN are
         // below 1000 and shown as they are.
         FormatCase{INF, "0.0", "Infinity"}, FormatCase{INF, "", "Infinity"}, FormatCase{-INF, "0.0", "-Infinity"},
-        FormatCase{NAN_F, "0.0", "NaN"}));
+        FormatCase{NAN_F, "0.0", "NaN"}), testsupport::CaseName());
 
 TEST(NumberFormatLocaleTest, DecimalSeparatorIsAlwaysAPoint) {
     // A locale with a decimal comma must not change the texts.

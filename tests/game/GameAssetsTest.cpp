@@ -1,6 +1,7 @@
 // The scene data files: the shipped ones load, and each kind of mistake in
 // them gives a message naming the file and the entry at fault.
 #include "game/GameAssets.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "items.json: item 1: \"name\" must not be empty"},
         BadCatalogue{withSecond(R"({"id":1,"name":"B","model":"spoon","image":"b","muscleGain":1,"liftSpeed":0,"cost":5})"),
                      "items.json: item 1: \"model\" \"spoon\" is not a known model kind (dumbbell, kettlebell, "
-                     "medicine_ball, plate, barbell, sandbag, tyre, anvil, stone, log, girder, golden_barbell)"}));
+                     "medicine_ball, plate, barbell, sandbag, tyre, anvil, stone, log, girder, golden_barbell)"}), testsupport::CaseName());
 
 TEST(ItemCatalogue, NotJsonNamesTheFile) {
     auto r = game::parseItemCatalogue("[{", "items.json");
@@ -100,6 +101,6 @@ INSTANTIATE_TEST_SUITE_P(
                       BadSettings{R"(,"AdManager":{"adsBanner":1,"adsOpen":true,"interTimerMax":120})",
                                   "scene.json: AdManager: \"adsBanner\" must be true or false, not number"},
                       BadSettings{R"(,"AdManager":{"adsBanner":true,"adsOpen":true})",
-                                  "scene.json: AdManager: missing \"interTimerMax\""}));
+                                  "scene.json: AdManager: missing \"interTimerMax\""}), testsupport::CaseName());
 
 } // namespace

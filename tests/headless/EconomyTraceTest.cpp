@@ -12,6 +12,7 @@
 #include "progression/UpgradeManager.h"
 #include "progression/itemUpgrade.h"
 #include "support/TempDir.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -166,7 +167,7 @@ TEST_P(BotStyles, EarnAllTheirMoneyFromCountedMuscle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WithoutVideos, BotStyles,
-                         ::testing::Values(StyleCase{BotStyle::Taps, false}, StyleCase{BotStyle::Upgrades, true}));
+                         ::testing::Values(StyleCase{BotStyle::Taps, false}, StyleCase{BotStyle::Upgrades, true}), testsupport::CaseName());
 
 TEST(EconomyTrace, AllStyleEarnsFromOffersAndTimeAway) {
     headless::Runner runner(options(2));

@@ -2,6 +2,7 @@
 // kind of mistake.
 #include "headless/Script.h"
 #include "platform/services/InAppReview.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -104,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"restart --assets", "missing assets folder after --assets"},
                       BadLine{"restart --assets a b", "unexpected 'b'"},
                       BadLine{"expect texts.A BUY\\q", "expect texts.A: unknown escape '\\q'; the escapes are \\n, \\t, \\\\ and \\\""},
-                      BadLine{"expect texts.A ends\\", "expect texts.A: a backslash at the end of the text; write \\\\ for a backslash"}));
+                      BadLine{"expect texts.A ends\\", "expect texts.A: a backslash at the end of the text; write \\\\ for a backslash"}), testsupport::CaseName());
 
 TEST(Script, ParsesTheTestersCommands) {
     const auto r = parseScript("remote-fetch\n"

@@ -1,5 +1,6 @@
 // Paths into the state dump and the comparison of `expect`.
 #include "headless/StateQuery.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Expect,
                                            PathCase{"active.0", "Hud", true},
                                            PathCase{"offers.isX2", "false", true},
                                            PathCase{"events.0.name", "object_unlocked", true},
-                                           PathCase{"active", R"(["Hud","OfflinePopup"])", true}));
+                                           PathCase{"active", R"(["Hud","OfflinePopup"])", true}), testsupport::CaseName());
 
 TEST(ExpectPaths, ExplainWhyAPathLeadsNowhere) {
     std::string why;

@@ -3,6 +3,7 @@
 #include "platform/Engine.h"
 #include "platform/ui/UIAnchor.h"
 #include "platform/ui/UIElement.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AnchorCase{E::Center, E::Center, {540, 960}, {1080, 2337}, {540, 1168.5}}, // a centred panel
                       AnchorCase{E::Start, E::Start, {100, 100}, {1500, 1920}, {100, 100}},
                       AnchorCase{E::End, E::End, {1000, 1900}, {1500, 2000}, {1420, 1980}},
-                      AnchorCase{E::Center, E::Center, {540, 960}, {1080, 1920}, {540, 960}}));
+                      AnchorCase{E::Center, E::Center, {540, 960}, {1080, 1920}, {540, 960}}), testsupport::CaseName());
 
 TEST(UIAnchorStretch, AFullScreenLayerFollowsTheScreenSize) {
     engine::Engine e;

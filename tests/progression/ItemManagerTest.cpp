@@ -9,6 +9,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "progression/ItemManager.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -131,7 +132,7 @@ TEST_P(RatingPromptOnUnlock, ShowsExactlyOnMultiplesOfFive) {
     EXPECT_EQ(s.ratePopup->activeSelf(), unlocked % 5 == 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Indices, RatingPromptOnUnlock, ::testing::Range(1, 12));
+INSTANTIATE_TEST_SUITE_P(Indices, RatingPromptOnUnlock, ::testing::Range(1, 12), testsupport::CaseName());
 
 TEST_F(ItemManagerTest, LastUnlockHidesTheNextItemTheBuyGroupAndTheFreeControl) {
     startWithSavedItem(10);

@@ -2,6 +2,7 @@
 // ticket checks.
 #include "platform/Engine.h"
 #include "platform/services/InAppReview.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, InAppReviewOutcomeTest,
                          ::testing::Values(OutcomeCase{ReviewErrorCode::NoError, ReviewErrorCode::NoError},
                                            OutcomeCase{ReviewErrorCode::NetworkError, ReviewErrorCode::NoError},
                                            OutcomeCase{ReviewErrorCode::ServiceUnavailable, ReviewErrorCode::NoError},
-                                           OutcomeCase{ReviewErrorCode::NoError, ReviewErrorCode::InternalError}));
+                                           OutcomeCase{ReviewErrorCode::NoError, ReviewErrorCode::InternalError}), testsupport::CaseName());
 
 TEST_F(InAppReviewTest, ErrorCodesHaveReadableNames) {
     EXPECT_STREQ(engine::reviewErrorCodeName(ReviewErrorCode::NoError), "NoError");

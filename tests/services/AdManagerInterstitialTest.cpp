@@ -1,6 +1,7 @@
 // Timed interstitials, the interstitial request itself, and the back-off
 // reloads of failed loads.
 #include "AdFixture.h"
+#include "support/CaseName.h"
 
 #include <cmath>
 
@@ -60,7 +61,7 @@ TEST_P(TimedInterstitialNotShownTest, TheTapRestartsTheTimerAllTheSame) {
 
 INSTANTIATE_TEST_SUITE_P(, TimedInterstitialNotShownTest,
                          ::testing::Values(NotShownCase{"Offline", false, true}, NotShownCase{"NoneReady", true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 TEST_F(TimedInterstitialTest, TapsDuringAFullScreenAdNeitherShowNorRestartTheTimer) {
     services.ads->setShowSeconds(200.0);
@@ -220,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(, BackOffTest,
                                                        "Interstitial failed to load with error code: "},
                                            BackOffCase{"Rewarded", AdFormat::Rewarded,
                                                        "Rewarded ad failed to load with error code: "}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 } // namespace
 
@@ -259,6 +260,6 @@ TEST_P(BannerSetUpTest, TheBannerIsAlwaysConfiguredButShownOnlyWhenAllowed) {
 
 INSTANTIATE_TEST_SUITE_P(, BannerSetUpTest,
                          ::testing::Values(BannerCase{"Allowed", true}, BannerCase{"Off", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 } // namespace

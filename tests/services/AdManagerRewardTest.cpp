@@ -1,6 +1,7 @@
 // Rewarded videos: the requester's callback, the no-video pop-up, and the
 // events of a watched video.
 #include "AdFixture.h"
+#include "support/CaseName.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ TEST_P(AdManagerNoVideoTest, ShowsThePopUpThenCallsOnFail) {
 INSTANTIATE_TEST_SUITE_P(, AdManagerNoVideoTest,
                          ::testing::Values(NoVideoCase{"NoneLoaded", true, true}, NoVideoCase{"Offline", false, true},
                                            NoVideoCase{"EmptyOnFail", true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 TEST(AdManagerWithoutServices, NothingIsReadyAndNothingCrashes) {
     engine::Engine engine;

@@ -1,6 +1,7 @@
 // Paid impressions: what goes to the analytics service and to the revenue
 // attribution, in which order, and the milestones of the impression counter.
 #include "AdFixture.h"
+#include "support/CaseName.h"
 
 #include <variant>
 
@@ -118,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(, AppOpenRevenueTest,
                          ::testing::Values(AppOpenValueCase{1500, "USD", 0.001500000013038516},
                                            AppOpenValueCase{250000, "USD", 0.25},
                                            AppOpenValueCase{16777217, "USD", 16.7772159576416},
-                                           AppOpenValueCase{1500, "EUR", 0.001500000013038516}));
+                                           AppOpenValueCase{1500, "EUR", 0.001500000013038516}), testsupport::CaseName());
 
 TEST_F(AdRevenueTest, AFailingServiceInAnAppOpenReportIsCaughtAndLogged) {
     services.attribution->setFailSends(true);

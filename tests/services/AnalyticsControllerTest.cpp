@@ -7,6 +7,7 @@
 #include "platform/services/LocalServices.h"
 #include "services/AdManager.h"
 #include "services/AnalyticsController.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -149,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailedFetchCase{"Invalid", FetchOutcome::Invalid, {"Fetch encountered an error."}},
         FailedFetchCase{"Pending", FetchOutcome::Pending, {"Fetch completed successfully!", "Latest Fetch call still pending."}},
         FailedFetchCase{"Canceled", FetchOutcome::Canceled, {"Fetch canceled.", "Fetch failed for unknown reason"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST_F(AnalyticsControllerTest, AnUnavailableDependencyMakesNoFetchAndEventsStillGo) {
     services.analytics->setDependencyStatus(DependencyStatus::UnavailableMissing);

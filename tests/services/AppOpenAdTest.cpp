@@ -1,6 +1,7 @@
 // The app-open ad shown when the app comes back: its age limit, the
 // conditions that keep it away, and what happens around a show.
 #include "AdFixture.h"
+#include "support/CaseName.h"
 
 #include <chrono>
 
@@ -57,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(, AppOpenAgeTest,
                          ::testing::Values(AgeCase{"ThreeHoursFiftyNine", hours(3) + minutes(59), true},
                                            AgeCase{"ExactlyFourHours", hours(4), false},
                                            AgeCase{"FiveHours", hours(5), false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 TEST_F(AppOpenAdTest, AStaleAdIsReplacedAndTheNewOneShownOnTheNextReturn) {
     clock->advance(hours(4));
@@ -90,7 +91,7 @@ TEST_P(AppOpenBlockedTest, NothingIsShownAndNoAdIsRequested) {
 INSTANTIATE_TEST_SUITE_P(, AppOpenBlockedTest,
                          ::testing::Values(BlockedCase{"AdsOpenFalse", false, true},
                                            BlockedCase{"Offline", true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 TEST_F(AppOpenAdTest, ClosingTheAdClearsTheFlagAndRequestsTheNextAtOnce) {
     services.ads->setShowSeconds(10.0);

@@ -7,6 +7,7 @@
 #include "platform/services/ServiceSettings.h"
 #include "platform/Preferences.h"
 #include "support/TempDir.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -105,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "setting \"AD_UNIT_ID\" must be \"local-open-\", 16 digits, \"/\" and 10 digits, not "
                    "\"local-open-1234567890123456/123456789\""},
         BadSetting{"EmptySource", "AttributionSource", "", "setting \"AttributionSource\" must not be empty"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST(ServiceSettingsTest, NoMessageRepeatsTheKey) {
     nlohmann::json doc = goodSettings();
