@@ -1,5 +1,6 @@
 #include "frontend/DesktopApp.h"
 
+#include "frontend/FramePacing.h"
 #include "frontend/FrameRenderer.h"
 #include "frontend/Gles.h"
 #include "frontend/OpenAlAudioDevice.h"
@@ -34,9 +35,6 @@ namespace frontend {
 namespace {
 
 constexpr const char* FONT_FILE = "fonts/DejaVuSans.ttf";
-// The longest frame time the game gets in one step: after a stall (the
-// window dragged, the machine asleep) the game resumes instead of jumping.
-constexpr double MAX_FRAME_SECONDS = 0.1;
 // While the window drives the full-screen ads, the ad network never ends a
 // show on its own; the overlay's countdown and close control end it.
 constexpr double DRIVEN_SHOW_SECONDS = 1e9;
@@ -283,7 +281,8 @@ int runDesktop(const DesktopOptions& options) {
     installCallbacks(window);
     shell.focused = glfwGetWindowAttrib(window, GLFW_FOCUSED) == GLFW_TRUE;
     shell.reportAppState();
-    double last = glfwGetTime();
+    FramePacer pacer;
+    pacer.restart(glfwGetTime());
     std::string shownNotice;
     while (!glfwWindowShouldClose(window) && !runner.engine().app().quitRequested()) {
         glfwPollEvents();
@@ -294,10 +293,7 @@ int runDesktop(const DesktopOptions& options) {
             overlays.update(e, e.time().time());
             renderer->drawFrame(e, shell.mapping, &overlays, e.time().time());
         });
-        const double now = glfwGetTime();
-        const double dt = std::clamp(now - last, 0.0, MAX_FRAME_SECONDS);
-        last = now;
-        runner.frame(dt);
+        runner.frame(pacer.next(glfwGetTime()));
         // While the save cannot be written, the window says so, drawn over
         // the game and in its title.
         const std::string notice = runner.saveNotice().value_or("");
