@@ -19,6 +19,8 @@ PACKAGES=(
   libgles-dev
   libegl-dev
   libstb-dev
+  libfmt-dev
+  libfast-float-dev
   libopenal-dev
   vorbis-tools
   python3-numpy

@@ -1,6 +1,7 @@
 #include "frontend/FrameRenderer.h"
 
 #include "frontend/Gles.h"
+#include "frontend/Shaders.h" // generated from src/frontend/shaders (cmake/Shaders.cmake)
 #include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/MeshRenderer.h"
@@ -10,17 +11,8 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/trigonometric.hpp>
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#endif
+// The library's definition is in platform/Stb.cpp.
 #include <stb/stb_image_write.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -31,123 +23,13 @@ namespace frontend {
 
 namespace {
 
-const char* MESH_VS = R"(#version 300 es
-layout(location = 0) in vec3 a_position;
-layout(location = 1) in vec3 a_normal;
-layout(location = 2) in vec3 a_morphPosition;
-layout(location = 3) in vec3 a_morphNormal;
-layout(location = 4) in vec4 a_colour;
-uniform mat4 u_model;
-uniform mat4 u_viewProj;
-uniform mat3 u_normalMatrix;
-uniform float u_morph;
-uniform vec4 u_tint;
-out vec3 v_normal;
-out vec3 v_world;
-out vec4 v_colour;
-void main() {
-    vec3 p = a_position + (a_morphPosition - a_position) * u_morph;
-    vec3 n = a_normal + (a_morphNormal - a_normal) * u_morph;
-    vec4 world = u_model * vec4(p, 1.0);
-    v_world = world.xyz;
-    v_normal = u_normalMatrix * n;
-    v_colour = a_colour * u_tint;
-    gl_Position = u_viewProj * world;
+// The compiler's or the linker's message about `object`, as `getLog`
+// (glGetShaderInfoLog, glGetProgramInfoLog) gives it.
+std::string infoLog(void (*getLog)(GLuint, GLsizei, GLsizei*, GLchar*), GLuint object) {
+    char buf[2048] = {};
+    getLog(object, sizeof buf, nullptr, buf);
+    return buf;
 }
-)";
-
-// A directional light from the upper front left and an ambient light. The
-// meshes are lit from both sides, so a face seen from behind is lit as its
-// front would be.
-const char* MESH_FS = R"(#version 300 es
-precision mediump float;
-in vec3 v_normal;
-in vec3 v_world;
-in vec4 v_colour;
-uniform vec3 u_eye;
-out vec4 o_colour;
-void main() {
-    vec3 n = normalize(v_normal);
-    if (dot(n, u_eye - v_world) < 0.0) n = -n;
-    vec3 toLight = normalize(vec3(-0.45, 0.8, -0.55));
-    float diffuse = max(dot(n, toLight), 0.0);
-    vec3 lit = v_colour.rgb * (0.42 + 0.68 * diffuse);
-    o_colour = vec4(min(lit, vec3(1.0)), v_colour.a);
-}
-)";
-
-const char* UI_VS = R"(#version 300 es
-layout(location = 0) in vec2 a_position;
-layout(location = 1) in vec2 a_local;
-layout(location = 2) in vec2 a_half;
-layout(location = 3) in vec4 a_colour;
-layout(location = 4) in vec2 a_uv;
-layout(location = 5) in vec4 a_params;
-layout(location = 6) in vec4 a_border;
-uniform vec2 u_screen;
-out vec2 v_local;
-out vec2 v_half;
-out vec4 v_colour;
-out vec2 v_uv;
-out vec4 v_params;
-out vec4 v_border;
-void main() {
-    v_local = a_local;
-    v_half = a_half;
-    v_colour = a_colour;
-    v_uv = a_uv;
-    v_params = a_params;
-    v_border = a_border;
-    gl_Position = vec4(a_position / u_screen * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-
-// Shapes are distance fields in framebuffer pixels, so their edges are
-// smooth at any scale.
-const char* UI_FS = R"(#version 300 es
-precision mediump float;
-in vec2 v_local;
-in vec2 v_half;
-in vec4 v_colour;
-in vec2 v_uv;
-in vec4 v_params;
-in vec4 v_border;
-uniform sampler2D u_font;
-uniform sampler2D u_pictures;
-out vec4 o_colour;
-float roundedBox(vec2 p, vec2 b, float r) {
-    vec2 q = abs(p) - b + r;
-    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
-}
-float star5(vec2 p, float r, float rf) {
-    const vec2 k1 = vec2(0.809016994375, -0.587785252292);
-    const vec2 k2 = vec2(-k1.x, k1.y);
-    p.x = abs(p.x);
-    p -= 2.0 * max(dot(k1, p), 0.0) * k1;
-    p -= 2.0 * max(dot(k2, p), 0.0) * k2;
-    p.x = abs(p.x);
-    p.y -= r;
-    vec2 ba = rf * vec2(-k1.y, k1.x) - vec2(0.0, 1.0);
-    float h = clamp(dot(p, ba) / dot(ba, ba), 0.0, r);
-    return length(p - ba * h) * sign(p.y * ba.x - p.x * ba.y);
-}
-void main() {
-    int shape = int(v_params.x + 0.5);
-    vec4 c = v_colour;
-    if (shape == 0) { o_colour = c; return; }
-    if (shape == 4) { o_colour = vec4(c.rgb, c.a * texture(u_font, v_uv).r); return; }
-    if (shape == 5) { o_colour = c * texture(u_pictures, v_uv); return; }
-    float m = min(v_half.x, v_half.y);
-    float d;
-    if (shape == 1) d = roundedBox(v_local, v_half, min(v_params.y, m));
-    else if (shape == 2) d = length(v_local) - m;
-    else d = star5(v_local - vec2(0.0, m * 0.08), m, 0.45);
-    float coverage = clamp(0.5 - d, 0.0, 1.0);
-    float bw = v_params.z;
-    if (bw > 0.0) c = mix(v_border, c, clamp(0.5 - (d + bw), 0.0, 1.0));
-    o_colour = vec4(c.rgb, c.a * coverage);
-}
-)";
 
 unsigned compile(GLenum type, const char* source, std::string& log) {
     const GLuint s = glCreateShader(type);
@@ -156,9 +38,7 @@ unsigned compile(GLenum type, const char* source, std::string& log) {
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
     if (!ok) {
-        char buf[2048];
-        glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
-        log = buf;
+        log = infoLog(glGetShaderInfoLog, s);
         glDeleteShader(s);
         return 0;
     }
@@ -183,10 +63,9 @@ engine::Result<unsigned> program(const char* vs, const char* fs, const char* wha
     GLint ok = 0;
     glGetProgramiv(p, GL_LINK_STATUS, &ok);
     if (!ok) {
-        char buf[2048];
-        glGetProgramInfoLog(p, sizeof buf, nullptr, buf);
+        const std::string log = infoLog(glGetProgramInfoLog, p);
         glDeleteProgram(p);
-        return engine::Error{std::string("the ") + what + " shaders do not link: " + buf};
+        return engine::Error{std::string("the ") + what + " shaders do not link: " + log};
     }
     return p;
 }
@@ -218,10 +97,10 @@ engine::Result<void> FrameRenderer::init(const std::filesystem::path& fontFile, 
     if (!font) return font.error();
     _font = *font;
 
-    auto mp = program(MESH_VS, MESH_FS, "mesh");
+    auto mp = program(shaders::MESH_VS, shaders::MESH_FS, "mesh");
     if (!mp) return mp.error();
     _meshProgram = *mp;
-    auto up = program(UI_VS, UI_FS, "UI");
+    auto up = program(shaders::UI_VS, shaders::UI_FS, "UI");
     if (!up) return up.error();
     _uiProgram = *up;
     _uModel = glGetUniformLocation(_meshProgram, "u_model");

@@ -35,3 +35,5 @@ target_link_options(iron-idle-web PRIVATE
 # The page is ours (web/index.html); the module only needs the scene data beside it.
 set_property(TARGET iron-idle-web APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/assets ${IRON_WEB_FONT})
 add_dependencies(iron-idle-web iron_font_subset)
+include(${PROJECT_SOURCE_DIR}/cmake/Shaders.cmake)
+iron_embed_shaders(iron-idle-web)

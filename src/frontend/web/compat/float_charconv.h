@@ -1,8 +1,9 @@
 // Floating-point to_chars / from_chars for the web build, included ahead of
 // every source file there. The C++ library of Debian's emscripten (libc++
 // 13) has only the integer overloads; these give the floating-point ones
-// the game uses the standard's results, built on the C library's printf and
-// strtod in the "C" locale:
+// the game uses the standard's results. The shortest digits come from fmt
+// (header-only), the reading from fast_float; this header only lays the
+// digits out as the standard does:
 //
 //   to_chars(first, last, value)          shortest text that reads back as value,
 //                                         fixed or scientific, whichever is shorter
@@ -15,14 +16,17 @@
 
 #include <charconv>
 
-#include <cctype>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <system_error>
+
+#ifndef FMT_HEADER_ONLY
+#define FMT_HEADER_ONLY
+#endif
+#include <fast_float/fast_float.h>
+#include <fmt/format.h>
 
 // The conversions themselves, in a namespace of their own so the native
 // tests can compare them with the standard library's.
@@ -34,37 +38,45 @@ using std::from_chars_result;
 using std::string;
 using std::to_chars_result;
 
-// The shortest digits of |value| (finite, not zero) in scientific form,
-// "d.ddde+xx", that read back as the same value.
+// The shortest digits of |value| (finite, not zero) that read back as the
+// same value, without leading or trailing zeros, and the decimal exponent
+// of the first digit: 1234.5 is "12345" and 3.
 template <class F>
-inline string shortestScientific(F value) {
-    constexpr int maxDigits = sizeof(F) == sizeof(float) ? 9 : 17;
-    char buffer[64];
-    for (int digits = 1;; ++digits) {
-        std::snprintf(buffer, sizeof buffer, "%.*e", digits - 1, static_cast<double>(value));
-        const F back = sizeof(F) == sizeof(float) ? static_cast<F>(std::strtof(buffer, nullptr)) : static_cast<F>(std::strtod(buffer, nullptr));
-        if (back == value || digits >= maxDigits) return buffer;
+inline void shortestDigits(F value, string& digits, int& exponent) {
+    const string text = fmt::format("{}", value); // fmt's shortest form: "1234.5", "0.001", "1e+20"
+    const size_t e = text.find('e');
+    const size_t mantissaEnd = e == string::npos ? text.size() : e;
+    int beforePoint = -1; // digits before the point, leading zeros included
+    digits.clear();
+    for (size_t i = 0; i < mantissaEnd; ++i) {
+        if (text[i] == '.')
+            beforePoint = static_cast<int>(digits.size());
+        else
+            digits += text[i];
     }
+    if (beforePoint < 0) beforePoint = static_cast<int>(digits.size());
+    size_t zeros = 0;
+    while (zeros < digits.size() && digits[zeros] == '0') ++zeros;
+    digits.erase(0, zeros);
+    while (!digits.empty() && digits.back() == '0') digits.pop_back();
+    exponent = beforePoint - static_cast<int>(zeros) - 1 + (e == string::npos ? 0 : std::atoi(text.c_str() + e + 1));
 }
 
-// "d.ddde+xx" as plain digits and the decimal exponent of the first one.
-inline void splitScientific(const string& s, string& digits, int& exponent) {
-    const size_t e = s.find('e');
-    for (size_t i = 0; i < e; ++i)
-        if (s[i] != '.') digits += s[i];
-    exponent = std::atoi(s.c_str() + e + 1);
+inline string scientificFrom(const string& digits, int exponent) {
+    string out = digits.substr(0, 1);
+    if (digits.size() > 1) out += "." + digits.substr(1);
+    return out + fmt::format("e{}{:02}", exponent < 0 ? '-' : '+', std::abs(exponent));
 }
 
-inline string fixedFrom(const string& digits, int exponent) {
-    string out;
-    if (exponent < 0) {
-        out = "0." + string(static_cast<size_t>(-exponent - 1), '0') + digits;
-    } else if (static_cast<size_t>(exponent) + 1 >= digits.size()) {
-        out = digits + string(static_cast<size_t>(exponent) + 1 - digits.size(), '0');
-    } else {
-        out = digits.substr(0, static_cast<size_t>(exponent) + 1) + "." + digits.substr(static_cast<size_t>(exponent) + 1);
-    }
-    return out;
+template <class F>
+inline string fixedFrom(F value, const string& digits, int exponent) {
+    // A whole number in fixed form has every digit of its exact value: of
+    // the texts that read back as the value, all of one length, that is the
+    // one nearest to it.
+    if (exponent >= 0 && static_cast<size_t>(exponent) + 1 >= digits.size())
+        return fmt::format("{:.0f}", std::fabs(value));
+    if (exponent < 0) return "0." + string(static_cast<size_t>(-exponent - 1), '0') + digits;
+    return digits.substr(0, static_cast<size_t>(exponent) + 1) + "." + digits.substr(static_cast<size_t>(exponent) + 1);
 }
 
 template <class F>
@@ -78,21 +90,11 @@ inline to_chars_result toChars(char* first, char* last, F value, chars_format fo
         text = std::signbit(value) ? "-0" : "0";
         if (format == chars_format::scientific) text += "e+00";
     } else {
-        const string sci = shortestScientific(std::fabs(value));
         string digits;
         int exponent = 0;
-        splitScientific(sci, digits, exponent);
-        // A whole number in fixed form has every digit of its exact value:
-        // of the texts that read back as the value, all of one length, that
-        // is the one nearest to it.
-        string fixed;
-        if (static_cast<size_t>(exponent) + 1 >= digits.size() && exponent >= 0) {
-            char whole[400];
-            std::snprintf(whole, sizeof whole, "%.0f", static_cast<double>(std::fabs(value)));
-            fixed = whole;
-        } else {
-            fixed = fixedFrom(digits, exponent);
-        }
+        shortestDigits(std::fabs(value), digits, exponent);
+        const string sci = scientificFrom(digits, exponent);
+        const string fixed = fixedFrom(value, digits, exponent);
         if (format == chars_format::scientific)
             text = sci;
         else if (format == chars_format::fixed)
@@ -110,22 +112,20 @@ inline to_chars_result toChars(char* first, char* last, F value, chars_format fo
 
 template <class F>
 inline from_chars_result fromChars(const char* first, const char* last, F& value) {
-    const string text(first, last);
-    const char* s = text.c_str();
-    if (*s == '\0' || std::isspace(static_cast<unsigned char>(*s)) || *s == '+') return {first, errc::invalid_argument};
-    const char* digitsAt = s + (*s == '-' ? 1 : 0);
-    if (digitsAt[0] == '0' && (digitsAt[1] == 'x' || digitsAt[1] == 'X')) {
-        value = 0; // from_chars reads the leading "0" only
-        return {first + (digitsAt - s) + 1, errc{}};
+    F read{};
+    const auto r = fast_float::from_chars(first, last, read);
+    if (r.ec != errc{}) return {r.ptr, r.ec};
+    // fast_float rounds a number beyond the type's range to infinity or
+    // zero; the standard reports it out of range and keeps `value`.
+    const bool spelledInfinity = std::isinf(read) && (r.ptr - first) <= 9 &&
+                                 std::strchr("iI", first[first != last && *first == '-' ? 1 : 0]) != nullptr;
+    if (std::isinf(read) && !spelledInfinity) return {r.ptr, errc::result_out_of_range};
+    if (read == 0) {
+        for (const char* p = first; p != r.ptr && *p != 'e' && *p != 'E'; ++p)
+            if (*p >= '1' && *p <= '9') return {r.ptr, errc::result_out_of_range};
     }
-    char* stop = nullptr;
-    errno = 0;
-    const double v = sizeof(F) == sizeof(float) ? static_cast<double>(std::strtof(s, &stop)) : std::strtod(s, &stop);
-    if (stop == s) return {first, errc::invalid_argument};
-    const char* end = first + (stop - s);
-    if (errno == ERANGE && (v == HUGE_VAL || v == -HUGE_VAL || v == 0)) return {end, errc::result_out_of_range};
-    value = static_cast<F>(v);
-    return {end, errc{}};
+    value = read;
+    return {r.ptr, errc{}};
 }
 
 } // namespace iron_compat
