@@ -7,9 +7,6 @@
 
 namespace game {
 
-using engine::Handle;
-using engine::Object;
-using glm::vec2;
 using namespace parts;
 namespace n = names;
 
@@ -28,33 +25,13 @@ engine::TemplateRef bagCellTemplate() {
         o.setLocalPosition({at, 0.0f});
         return o;
     };
-    engine::Image& icon = child("BagCellIcon", {0.0f, 15.0f}).addComponentWith<engine::Image>([](engine::Image& i) {
-        i.size = {150.0f, 150.0f};
-        i.raycastTarget = false;
-    });
-    engine::Image& selected =
-        child("BagCellSelected", {0.0f, 0.0f}).addComponentWith<engine::Image>([](engine::Image& i) {
-            i.size = {240.0f, 240.0f};
-            i.raycastTarget = false;
-            i.sprite = sprite("cell_selected");
-        });
+    engine::Image& icon = picture(child("BagCellIcon", {0.0f, 15.0f}), {150.0f, 150.0f}, "");
+    engine::Image& selected = picture(child("BagCellSelected", {0.0f, 0.0f}), {240.0f, 240.0f}, "cell_selected");
     selected.object().setActive(false);
     Object& badge = child("BagCellBadge", {0.0f, 90.0f});
-    badge.addComponentWith<engine::Image>([](engine::Image& i) {
-        i.size = {170.0f, 44.0f};
-        i.raycastTarget = false;
-        i.sprite = sprite("badge");
-    });
-    engine::Text& status = badge.createChild("BagCellStatus").addComponentWith<engine::Text>([](engine::Text& tx) {
-        tx.size = {170.0f, 44.0f};
-        tx.raycastTarget = false;
-        tx.fontSize = 26;
-    });
-    engine::Text& name = child("BagCellName", {0.0f, -90.0f}).addComponentWith<engine::Text>([](engine::Text& tx) {
-        tx.size = {230.0f, 44.0f};
-        tx.raycastTarget = false;
-        tx.fontSize = 26;
-    });
+    picture(badge, {170.0f, 44.0f}, "badge");
+    engine::Text& status = caption(badge.createChild("BagCellStatus"), {170.0f, 44.0f}, 26);
+    engine::Text& name = caption(child("BagCellName", {0.0f, -90.0f}), {230.0f, 44.0f}, 26);
     root.addComponentWith<itemInBag>([&](itemInBag& c) {
         c._bgItem = Handle<engine::Image>(bg);
         c._iconItem = Handle<engine::Image>(icon);

@@ -12,9 +12,6 @@
 
 namespace game {
 
-using engine::Handle;
-using engine::Object;
-using glm::vec2;
 using namespace parts;
 namespace n = names;
 
@@ -23,18 +20,9 @@ namespace {
 engine::TemplateRef gainIconTemplate(const SceneSettings& s) {
     auto t = engine::makeTemplate("GainIcon");
     Object& root = t->root();
-    root.addComponentWith<engine::Image>([](engine::Image& i) {
-        i.size = {72.0f, 72.0f};
-        i.raycastTarget = false;
-        i.sprite = sprite("icon_muscle");
-    });
-    engine::Text& text = root.createChild("GainIconText").addComponentWith<engine::Text>([](engine::Text& tx) {
-        tx.size = {220.0f, 72.0f};
-        tx.raycastTarget = false;
-        tx.fontSize = 52;
-        tx.text = "+0";
-        tx.alignment = engine::TextAlignment::MiddleLeft;
-    });
+    picture(root, {72.0f, 72.0f}, "icon_muscle");
+    engine::Text& text =
+        caption(root.createChild("GainIconText"), {220.0f, 72.0f}, 52, "+0", engine::TextAlignment::MiddleLeft);
     text.object().setLocalPosition({150.0f, 0.0f, 0.0f});
     root.addComponentWith<iconMuscleFly>([&](iconMuscleFly& f) {
         f._speed = s.iconSpeed;
@@ -46,11 +34,7 @@ engine::TemplateRef gainIconTemplate(const SceneSettings& s) {
 
 engine::TemplateRef moneyIconTemplate() {
     auto t = engine::makeTemplate("MoneyIcon");
-    t->root().addComponentWith<engine::Image>([](engine::Image& i) {
-        i.size = {64.0f, 64.0f};
-        i.raycastTarget = false;
-        i.sprite = sprite("icon_money");
-    });
+    picture(t->root(), {64.0f, 64.0f}, "icon_money");
     t->root().setActive(false);
     return t;
 }

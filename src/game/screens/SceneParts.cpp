@@ -1,6 +1,5 @@
 #include "game/screens/SceneParts.h"
 
-#include "platform/Handle.h"
 #include "platform/UIOpenCloseAnimation.h"
 #include "platform/ui/UIElement.h"
 #include "screens/TweenAutoStart.h"
@@ -8,11 +7,6 @@
 #include <map>
 
 namespace game::parts {
-
-using engine::Handle;
-using engine::Object;
-using glm::vec2;
-using glm::vec4;
 
 engine::SpriteRef sprite(const std::string& name) {
     static std::map<std::string, engine::SpriteRef> cache;
@@ -76,6 +70,24 @@ void anchor(Object& o, vec2 designScreen, engine::UIAnchor::Edge vertical, bool 
         a.horizontal = engine::UIAnchor::Edge::Center;
         a.vertical = vertical;
         a.stretch = stretch;
+    });
+}
+
+engine::Image& picture(Object& o, vec2 size, const std::string& spriteName) {
+    return o.addComponentWith<engine::Image>([&](engine::Image& i) {
+        i.size = size;
+        i.raycastTarget = false;
+        if (!spriteName.empty()) i.sprite = sprite(spriteName);
+    });
+}
+
+engine::Text& caption(Object& o, vec2 size, int fontSize, const std::string& text, engine::TextAlignment align) {
+    return o.addComponentWith<engine::Text>([&](engine::Text& t) {
+        t.size = size;
+        t.raycastTarget = false;
+        t.fontSize = fontSize;
+        t.text = text;
+        t.alignment = align;
     });
 }
 

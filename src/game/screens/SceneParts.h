@@ -4,6 +4,7 @@
 // with their <name>Label child, anchors to the screen's edges, and pop-ups.
 // One look for the whole game: the colours and the sprite cache live here.
 
+#include "platform/Handle.h"
 #include "platform/Object.h"
 #include "platform/Sprite.h"
 #include "platform/ui/Button.h"
@@ -18,6 +19,12 @@
 #include <utility>
 
 namespace game::parts {
+
+// What every screen's builder names.
+using engine::Handle;
+using engine::Object;
+using glm::vec2;
+using glm::vec4;
 
 // Colours are RGBA.
 inline constexpr glm::vec4 WHITE{1.0f, 1.0f, 1.0f, 1.0f};
@@ -61,6 +68,12 @@ void onClick(engine::Button& b, F&& fn) {
 // it is shown.
 engine::Object& popup(engine::Object& canvas, const std::string& name, glm::vec2 screen, const std::string& title,
                       float panelHeight);
+// Parts of a template (a pool's icon, a bag cell), on `o` itself, placed
+// by their owner: a picture and a text that never take the pointer.
+engine::Image& picture(engine::Object& o, glm::vec2 size, const std::string& spriteName);
+engine::Text& caption(engine::Object& o, glm::vec2 size, int fontSize, const std::string& text = "",
+                      engine::TextAlignment align = engine::TextAlignment::MiddleCenter);
+
 // A button of a pop-up that hides it.
 engine::Object& closer(engine::Object& popupRoot, const std::string& name, glm::vec2 centre,
                        const std::string& text = "CLOSE");

@@ -5,9 +5,6 @@
 
 namespace game {
 
-using engine::Handle;
-using engine::Object;
-using glm::vec2;
 using namespace parts;
 namespace n = names;
 
