@@ -5,7 +5,7 @@
 #include "GameBenchSupport.h"
 
 #include "core/iconMuscleFly.h"
-#include "progression/OfferController.h"
+#include "gameplay/OfferController.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 #include "game/GameScene.h"
 
 #include "game/SceneNames.h"
-#include "game/screens/SettingsPanel.h"
 #include "game/screens/Screens.h"
-#include "progression/UpgradeManager.h"
+#include "game/screens/SettingsPanel.h"
+#include "gameplay/UpgradeManager.h"
 
 namespace game {
 

@@ -1,16 +1,16 @@
 #include "headless/Bot.h"
 
-#include "core/GameManager.h"
-#include "headless/EconomyTrace.h"
-#include "core/PlayerController.h"
 #include "game/SceneNames.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/ItemManager.h"
+#include "gameplay/itemUpgrade.h"
+#include "gameplay/OfferController.h"
+#include "gameplay/PlayerController.h"
+#include "gameplay/UpgradeManager.h"
+#include "headless/EconomyTrace.h"
 #include "headless/Runner.h"
 #include "headless/UiDriver.h"
 #include "platform/services/AppStateNotifier.h"
-#include "progression/ItemManager.h"
-#include "progression/OfferController.h"
-#include "progression/UpgradeManager.h"
-#include "progression/itemUpgrade.h"
 
 #include <cmath>
 #include <map>

@@ -1,12 +1,12 @@
 #include "headless/EconomyTrace.h"
 
-#include "core/GameManager.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/ItemManager.h"
+#include "gameplay/itemUpgrade.h"
+#include "gameplay/OfferController.h"
+#include "gameplay/UpgradeManager.h"
 #include "headless/ProgramOptions.h"
 #include "headless/Runner.h"
-#include "progression/ItemManager.h"
-#include "progression/OfferController.h"
-#include "progression/UpgradeManager.h"
-#include "progression/itemUpgrade.h"
 
 #include <cerrno>
 #include <cstring>

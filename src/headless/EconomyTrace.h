@@ -26,7 +26,7 @@
 // these are the shares of the earnings. The trace only watches: it changes
 // no rule and no timing of the game.
 
-#include "core/PlayerController.h"
+#include "gameplay/PlayerController.h"
 #include "headless/Bot.h"
 #include "platform/Handle.h"
 

@@ -1,15 +1,15 @@
 #include "headless/GameState.h"
 
-#include "core/GameManager.h"
-#include "core/PlayerController.h"
 #include "game/AudioState.h"
 #include "game/GameScene.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/ItemManager.h"
+#include "gameplay/itemUpgrade.h"
+#include "gameplay/OfferController.h"
+#include "gameplay/PlayerController.h"
+#include "gameplay/UpgradeManager.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
-#include "progression/ItemManager.h"
-#include "progression/OfferController.h"
-#include "progression/UpgradeManager.h"
-#include "progression/itemUpgrade.h"
 #include "services/AdManager.h"
 
 #include <algorithm>

@@ -3,13 +3,13 @@
 // silence them and survive a restart, the pauses of the background and of a
 // full-screen ad, a sound file that cannot be read, and that sound never
 // changes the game.
+#include "gameplay/GameAudio.h"
+#include "gameplay/OfferController.h"
 #include "headless/Runner.h"
 #include "headless/Script.h"
-#include "platform/Preferences.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/RecordingAudioDevice.h"
-#include "progression/OfferController.h"
-#include "screens/GameAudio.h"
+#include "platform/Preferences.h"
 #include "services/AdManager.h"
 #include "support/TempDir.h"
 

@@ -4,13 +4,13 @@
 #include "CoreScene.h"
 
 #include "core/NumberFormat.h"
+#include "gameplay/ItemManager.h"
+#include "gameplay/OfferController.h"
+#include "gameplay/UpgradeManager.h"
 #include "platform/BoxCollider.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
-#include "progression/ItemManager.h"
-#include "progression/OfferController.h"
-#include "progression/UpgradeManager.h"
 #include "screens/CameraController.h"
 
 #include <glm/gtc/epsilon.hpp>

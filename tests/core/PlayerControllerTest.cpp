@@ -3,11 +3,11 @@
 // player.
 #include "CoreScene.h"
 
+#include "gameplay/ItemManager.h"
+#include "gameplay/OfferController.h"
+#include "gameplay/UpgradeManager.h"
 #include "platform/SkinnedMeshRenderer.h"
 #include "platform/ui/Image.h"
-#include "progression/ItemManager.h"
-#include "progression/OfferController.h"
-#include "progression/UpgradeManager.h"
 #include "screens/CameraController.h"
 
 #include <glm/gtc/epsilon.hpp>

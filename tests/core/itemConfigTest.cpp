@@ -1,10 +1,10 @@
 // The item widget: what it shows, its one click listener, and its timer.
 #include "CoreScene.h"
 
+#include "gameplay/ItemManager.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
-#include "progression/ItemManager.h"
 
 namespace {
 

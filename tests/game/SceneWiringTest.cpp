@@ -2,10 +2,10 @@
 // (built by buildGameScene from assets/ and driven by the headless runner,
 // taps landing where a finger would) is pressed, and its effect checked, so
 // a button bound to the wrong call fails here.
-#include "core/GameManager.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/OfferController.h"
 #include "headless/Runner.h"
 #include "platform/Object.h"
-#include "progression/OfferController.h"
 #include "support/CaseName.h"
 
 #include <gtest/gtest.h>

@@ -11,16 +11,16 @@
 //   getOldSacle                          | the character's own first frame
 //   the upgrade tables, before the first | UpgradeManager parses them at
 //   money change                         | creation
-#include "core/GameManager.h"
-#include "core/PlayerController.h"
 #include "game/GameScene.h"
 #include "game/SceneNames.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/ItemManager.h"
+#include "gameplay/itemUpgrade.h"
+#include "gameplay/PlayerController.h"
+#include "gameplay/UpgradeManager.h"
 #include "platform/services/InAppReview.h"
 #include "platform/services/LocalServices.h"
 #include "platform/ui/Text.h"
-#include "progression/ItemManager.h"
-#include "progression/UpgradeManager.h"
-#include "progression/itemUpgrade.h"
 
 #include <gtest/gtest.h>
 

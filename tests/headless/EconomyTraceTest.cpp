@@ -2,17 +2,17 @@
 // bot's play styles, and the trace's lines.
 #include "headless/EconomyTrace.h"
 
-#include "core/GameManager.h"
-#include "core/PlayerController.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/ItemManager.h"
+#include "gameplay/itemUpgrade.h"
+#include "gameplay/OfferController.h"
+#include "gameplay/PlayerController.h"
+#include "gameplay/UpgradeManager.h"
 #include "headless/Bot.h"
 #include "headless/Runner.h"
 #include "headless/Script.h"
-#include "progression/ItemManager.h"
-#include "progression/OfferController.h"
-#include "progression/UpgradeManager.h"
-#include "progression/itemUpgrade.h"
-#include "support/TempDir.h"
 #include "support/CaseName.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 

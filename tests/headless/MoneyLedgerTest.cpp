@@ -11,19 +11,19 @@
 // upgrade row showed. Every other frame leaves the money as it was, free
 // unlocks included. Each change is computed in 32-bit floats in the order
 // the game makes it, so the comparison is exact.
-#include "core/GameManager.h"
-#include "core/PlayerController.h"
+#include "core/SavedProgress.h"
 #include "game/SceneNames.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/ItemManager.h"
+#include "gameplay/itemUpgrade.h"
+#include "gameplay/PlayerController.h"
+#include "gameplay/UpgradeManager.h"
 #include "headless/Runner.h"
 #include "headless/UiDriver.h"
 #include "platform/Handle.h"
 #include "platform/services/AppStateNotifier.h"
 #include "platform/services/LocalAdNetwork.h"
 #include "platform/ui/Button.h"
-#include "progression/ItemManager.h"
-#include "progression/UpgradeManager.h"
-#include "progression/itemUpgrade.h"
-#include "core/SavedProgress.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -2,13 +2,13 @@
 // button's EQUIP and BUY actions.
 #include "ProgressionScene.h"
 
-#include "core/PlayerController.h"
+#include "gameplay/BagManager.h"
+#include "gameplay/itemInBag.h"
+#include "gameplay/ItemManager.h"
+#include "gameplay/PlayerController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
-#include "progression/BagManager.h"
-#include "progression/ItemManager.h"
-#include "progression/itemInBag.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 // equipping an owned item without saving it.
 #include "ProgressionScene.h"
 
-#include "core/GameManager.h"
-#include "core/PlayerController.h"
-#include "core/itemConfig.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/itemConfig.h"
+#include "gameplay/ItemManager.h"
+#include "gameplay/PlayerController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
-#include "progression/ItemManager.h"
 #include "support/CaseName.h"
 
 #include <gtest/gtest.h>

@@ -3,11 +3,11 @@
 // pop-up.
 #include "ProgressionScene.h"
 
-#include "core/PlayerController.h"
+#include "gameplay/ItemManager.h"
+#include "gameplay/OfferController.h"
+#include "gameplay/PlayerController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
-#include "progression/ItemManager.h"
-#include "progression/OfferController.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // steps, the amount on return, the pop-up text, and the claims.
 #include "ProgressionScene.h"
 
-#include "core/PlayerController.h"
+#include "gameplay/OfferController.h"
+#include "gameplay/PlayerController.h"
 #include "platform/ui/Text.h"
-#include "progression/OfferController.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Level tables: the accepted form, and one clear message for each kind of
 // malformed table, naming the table and the element at fault.
-#include "progression/UpgradeLevelTable.h"
-#include "progression/UpgradeManager.h"
+#include "gameplay/UpgradeLevelTable.h"
+#include "gameplay/UpgradeManager.h"
 
 #include <gtest/gtest.h>
 

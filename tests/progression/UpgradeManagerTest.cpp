@@ -3,12 +3,12 @@
 // last level, and what a malformed table does to the creation step.
 #include "ProgressionScene.h"
 
-#include "core/GameManager.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/itemUpgrade.h"
+#include "gameplay/OfferController.h"
+#include "gameplay/UpgradeManager.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
-#include "progression/OfferController.h"
-#include "progression/UpgradeManager.h"
-#include "progression/itemUpgrade.h"
 
 #include <gtest/gtest.h>
 

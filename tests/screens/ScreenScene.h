@@ -4,8 +4,8 @@
 // lines, and a two-item catalogue. Fixed 1/60 s frames, the in-memory
 // preference store and a capturing log sink.
 
-#include "core/GameManager.h"
-#include "core/PlayerController.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/PlayerController.h"
 #include "platform/Engine.h"
 #include "platform/Template.h"
 

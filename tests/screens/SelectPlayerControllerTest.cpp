@@ -3,10 +3,10 @@
 #include "ScreenScene.h"
 
 #include "core/SavedProgress.h"
+#include "gameplay/SelectPlayerController.h"
 #include "platform/SkinnedMeshRenderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
-#include "screens/SelectPlayerController.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "ScreenScene.h"
 
 #include "core/SavedProgress.h"
+#include "gameplay/TutorialController.h"
 #include "platform/ui/Button.h"
-#include "screens/TutorialController.h"
 
 #include <gtest/gtest.h>
 

@@ -4,14 +4,14 @@
 
 #include <functional>
 
+#include "core/NumberFormat.h"
 #include "core/SavedProgress.h"
+#include "gameplay/UIManager.h"
 #include "platform/Bounds.h"
 #include "platform/Camera.h"
 #include "platform/Renderer.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIElement.h"
-#include "screens/UIManager.h"
-#include "core/NumberFormat.h"
 
 #include <gtest/gtest.h>
 

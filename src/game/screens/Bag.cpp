@@ -1,9 +1,9 @@
 #include "game/SceneNames.h"
 #include "game/screens/SceneParts.h"
 #include "game/screens/Screens.h"
+#include "gameplay/BagManager.h"
+#include "gameplay/itemInBag.h"
 #include "platform/ui/GridLayout.h"
-#include "progression/BagManager.h"
-#include "progression/itemInBag.h"
 
 namespace game {
 

@@ -1,9 +1,9 @@
-#include "core/PlayerController.h"
 #include "game/SceneNames.h"
 #include "game/screens/SceneParts.h"
 #include "game/screens/Screens.h"
+#include "gameplay/PlayerController.h"
+#include "gameplay/SelectPlayerController.h"
 #include "platform/ui/InputField.h"
-#include "screens/SelectPlayerController.h"
 
 namespace game {
 

@@ -1,14 +1,14 @@
-#include "core/GameManager.h"
 #include "core/iconMuscleFly.h"
-#include "core/itemConfig.h"
 #include "game/SceneNames.h"
 #include "game/screens/SceneParts.h"
 #include "game/screens/Screens.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/itemConfig.h"
+#include "gameplay/ItemManager.h"
+#include "gameplay/OfferController.h"
+#include "gameplay/UIManager.h"
+#include "gameplay/UpgradeManager.h"
 #include "platform/ui/UIElement.h"
-#include "progression/ItemManager.h"
-#include "progression/OfferController.h"
-#include "progression/UpgradeManager.h"
-#include "screens/UIManager.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
-#include "core/GameManager.h"
 #include "game/SceneNames.h"
 #include "game/screens/SceneParts.h"
 #include "game/screens/Screens.h"
+#include "gameplay/GameManager.h"
 #include "services/AdManager.h"
 
 namespace game {

@@ -1,8 +1,8 @@
 #include "game/SceneNames.h"
 #include "game/screens/SceneParts.h"
 #include "game/screens/Screens.h"
-#include "progression/ItemManager.h"
-#include "progression/OfferController.h"
+#include "gameplay/ItemManager.h"
+#include "gameplay/OfferController.h"
 
 #include <sstream>
 #include <string>

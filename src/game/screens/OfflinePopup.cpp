@@ -1,7 +1,7 @@
 #include "game/SceneNames.h"
 #include "game/screens/SceneParts.h"
 #include "game/screens/Screens.h"
-#include "progression/OfferController.h"
+#include "gameplay/OfferController.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #include "game/SceneNames.h"
 #include "game/screens/SceneParts.h"
 #include "game/screens/Screens.h"
+#include "gameplay/ItemManager.h"
 #include "platform/ui/UIElement.h"
-#include "progression/ItemManager.h"
 #include "screens/RateController.h"
 
 #include <string>

@@ -4,7 +4,7 @@
 #include "core/Sfx.h"
 #include "game/GameScene.h"
 #include "game/screens/SceneParts.h"
-#include "platform/UIOpenCloseAnimation.h"
+#include "gameplay/GameAudio.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/RecordingAudioDevice.h"
 #include "platform/audio/SoundFile.h"
@@ -13,7 +13,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UIAnchor.h"
 #include "platform/ui/UIElement.h"
-#include "screens/GameAudio.h"
+#include "platform/UIOpenCloseAnimation.h"
 #include "screens/SettingsController.h"
 #include "screens/TweenAutoStart.h"
 

@@ -1,7 +1,7 @@
 #include "game/SceneNames.h"
 #include "game/screens/SceneParts.h"
 #include "game/screens/Screens.h"
-#include "screens/TutorialController.h"
+#include "gameplay/TutorialController.h"
 
 namespace game {
 

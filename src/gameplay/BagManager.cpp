@@ -1,13 +1,13 @@
-#include "progression/BagManager.h"
+#include "gameplay/BagManager.h"
 
-#include "core/GameManager.h"
 #include "core/NumberFormat.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/itemInBag.h"
+#include "gameplay/ItemManager.h"
 #include "platform/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
-#include "progression/ItemManager.h"
-#include "progression/itemInBag.h"
 
 #include <cassert>
 

@@ -1,8 +1,8 @@
-#include "screens/SelectPlayerController.h"
+#include "gameplay/SelectPlayerController.h"
 
-#include "core/GameManager.h"
-#include "core/PlayerController.h"
 #include "core/SavedProgress.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/PlayerController.h"
 #include "platform/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"

@@ -1,8 +1,8 @@
-#include "core/itemConfig.h"
+#include "gameplay/itemConfig.h"
 
-#include "core/GameManager.h"
 #include "core/NumberFormat.h"
-#include "core/PlayerController.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/PlayerController.h"
 #include "platform/Object.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"

@@ -19,9 +19,9 @@
 //   afk       | the table value; no offer changes it
 
 #include "core/Singleton.h"
+#include "gameplay/UpgradeLevelTable.h"
 #include "platform/Handle.h"
 #include "platform/Result.h"
-#include "progression/UpgradeLevelTable.h"
 
 #include <array>
 #include <optional>

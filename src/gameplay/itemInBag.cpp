@@ -1,4 +1,4 @@
-#include "progression/itemInBag.h"
+#include "gameplay/itemInBag.h"
 
 #include "platform/Object.h"
 #include "platform/ui/Button.h"

@@ -1,12 +1,12 @@
-#include "screens/UIManager.h"
+#include "gameplay/UIManager.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "core/GameManager.h"
 #include "core/NumberFormat.h"
 #include "core/ObjectPooling.h"
-#include "core/PlayerController.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/PlayerController.h"
 #include "platform/Bounds.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"

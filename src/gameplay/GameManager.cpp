@@ -1,15 +1,15 @@
-#include "core/GameManager.h"
+#include "gameplay/GameManager.h"
 
-#include "core/ObjectPooling.h"
-#include "core/PlayerController.h"
-#include "core/SavedProgress.h"
 #include "core/iconMuscleFly.h"
+#include "core/ObjectPooling.h"
+#include "core/SavedProgress.h"
+#include "gameplay/ItemManager.h"
+#include "gameplay/OfferController.h"
+#include "gameplay/PlayerController.h"
+#include "gameplay/UIManager.h"
+#include "gameplay/UpgradeManager.h"
 #include "platform/Engine.h"
-#include "progression/ItemManager.h"
-#include "progression/OfferController.h"
-#include "progression/UpgradeManager.h"
 #include "screens/CameraController.h"
-#include "screens/UIManager.h"
 #include "services/AdManager.h"
 
 #include <cassert>

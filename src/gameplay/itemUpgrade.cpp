@@ -1,15 +1,15 @@
-#include "progression/itemUpgrade.h"
+#include "gameplay/itemUpgrade.h"
 
-#include "core/GameManager.h"
 #include "core/NumberFormat.h"
 #include "core/Sfx.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/UpgradeManager.h"
 #include "platform/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
-#include "progression/UpgradeManager.h"
-#include "services/AnalyticsController.h"
 #include "services/AdManager.h"
+#include "services/AnalyticsController.h"
 
 #include <algorithm>
 #include <cassert>

@@ -1,18 +1,18 @@
-#include "core/PlayerController.h"
+#include "gameplay/PlayerController.h"
 
 #include "core/AnimController.h"
-#include "core/GameManager.h"
 #include "core/SavedProgress.h"
-#include "core/itemConfig.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/itemConfig.h"
+#include "gameplay/ItemManager.h"
+#include "gameplay/OfferController.h"
+#include "gameplay/UIManager.h"
+#include "gameplay/UpgradeManager.h"
 #include "platform/BoxCollider.h"
 #include "platform/Engine.h"
 #include "platform/Renderer.h"
 #include "platform/SkinnedMeshRenderer.h"
-#include "progression/ItemManager.h"
-#include "progression/OfferController.h"
-#include "progression/UpgradeManager.h"
 #include "screens/CameraController.h"
-#include "screens/UIManager.h"
 
 #include <glm/gtc/quaternion.hpp>
 

@@ -1,11 +1,11 @@
-#include "screens/TutorialController.h"
+#include "gameplay/TutorialController.h"
 
-#include "core/GameManager.h"
-#include "core/PlayerController.h"
 #include "core/SavedProgress.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/ItemManager.h"
+#include "gameplay/PlayerController.h"
 #include "platform/Engine.h"
 #include "platform/ui/Button.h"
-#include "progression/ItemManager.h"
 
 void TutorialController::awake() {
     if (engine().prefs().getInt(SavedProgress::PLAYER_MODEL, SavedProgress::NO_PLAYER_MODEL) !=

@@ -1,12 +1,12 @@
-#include "screens/GameAudio.h"
+#include "gameplay/GameAudio.h"
 
-#include "core/GameManager.h"
-#include "core/PlayerController.h"
 #include "core/Sfx.h"
-#include "platform/Engine.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/OfferController.h"
+#include "gameplay/PlayerController.h"
+#include "gameplay/UIManager.h"
 #include "platform/audio/AudioSystem.h"
-#include "progression/OfferController.h"
-#include "screens/UIManager.h"
+#include "platform/Engine.h"
 #include "services/AdManager.h"
 
 namespace {

@@ -1,9 +1,9 @@
-#include "progression/UpgradeManager.h"
+#include "gameplay/UpgradeManager.h"
 
+#include "gameplay/itemUpgrade.h"
+#include "gameplay/OfferController.h"
 #include "platform/Engine.h"
 #include "platform/ui/Text.h"
-#include "progression/OfferController.h"
-#include "progression/itemUpgrade.h"
 
 #include <cassert>
 

@@ -8,10 +8,10 @@
 // `UpgradeManager`. The cost shown is the next element's cost, or, at the
 // last level, the last element's own cost.
 
+#include "gameplay/UpgradeLevelTable.h"
 #include "platform/Component.h"
 #include "platform/Handle.h"
 #include "platform/Sprite.h"
-#include "progression/UpgradeLevelTable.h"
 
 namespace engine {
 class Text;

@@ -1,4 +1,4 @@
-#include "progression/UpgradeLevelTable.h"
+#include "gameplay/UpgradeLevelTable.h"
 
 #include "platform/Json.h"
 
