@@ -1,7 +1,7 @@
 // The upgrade level tables: the input is split at its first two NUL bytes
 // into the lift-speed, earn and offline tables (missing parts are empty).
 // A table the loader accepts has a level for every track.
-#include "progression/UpgradeManager.h"
+#include "gameplay/UpgradeManager.h"
 
 #include <cstddef>
 #include <cstdint>
