@@ -1,0 +1,984 @@
+# Iron Idle's 3D art: the two lifters, one model per item and the gym, each
+# written as a glTF 2.0 binary (.glb). Run inside Blender, headless:
+#
+#   blender -b --factory-startup --python art/generate.py -- OUT_DIR [--render DIR]
+#
+# (scripts/make-art does exactly that.) With --render it also writes a
+# Cycles picture of every model into DIR, to look at a change before
+# committing it.
+#
+# Conventions of the files (the game's loader relies on them):
+#   * metres, +Y up; a character stands on y = 0 and faces -Z; its "_L"
+#     bones are on the +X side.
+#   * male.glb / female.glb: one armature (Hips > Spine > Head, UpperArm_* >
+#     LowerArm_* > Hand_*, UpperLeg_* > LowerLeg_* > Foot_*), the skinned
+#     meshes "Body" (the continuous skin, head to toes) and "Clothes" (shirt
+#     and shorts over it), both with one morph target "muscle" (full weight =
+#     muscle 100), and "Details" (hair, eyes, brows, mouth, shoes) rigidly on
+#     the head and foot bones. Clips: "Boy_idle" (2 s, loops) and
+#     "Boy_nangta_1".."3" (left arm) / "Boy_nangta_L_1".."3" (right arm),
+#     0.6, 0.7 and 0.8 s, rest pose at both ends.
+#   * items/<model>.glb: the item with the grip at the origin and the grip's
+#     axis (a handle, a bar) along X.
+#   * gym.glb: the room and its props around the lifter's spot at the origin.
+
+import math
+import os
+import sys
+
+import bmesh
+import bpy
+from mathutils import Matrix, Quaternion, Vector
+
+FPS = 30
+
+# ---------------------------------------------------------------- helpers
+
+
+def reset_scene():
+    bpy.ops.wm.read_factory_settings(use_empty=True)
+    scene = bpy.context.scene
+    scene.render.fps = FPS
+    scene.frame_start = 0
+    scene.frame_end = 60
+
+
+def material(name, rgb, metallic=0.0, roughness=0.6):
+    m = bpy.data.materials.get(name)
+    if m is not None:
+        return m
+    m = bpy.data.materials.new(name)
+    m.use_nodes = True
+    bsdf = m.node_tree.nodes["Principled BSDF"]
+    bsdf.inputs["Base Color"].default_value = (rgb[0], rgb[1], rgb[2], 1.0)
+    bsdf.inputs["Metallic"].default_value = metallic
+    bsdf.inputs["Roughness"].default_value = roughness
+    m.diffuse_color = (rgb[0], rgb[1], rgb[2], 1.0)
+    return m
+
+
+def srgb(hexcode):
+    """A palette colour given as sRGB hex, in the linear values glTF stores."""
+    out = []
+    for i in (0, 2, 4):
+        c = int(hexcode[i:i + 2], 16) / 255.0
+        out.append(c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4)
+    return tuple(out)
+
+
+def select_only(objs):
+    bpy.ops.object.select_all(action="DESELECT")
+    for o in objs:
+        o.select_set(True)
+    bpy.context.view_layer.objects.active = objs[0]
+
+
+def apply_all(obj):
+    select_only([obj])
+    bpy.ops.object.transform_apply(location=True, rotation=True, scale=True)
+    for mod in list(obj.modifiers):
+        bpy.ops.object.modifier_apply(modifier=mod.name)
+
+
+def smooth(obj):
+    for p in obj.data.polygons:
+        p.use_smooth = True
+
+
+def set_material(obj, mat):
+    obj.data.materials.clear()
+    obj.data.materials.append(mat)
+
+
+def join(objs, name):
+    select_only(objs)
+    bpy.ops.object.join()
+    obj = bpy.context.view_layer.objects.active
+    obj.name = name
+    obj.data.name = name
+    return obj
+
+
+def prim(kind, mat, location=(0, 0, 0), scale=(1, 1, 1), rotation=(0, 0, 0), **kw):
+    ops = {
+        "cube": bpy.ops.mesh.primitive_cube_add,
+        "sphere": bpy.ops.mesh.primitive_uv_sphere_add,
+        "ico": bpy.ops.mesh.primitive_ico_sphere_add,
+        "cyl": bpy.ops.mesh.primitive_cylinder_add,
+        "torus": bpy.ops.mesh.primitive_torus_add,
+        "cone": bpy.ops.mesh.primitive_cone_add,
+    }
+    ops[kind](location=location, rotation=rotation, **kw)
+    obj = bpy.context.view_layer.objects.active
+    obj.scale = scale
+    apply_all(obj)
+    set_material(obj, mat)
+    return obj
+
+
+def rounded_box(mat, location, size, bevel=0.02, segments=2):
+    obj = prim("cube", mat, location=location, scale=(size[0] / 2, size[1] / 2, size[2] / 2))
+    mod = obj.modifiers.new("bevel", "BEVEL")
+    mod.width = bevel
+    mod.segments = segments
+    apply_all(obj)
+    return obj
+
+
+def export_glb(path, objs, animations=False):
+    select_only(objs)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    bpy.ops.export_scene.gltf(
+        filepath=path,
+        export_format="GLB",
+        use_selection=True,
+        export_yup=True,
+        export_apply=False,
+        export_texcoords=False,
+        export_normals=True,
+        export_colors=False,
+        export_materials="EXPORT",
+        export_skins=True,
+        export_morph=True,
+        export_morph_normal=True,
+        export_animations=animations,
+        export_nla_strips=True,
+        export_def_bones=False,
+        export_force_sampling=False,
+        export_frame_range=False,
+        export_extras=False,
+        export_cameras=False,
+        export_lights=False,
+    )
+
+
+# ---------------------------------------------------------------- characters
+
+SKIN = {"male": "e0a47e", "female": "f1c19d"}
+HAIR = {"male": "3b2a20", "female": "6b3a1f"}
+SHIRT = {"male": "2f7fd6", "female": "e4566f"}
+SHORTS = {"male": "2b2f3a", "female": "3a2f4a"}
+SHOES = "f2f2f2"
+SOLE = "3d3d45"
+EYE = "1d1b22"
+MOUTH = "9c3b3b"
+
+
+class Build:
+    """The proportions of one lifter, in metres (Blender: Z up, faces +Y)."""
+
+    def __init__(self, kind):
+        self.kind = kind
+        male = kind == "male"
+        self.h = 1.8 if male else 1.7
+        k = self.h / 1.8
+        self.k = k
+        self.shoulder = (0.22 if male else 0.185) * k
+        self.hip = (0.095 if male else 0.105) * k
+        z = lambda v: v * k
+        self.pelvis = Vector((0, 0, z(0.90)))
+        self.chest = Vector((0, 0, z(1.25)))
+        self.neck = Vector((0, 0, z(1.42)))
+        self.head = Vector((0, 0.005, z(1.60)))
+        self.head_r = 0.145 * k
+        sx = self.shoulder
+        self.sho = [Vector((s * sx, 0, z(1.35))) for s in (1, -1)]
+        self.elb = [Vector((s * (sx + 0.09 * k), 0, z(1.10))) for s in (1, -1)]
+        self.wri = [Vector((s * (sx + 0.15 * k), 0.0, z(0.87))) for s in (1, -1)]
+        self.hnd = [Vector((s * (sx + 0.17 * k), 0.0, z(0.79))) for s in (1, -1)]
+        self.hipj = [Vector((s * self.hip, 0, z(0.86))) for s in (1, -1)]
+        self.knee = [Vector((s * (self.hip + 0.01), 0.01, z(0.48))) for s in (1, -1)]
+        self.ankle = [Vector((s * (self.hip + 0.015), 0, z(0.09))) for s in (1, -1)]
+
+
+def metaball_body(b, mat):
+    """The skin as one closed surface: blobs for head, torso and limbs that
+    melt into each other, converted to a mesh (no seams at any joint)."""
+    mb = bpy.data.metaballs.new("BodyBalls")
+    mb.resolution = 0.028 * b.k
+    mb.render_resolution = mb.resolution
+    mb.threshold = 0.6
+    obj = bpy.data.objects.new("BodyBalls", mb)
+    bpy.context.collection.objects.link(obj)
+    male = b.kind == "male"
+
+    def ball(co, r, kind="BALL", size=(1, 1, 1), rot=None, stiff=2.0):
+        e = mb.elements.new(type=kind)
+        e.co = co
+        e.radius = r
+        e.stiffness = stiff
+        if kind in ("ELLIPSOID", "CAPSULE"):
+            e.size_x, e.size_y, e.size_z = size
+        if rot is not None:
+            e.rotation = rot
+
+    def capsule(a, c, r, stiff=2.0):
+        d = c - a
+        length = d.length
+        rot = Vector((1, 0, 0)).rotation_difference(d.normalized())
+        ball((a + c) / 2, r, "CAPSULE", (length / 2, 1, 1), rot, stiff)
+
+    k = b.k
+    # head and neck
+    ball(b.head, b.head_r * 1.55, "ELLIPSOID", (0.92, 0.98, 1.08), stiff=2.4)
+    capsule(b.neck + Vector((0, 0, -0.03 * k)), b.neck + Vector((0, 0, 0.08 * k)), 0.09 * k)
+    # torso: chest, belly, pelvis
+    chest_w = (0.19 if male else 0.16) * k
+    ball(b.chest + Vector((0, 0, 0.02 * k)), 0.26 * k, "ELLIPSOID",
+         (chest_w / 0.17, 0.62, 0.78), stiff=2.2)
+    ball((b.chest + b.pelvis) / 2, 0.22 * k, "ELLIPSOID", ((0.14 if male else 0.125) * k / 0.15, 0.6, 0.9))
+    ball(b.pelvis + Vector((0, 0, 0.0)), 0.24 * k, "ELLIPSOID",
+         ((0.16 if male else 0.175) * k / 0.17, 0.62, 0.6))
+    if not male:
+        for s in (1, -1):
+            ball(b.chest + Vector((s * 0.065 * k, 0.085 * k, -0.02 * k)), 0.085 * k, stiff=2.0)
+    # arms
+    for i in range(2):
+        ball(b.sho[i] + Vector((0, 0, -0.01 * k)), 0.12 * k, stiff=2.0)
+        capsule(b.sho[i], b.elb[i], 0.088 * k)
+        capsule(b.elb[i], b.wri[i], 0.078 * k)
+        ball(b.hnd[i] + Vector((0, 0, 0.01 * k)), 0.075 * k, "ELLIPSOID", (0.55, 0.9, 1.2), stiff=2.2)
+    # legs
+    for i in range(2):
+        capsule(b.hipj[i], b.knee[i], 0.125 * k)
+        capsule(b.knee[i], b.ankle[i], 0.098 * k)
+        ball(b.ankle[i] + Vector((0, 0.05 * k, -0.05 * k)), 0.075 * k, "ELLIPSOID", (0.8, 1.6, 0.6))
+
+    bpy.context.view_layer.update()
+    select_only([obj])
+    bpy.ops.object.convert(target="MESH")
+    body = bpy.context.view_layer.objects.active
+    body.name = "Body"
+    body.data.name = "Body"
+    # A lighter, even surface: merge the metaball grid's slivers and cut
+    # the triangle count down for a phone.
+    bm = bmesh.new()
+    bm.from_mesh(body.data)
+    bmesh.ops.remove_doubles(bm, verts=bm.verts, dist=0.002)
+    bm.to_mesh(body.data)
+    bm.free()
+    dec = body.modifiers.new("decimate", "DECIMATE")
+    dec.ratio = 0.45
+    apply_all(body)
+    # decimation can leave a pinhole; close it, so the skin stays one
+    # closed surface
+    bm = bmesh.new()
+    bm.from_mesh(body.data)
+    bmesh.ops.remove_doubles(bm, verts=bm.verts, dist=0.0005)
+    for _ in range(4):
+        # a fin (an edge of three faces) loses its smallest faces
+        extra = set()
+        for e in bm.edges:
+            if len(e.link_faces) > 2:
+                faces = sorted(e.link_faces, key=lambda f: f.calc_area())
+                extra.update(faces[:len(faces) - 2])
+        if not extra:
+            break
+        bmesh.ops.delete(bm, geom=list(extra), context="FACES_ONLY")
+        bmesh.ops.holes_fill(bm, edges=bm.edges, sides=8)
+    bmesh.ops.holes_fill(bm, edges=bm.edges, sides=8)
+    bmesh.ops.triangulate(bm, faces=[f for f in bm.faces if len(f.verts) > 4])
+    bmesh.ops.recalc_face_normals(bm, faces=bm.faces)
+    bm.to_mesh(body.data)
+    bm.free()
+    set_material(body, mat)
+    smooth(body)
+    return body
+
+
+def make_armature(b):
+    arm_data = bpy.data.armatures.new("Rig")
+    rig = bpy.data.objects.new("Rig", arm_data)
+    bpy.context.collection.objects.link(rig)
+    select_only([rig])
+    bpy.ops.object.mode_set(mode="EDIT")
+    eb = arm_data.edit_bones
+
+    def bone(name, head, tail, parent=None, connect=False):
+        e = eb.new(name)
+        e.head = head
+        e.tail = tail
+        e.roll = 0.0
+        if parent:
+            e.parent = eb[parent]
+            e.use_connect = connect
+        return e
+
+    k = b.k
+    bone("Hips", b.pelvis + Vector((0, 0, -0.05 * k)), b.pelvis + Vector((0, 0, 0.1 * k)))
+    bone("Spine", b.pelvis + Vector((0, 0, 0.1 * k)), b.neck, "Hips", True)
+    bone("Head", b.neck, b.head + Vector((0, 0, b.head_r * 1.3)), "Spine", True)
+    for i, s in enumerate(("L", "R")):
+        bone("UpperArm_" + s, b.sho[i], b.elb[i], "Spine")
+        bone("LowerArm_" + s, b.elb[i], b.wri[i], "UpperArm_" + s, True)
+        bone("Hand_" + s, b.wri[i], b.hnd[i] + (b.hnd[i] - b.wri[i]) * 0.6, "LowerArm_" + s, True)
+        bone("UpperLeg_" + s, b.hipj[i], b.knee[i], "Hips")
+        bone("LowerLeg_" + s, b.knee[i], b.ankle[i], "UpperLeg_" + s, True)
+        bone("Foot_" + s, b.ankle[i], b.ankle[i] + Vector((0, 0.14 * k, -0.06 * k)), "LowerLeg_" + s, True)
+    bpy.ops.object.mode_set(mode="OBJECT")
+    return rig
+
+
+def bind(mesh_obj, rig, auto=True):
+    if auto:
+        select_only([mesh_obj, rig])
+        bpy.context.view_layer.objects.active = rig
+        bpy.ops.object.parent_set(type="ARMATURE_AUTO")
+    else:
+        mesh_obj.parent = rig
+        mod = mesh_obj.modifiers.new("Rig", "ARMATURE")
+        mod.object = rig
+
+
+def muscle_field(b):
+    """Where the muscle shape pushes the skin out, and how far (metres at
+    full weight): shoulders, upper and lower arms, chest, back and thighs."""
+    k = b.k
+    bumps = []
+    for i, s in enumerate((1, -1)):
+        bumps.append((b.sho[i] + Vector((s * 0.03 * k, 0, 0)), 0.085 * k, 0.06 * k))  # deltoid
+        for t in (0.3, 0.55, 0.8):
+            bumps.append((b.sho[i].lerp(b.elb[i], t), 0.065 * k, 0.06 * k))  # biceps and triceps
+        bumps.append((b.elb[i].lerp(b.wri[i], 0.3), 0.06 * k, 0.022 * k))  # forearm
+        chest_amp = (0.04 if b.kind == "male" else 0.015) * k
+        bumps.append((b.chest + Vector((s * 0.08 * k, 0.1 * k, 0.02 * k)), 0.09 * k, chest_amp))  # chest
+        bumps.append((b.chest + Vector((s * 0.12 * k, -0.02 * k, -0.06 * k)), 0.09 * k, 0.03 * k))  # lats
+        bumps.append((b.neck + Vector((s * 0.09 * k, -0.02 * k, -0.02 * k)), 0.06 * k, 0.03 * k))  # traps
+        for t in (0.25, 0.5):
+            bumps.append((b.hipj[i].lerp(b.knee[i], t) + Vector((0, 0.02 * k, 0)), 0.08 * k, 0.03 * k))  # thigh
+        bumps.append((b.knee[i].lerp(b.ankle[i], 0.3) + Vector((0, -0.02 * k, 0)), 0.06 * k, 0.02 * k))  # calf
+
+    def amount(p):
+        total = 0.0
+        for c, sigma, amp in bumps:
+            d2 = (p - c).length_squared
+            total += amp * math.exp(-d2 / (2 * sigma * sigma))
+        return min(total, 0.085 * k)
+
+    return amount
+
+
+def add_muscle_key(obj, amount, push=0.0):
+    """Basis and "muscle" shape keys; `push` moves both out along the normal
+    (the clothes sit a little over the skin)."""
+    mesh = obj.data
+    mesh.calc_normals() if hasattr(mesh, "calc_normals") else None
+    base = [v.co.copy() for v in mesh.vertices]
+    normals = [v.normal.copy() for v in mesh.vertices]
+    for v, co, n in zip(mesh.vertices, base, normals):
+        v.co = co + n * push
+    obj.shape_key_add(name="Basis", from_mix=False)
+    key = obj.shape_key_add(name="muscle", from_mix=False)
+    for i, (co, n) in enumerate(zip(base, normals)):
+        key.data[i].co = co + n * (push * 1.15 + amount(co))
+    obj.data.shape_keys.use_relative = True
+    obj.data.shape_keys.key_blocks["muscle"].slider_max = 1.0
+
+
+def clothes_from(body, b, shirt_mat, shorts_mat):
+    """Shirt and shorts: the faces of the skin they cover, lifted off it."""
+    clothes = body.copy()
+    clothes.data = body.data.copy()
+    clothes.name = clothes.data.name = "Clothes"
+    bpy.context.collection.objects.link(clothes)
+    k = b.k
+    waist = b.pelvis.z + 0.07 * k
+    mesh = clothes.data
+    bm = bmesh.new()
+    bm.from_mesh(mesh)
+    shirt_top = b.neck.z - 0.05 * k
+
+    segments = [("spine", b.pelvis, b.neck)]
+    for i in range(2):
+        segments += [("upper_arm", b.sho[i], b.elb[i]), ("arm", b.elb[i], b.hnd[i]),
+                     ("thigh", b.hipj[i], b.knee[i]), ("leg", b.knee[i], b.ankle[i])]
+    segments.append(("head", b.neck, b.head))
+
+    hem = b.hipj[0].z - 0.2 * k
+
+    def region(co):
+        # the clothes follow the nearest bone: the shirt covers the trunk
+        # above the waist and the top of the upper arms, the shorts the hips
+        # and the top of the thighs
+        best = None
+        for name, a, c in segments:
+            d = c - a
+            t = max(0.0, min(1.0, (co - a).dot(d) / d.length_squared))
+            dist = (co - a.lerp(c, t)).length
+            if best is None or dist < best[0]:
+                best = (dist, name, t)
+        _, name, t = best
+        if name == "spine":
+            if co.z > shirt_top:
+                return None
+            return "shirt" if co.z >= waist else "shorts"
+        if name == "upper_arm" and t < 0.42:
+            return "shirt"
+        if name == "thigh" and co.z > hem:
+            return "shorts"
+        return None
+
+    kill = []
+    for f in bm.faces:
+        kinds = {region(v.co) for v in f.verts}
+        if len(kinds) != 1 or None in kinds:
+            kill.append(f)
+        else:
+            f.material_index = 0 if "shirt" in kinds else 1
+    bmesh.ops.delete(bm, geom=kill, context="FACES")
+    bm.to_mesh(mesh)
+    bm.free()
+    mesh.materials.clear()
+    mesh.materials.append(shirt_mat)
+    mesh.materials.append(shorts_mat)
+    smooth(clothes)
+    return clothes
+
+
+def surface_point(body, origin, direction):
+    hit, loc, normal, _ = body.ray_cast(origin, direction)
+    if not hit:
+        raise RuntimeError("no surface in front of %s" % (origin,))
+    return loc, normal
+
+
+def details(b, body, rig, mats):
+    """Hair, face and shoes: rigid parts, each weighted fully to one bone."""
+    k = b.k
+    parts = []  # (object, bone)
+    hc = b.head
+    r = b.head_r
+    front, _ = surface_point(body, hc + Vector((0, 1.0, 0)), Vector((0, -1, 0)))
+    face_y = front.y
+    # eyes, brows, mouth on the front of the head
+    for s in (1, -1):
+        eye_c = Vector((s * 0.045 * k, face_y, hc.z + 0.01 * k))
+        p, n = surface_point(body, eye_c + Vector((0, 0.5, 0)), Vector((0, -1, 0)))
+        parts.append((prim("sphere", mats["eye"], location=p - n * 0.004, scale=(0.016 * k, 0.01 * k, 0.022 * k),
+                           segments=12, ring_count=8), "Head"))
+        parts.append((prim("sphere", mats["shine"], location=p + n * 0.004 + Vector((s * 0.004, 0, 0.007)) * k,
+                           scale=(0.005 * k, 0.004 * k, 0.005 * k), segments=8, ring_count=6), "Head"))
+        bp, bn = surface_point(body, Vector((s * 0.048 * k, 1.0, hc.z + 0.05 * k)), Vector((0, -1, 0)))
+        parts.append((rounded_box(mats["hair"], bp + bn * 0.002, (0.042 * k, 0.012 * k, 0.011 * k), 0.004, 1), "Head"))
+    mp, mn = surface_point(body, Vector((0, 1.0, hc.z - 0.055 * k)), Vector((0, -1, 0)))
+    mouth = prim("torus", mats["mouth"], location=mp - mn * 0.002, rotation=(math.radians(90), 0, 0),
+                 major_radius=0.022 * k, minor_radius=0.006 * k, major_segments=16, minor_segments=6)
+    # keep the lower half of the ring: a smile
+    bm = bmesh.new()
+    bm.from_mesh(mouth.data)
+    bmesh.ops.delete(bm, geom=[v for v in bm.verts if v.co.z > mp.z + 0.004 * k], context="VERTS")
+    bm.to_mesh(mouth.data)
+    bm.free()
+    parts.append((mouth, "Head"))
+    # hair: a cap over the skull, cut above the face; a ponytail for her
+    top, _ = surface_point(body, hc + Vector((0, 0, 1.0)), Vector((0, 0, -1)))
+    cap = prim("sphere", mats["hair"], location=hc + Vector((0, -0.012 * k, 0.02 * k)),
+               scale=(r * 1.0, r * 1.02, (top.z - hc.z) * 0.97), segments=24, ring_count=14)
+    bm = bmesh.new()
+    bm.from_mesh(cap.data)
+    cut = []
+    for v in bm.verts:
+        rel = v.co - hc
+        forehead = rel.y > 0.02 * k and rel.z < 0.045 * k
+        neckline = rel.z < (-0.06 if b.kind == "female" else -0.02) * k
+        if forehead or neckline:
+            cut.append(v)
+    bmesh.ops.delete(bm, geom=cut, context="VERTS")
+    bm.to_mesh(cap.data)
+    bm.free()
+    solid = cap.modifiers.new("thick", "SOLIDIFY")
+    solid.thickness = 0.012 * k
+    apply_all(cap)
+    smooth(cap)
+    parts.append((cap, "Head"))
+    if b.kind == "female":
+        tail = prim("sphere", mats["hair"], location=hc + Vector((0, -r * 1.05, -0.02 * k)),
+                    scale=(0.05 * k, 0.05 * k, 0.11 * k), rotation=(math.radians(-20), 0, 0), segments=16, ring_count=10)
+        smooth(tail)
+        parts.append((tail, "Head"))
+        band = prim("torus", mats["band"], location=hc + Vector((0, -r * 0.98, 0.06 * k)),
+                    rotation=(math.radians(70), 0, 0), major_radius=0.035 * k, minor_radius=0.01 * k,
+                    major_segments=12, minor_segments=6)
+        parts.append((band, "Head"))
+    else:
+        fringe = prim("sphere", mats["hair"], location=hc + Vector((0.02 * k, r * 0.55, 0.085 * k)),
+                      scale=(0.09 * k, 0.05 * k, 0.035 * k), rotation=(math.radians(-25), 0, math.radians(-10)),
+                      segments=16, ring_count=8)
+        smooth(fringe)
+        parts.append((fringe, "Head"))
+    # shoes over the feet
+    for i, s in enumerate(("L", "R")):
+        a = b.ankle[i]
+        shoe = rounded_box(mats["shoe"], a + Vector((0, 0.045 * k, -0.055 * k)), (0.11 * k, 0.24 * k, 0.085 * k),
+                           0.03 * k, 3)
+        sole = rounded_box(mats["sole"], Vector((a.x, a.y + 0.045 * k, 0.012)), (0.118 * k, 0.25 * k, 0.024),
+                           0.008, 1)
+        for p in (shoe, sole):
+            smooth(p)
+            parts.append((p, "Foot_" + s))
+    # weight each part to its bone, then join them
+    objs = []
+    for obj, bone in parts:
+        vg = obj.vertex_groups.new(name=bone)
+        vg.add(list(range(len(obj.data.vertices))), 1.0, "REPLACE")
+        objs.append(obj)
+    det = join(objs, "Details")
+    bind(det, rig, auto=False)
+    return det
+
+
+def key_pose(rig, frame, rotations, bones=None, amount=1.0):
+    """Keys the rotation of `bones` (every bone when none) at `frame`;
+    `rotations` maps a bone to a rotation about an axis in the rig's space
+    (angle in degrees, axis); the others are keyed at rest."""
+    for pb in rig.pose.bones:
+        if bones is not None and pb.name not in bones:
+            continue
+        q = Quaternion()
+        if pb.name in rotations:
+            degrees, axis = rotations[pb.name]
+            world = Quaternion(Vector(axis), math.radians(degrees * amount))
+            rest = pb.bone.matrix_local.to_quaternion()
+            q = rest.inverted() @ world @ rest
+        pb.rotation_mode = "QUATERNION"
+        pb.rotation_quaternion = q
+        pb.keyframe_insert("rotation_quaternion", frame=frame)
+
+
+def lift_top(variant, side):
+    """The pose at the top of lift `variant` (1 curl, 2 press, 3 raise) for the
+    arm on `side` ("L" on +X, "R" on -X)."""
+    s = 1.0 if side == "L" else -1.0
+    up, low, hand = "UpperArm_" + side, "LowerArm_" + side, "Hand_" + side
+    if variant == 1:  # curl: the forearm swings forward and up
+        return {up: (-12, (1, 0, 0)), low: (135, (1, 0, 0)), hand: (10, (1, 0, 0))}
+    if variant == 2:  # press: the arm goes straight up over the shoulder
+        return {up: (-s * 155, (0, 1, 0)), low: (-s * 10, (0, 1, 0))}
+    return {up: (-s * 68, (0, 1, 0)), low: (-s * 8, (0, 1, 0))}  # raise: out to the side
+
+
+def there_and_back(length, pose, steps=4):
+    """Keys from rest to `pose` at half the clip and back to rest at its end,
+    eased (smoothstep) over `steps` keys each way."""
+    keys = []
+    for i in range(2 * steps + 1):
+        t = i / (2 * steps)
+        u = 1.0 - abs(2.0 * t - 1.0)
+        keys.append((length * t, pose, u * u * (3.0 - 2.0 * u)))
+    return keys
+
+
+def make_clips(rig):
+    rig.animation_data_create()
+
+    def clip(name, keys, bones=None):
+        action = bpy.data.actions.new(name)
+        rig.animation_data.action = action
+        for frame, pose, amount in keys:
+            key_pose(rig, frame, pose, bones, amount)
+        # linear keys (spherical between rotations in the file), dense enough
+        # to ease in and out
+        for fc in action.fcurves:
+            for kp in fc.keyframe_points:
+                kp.interpolation = "LINEAR"
+        track = rig.animation_data.nla_tracks.new()
+        track.name = name
+        strip = track.strips.new(name, 0, action)
+        strip.name = name
+        rig.animation_data.action = None
+        return action
+
+    idle_len = 2 * FPS
+    breathe = {"Spine": (3, (1, 0, 0)), "Head": (-2, (1, 0, 0)),
+               "UpperArm_L": (3, (0, 1, 0)), "UpperArm_R": (-3, (0, 1, 0))}
+    clip("Boy_idle", there_and_back(idle_len, breathe))
+    for stem, side in (("Boy_nangta_", "L"), ("Boy_nangta_L_", "R")):
+        for variant in (1, 2, 3):
+            length = int(round((0.5 + 0.1 * variant) * FPS))
+            top = lift_top(variant, side)
+            # a lift moves one arm only, so the idle goes on in the rest
+            arm = {"UpperArm_" + side, "LowerArm_" + side, "Hand_" + side}
+            clip(stem + str(variant), there_and_back(length, top), arm)
+
+
+def character(kind, out_dir):
+    reset_scene()
+    b = Build(kind)
+    mats = {
+        "skin": material(kind + "_skin", srgb(SKIN[kind]), roughness=0.55),
+        "shirt": material(kind + "_shirt", srgb(SHIRT[kind]), roughness=0.8),
+        "shorts": material(kind + "_shorts", srgb(SHORTS[kind]), roughness=0.8),
+        "hair": material(kind + "_hair", srgb(HAIR[kind]), roughness=0.7),
+        "eye": material("eye", srgb(EYE), roughness=0.3),
+        "shine": material("eye_shine", (1, 1, 1), roughness=0.2),
+        "mouth": material("mouth", srgb(MOUTH), roughness=0.6),
+        "shoe": material("shoe", srgb(SHOES), roughness=0.6),
+        "sole": material("sole", srgb(SOLE), roughness=0.8),
+        "band": material("hair_band", srgb("ffd23f"), roughness=0.6),
+    }
+    body = metaball_body(b, mats["skin"])
+    rig = make_armature(b)
+    bind(body, rig, auto=True)
+    det = details(b, body, rig, mats)
+    amount = muscle_field(b)
+    clothes = clothes_from(body, b, mats["shirt"], mats["shorts"])
+    add_muscle_key(body, amount)
+    add_muscle_key(clothes, amount, push=0.009 * b.k)
+    make_clips(rig)
+    # the rig faces +Y in Blender, which is -Z in the file
+    export_glb(os.path.join(out_dir, kind + ".glb"), [rig, body, clothes, det], animations=True)
+    return rig, body, clothes, det
+
+
+# ---------------------------------------------------------------- items
+
+
+def dumbbell(plates, handle, length=0.22, plate_r=0.06, plate_w=0.035, hex_plates=False):
+    bar = prim("cyl", handle, rotation=(0, math.radians(90), 0), radius=0.016, depth=length, vertices=16)
+    objs = [bar]
+    for s in (1, -1):
+        x = s * (length / 2 - plate_w / 2)
+        objs.append(prim("cyl", plates, location=(x, 0, 0), rotation=(0, math.radians(90), 0),
+                         radius=plate_r, depth=plate_w, vertices=6 if hex_plates else 24))
+        objs.append(prim("cyl", handle, location=(x - s * (plate_w / 2 + 0.006), 0, 0),
+                         rotation=(0, math.radians(90), 0), radius=plate_r * 0.55, depth=0.012, vertices=16))
+    return objs
+
+
+def kettlebell(body_mat, handle_mat, scale=1.0):
+    bell = prim("sphere", body_mat, location=(0, 0, -0.13 * scale), scale=(1, 1, 0.92),
+                radius=0.1 * scale, segments=24, ring_count=14)
+    smooth(bell)
+    grip = prim("torus", handle_mat, location=(0, 0, -0.03 * scale), rotation=(math.radians(90), 0, 0),
+                major_radius=0.065 * scale, minor_radius=0.014 * scale, major_segments=20, minor_segments=8)
+    smooth(grip)
+    base = prim("cyl", body_mat, location=(0, 0, -0.215 * scale), radius=0.05 * scale, depth=0.02 * scale, vertices=16)
+    return [bell, grip, base]
+
+
+def plate(mat, ring_mat, radius, width):
+    disc = prim("cyl", mat, rotation=(0, math.radians(90), 0), radius=radius, depth=width, vertices=32)
+    rim = prim("torus", ring_mat, rotation=(0, math.radians(90), 0), major_radius=radius * 0.97,
+               minor_radius=width * 0.55, major_segments=32, minor_segments=6)
+    hub = prim("cyl", ring_mat, rotation=(0, math.radians(90), 0), radius=radius * 0.22, depth=width * 1.3, vertices=16)
+    hole = prim("cyl", material("hole", srgb("15151a")), rotation=(0, math.radians(90), 0), radius=radius * 0.08,
+                depth=width * 1.35, vertices=12)
+    return [disc, rim, hub, hole]
+
+
+def barbell(bar_mat, plate_mats, length, plate_r, plate_w=0.05):
+    objs = [prim("cyl", bar_mat, rotation=(0, math.radians(90), 0), radius=0.014, depth=length, vertices=12)]
+    for s in (1, -1):
+        x = s * (length / 2 - 0.12)
+        for j, m in enumerate(plate_mats):
+            r = plate_r * (1 - 0.22 * j)
+            objs.append(prim("cyl", m, location=(x - s * j * plate_w * 1.05, 0, 0), rotation=(0, math.radians(90), 0),
+                             radius=r, depth=plate_w, vertices=24))
+        objs.append(prim("cyl", bar_mat, location=(x + s * (plate_w / 2 + 0.01), 0, 0),
+                         rotation=(0, math.radians(90), 0), radius=0.024, depth=0.025, vertices=12))
+    return objs
+
+
+def item_models():
+    pink = material("pink_rubber", srgb("ff6fa8"), roughness=0.5)
+    steel = material("steel", srgb("c8ccd4"), metallic=1.0, roughness=0.28)
+    dark_steel = material("dark_steel", srgb("5a5f68"), metallic=0.9, roughness=0.4)
+    chrome = material("chrome", srgb("e6e8ec"), metallic=1.0, roughness=0.15)
+    iron = material("cast_iron", srgb("2b2c30"), metallic=0.6, roughness=0.55)
+    gold = material("gold", srgb("ffc43d"), metallic=1.0, roughness=0.22)
+    red = material("red_bumper", srgb("d8333b"), roughness=0.6)
+    blue = material("blue_bumper", srgb("2f6fd6"), roughness=0.6)
+    green = material("green_bumper", srgb("2fa35a"), roughness=0.6)
+    yellow = material("yellow_bumper", srgb("f2c230"), roughness=0.6)
+    leather = material("leather", srgb("8a4b2a"), roughness=0.75)
+    canvas = material("canvas", srgb("9a8a5a"), roughness=0.95)
+    rubber = material("tyre_rubber", srgb("1e1f22"), roughness=0.9)
+    stone = material("stone", srgb("8d8a84"), roughness=0.95)
+    bark = material("bark", srgb("6b4a2e"), roughness=0.95)
+    wood = material("wood_end", srgb("d9b27c"), roughness=0.8)
+    orange = material("girder_paint", srgb("e8692c"), metallic=0.3, roughness=0.5)
+    stripe = material("ball_stripe", srgb("f2c230"), roughness=0.7)
+
+    def medicine_ball():
+        ball = prim("sphere", leather, radius=0.14, segments=28, ring_count=16)
+        smooth(ball)
+        band = prim("torus", stripe, rotation=(0, math.radians(90), 0), major_radius=0.14, minor_radius=0.012,
+                    major_segments=32, minor_segments=6)
+        return [ball, band]
+
+    def sandbag():
+        bag = prim("cyl", canvas, rotation=(0, math.radians(90), 0), radius=0.13, depth=0.55, vertices=20)
+        mod = bag.modifiers.new("bevel", "BEVEL")
+        mod.width = 0.06
+        mod.segments = 3
+        apply_all(bag)
+        smooth(bag)
+        straps = [prim("torus", leather, location=(s * 0.12, 0, 0), rotation=(0, math.radians(90), 0),
+                       major_radius=0.132, minor_radius=0.012, major_segments=24, minor_segments=6) for s in (1, -1)]
+        grip = prim("cyl", leather, location=(0, 0, 0.0), rotation=(0, math.radians(90), 0), radius=0.02, depth=0.3,
+                    vertices=10)
+        return [bag, grip] + straps
+
+    def tyre():
+        t = prim("torus", rubber, location=(0, 0, -0.45), rotation=(math.radians(90), 0, 0), major_radius=0.42,
+                 minor_radius=0.16, major_segments=32, minor_segments=12)
+        smooth(t)
+        hub = prim("cyl", dark_steel, location=(0, 0, -0.45), rotation=(math.radians(90), 0, 0), radius=0.27,
+                   depth=0.12, vertices=24)
+        return [t, hub]
+
+    def anvil():
+        top = rounded_box(iron, (0, 0, -0.1), (0.5, 0.18, 0.1), 0.01, 1)
+        horn = prim("cone", iron, location=(0.33, 0, -0.1), rotation=(0, math.radians(90), 0), radius1=0.06,
+                    radius2=0.005, depth=0.18, vertices=16)
+        waist = rounded_box(iron, (0, 0, -0.2), (0.22, 0.12, 0.12), 0.01, 1)
+        foot = rounded_box(iron, (0, 0, -0.3), (0.36, 0.2, 0.08), 0.01, 1)
+        grip = prim("cyl", steel, rotation=(0, math.radians(90), 0), radius=0.015, depth=0.4, vertices=10)
+        return [top, horn, waist, foot, grip]
+
+    def stone_sphere():
+        s = prim("ico", stone, location=(0, 0, -0.22), radius=0.24, subdivisions=3)
+        for i, v in enumerate(s.data.vertices):
+            wobble = 1.0 + 0.04 * math.sin(i * 12.9898) * math.cos(i * 78.233)
+            v.co = Vector((0, 0, -0.22)) + (v.co - Vector((0, 0, -0.22))) * wobble
+        smooth(s)
+        return [s]
+
+    def log():
+        trunk = prim("cyl", bark, rotation=(0, math.radians(90), 0), radius=0.14, depth=1.2, vertices=14)
+        ends = [prim("cyl", wood, location=(s * 0.6, 0, 0), rotation=(0, math.radians(90), 0), radius=0.125,
+                     depth=0.01, vertices=14) for s in (1, -1)]
+        return [trunk] + ends
+
+    def girder():
+        objs = [rounded_box(orange, (0, 0, z), (1.6, 0.2, 0.025), 0.004, 1) for z in (0.11, -0.11)]
+        objs.append(rounded_box(orange, (0, 0, 0), (1.6, 0.025, 0.2), 0.004, 1))
+        return objs
+
+    return {
+        "pink_dumbbell": lambda: dumbbell(pink, steel, hex_plates=True),
+        "steel_dumbbell": lambda: dumbbell(chrome, steel, plate_r=0.065, plate_w=0.04),
+        "kettlebell": lambda: kettlebell(iron, iron),
+        "medicine_ball": medicine_ball,
+        "heavy_kettlebell": lambda: kettlebell(red, iron, scale=1.35),
+        "plate": lambda: plate(iron, dark_steel, 0.22, 0.04),
+        "short_barbell": lambda: barbell(steel, [blue], 0.9, 0.13),
+        "sandbag": sandbag,
+        "olympic_barbell": lambda: barbell(chrome, [red, blue, yellow], 1.6, 0.22),
+        "tyre": tyre,
+        "anvil": anvil,
+        "stone": stone_sphere,
+        "giant_plate": lambda: plate(green, iron, 0.45, 0.07),
+        "log": log,
+        "girder": girder,
+        "golden_barbell": lambda: barbell(gold, [gold, gold], 1.4, 0.2),
+    }
+
+
+def items(out_dir, only=None):
+    for name in item_models():
+        if only and name not in only:
+            continue
+        reset_scene()
+        parts = item_models()[name]()  # materials made anew in the new scene
+        obj = join(parts, name)
+        for p in obj.data.polygons:
+            p.use_smooth = p.use_smooth or False
+        export_glb(os.path.join(out_dir, "items", name + ".glb"), [obj])
+
+
+# ---------------------------------------------------------------- gym
+
+
+def gym(out_dir):
+    """The room: a plank floor, a back wall with a mirror, a window and a
+    door, side walls, a rubber mat under the lifter, a dumbbell rack, a
+    bench, a plate tree and a few props. The lifter's spot is the origin,
+    the camera looks at it from -Y in Blender (-Z... +Z in the file's view
+    direction). The walls are tall and wide, so a grown lifter, seen from
+    far, still has the room behind."""
+    reset_scene()
+    floor_a = material("floor_a", srgb("c89a6a"), roughness=0.55)
+    floor_b = material("floor_b", srgb("b98b5c"), roughness=0.55)
+    wall = material("wall", srgb("e9e1d3"), roughness=0.9)
+    trim = material("wall_trim", srgb("39404d"), roughness=0.7)
+    stripe = material("wall_stripe", srgb("e8692c"), roughness=0.8)
+    mirror = material("mirror", srgb("b9d3e6"), metallic=1.0, roughness=0.05)
+    glass = material("window_sky", srgb("a8d8f0"), roughness=0.2)
+    frame = material("frame", srgb("f6f6f6"), roughness=0.5)
+    door = material("door", srgb("8a5a3a"), roughness=0.6)
+    mat = material("rubber_mat", srgb("2d3038"), roughness=0.95)
+    rack = material("rack_metal", srgb("3a3f4a"), metallic=0.7, roughness=0.4)
+    bench_pad = material("bench_pad", srgb("c8323a"), roughness=0.7)
+    chrome = material("gym_chrome", srgb("d8dbe0"), metallic=1.0, roughness=0.2)
+    iron = material("gym_iron", srgb("2b2c30"), metallic=0.6, roughness=0.55)
+    plant = material("plant", srgb("3f9a4a"), roughness=0.8)
+    pot = material("pot", srgb("e8e2d6"), roughness=0.6)
+    objs = []
+
+    back_y = 4.0  # the back wall's face, behind the lifter
+    width, height, depth = 60.0, 40.0, 40.0
+    # floor planks, alternating in tone along X
+    plank = 0.9
+    n = int(width / plank)
+    for i in range(n):
+        x = -width / 2 + (i + 0.5) * plank
+        objs.append(prim("cube", floor_a if i % 2 == 0 else floor_b, location=(x, back_y - depth / 2, -0.05),
+                         scale=(plank / 2 - 0.004, depth / 2, 0.05)))
+    # walls
+    objs.append(prim("cube", wall, location=(0, back_y + 0.1, height / 2), scale=(width / 2, 0.1, height / 2)))
+    for s in (1, -1):
+        objs.append(prim("cube", wall, location=(s * width / 2, back_y - depth / 2, height / 2),
+                         scale=(0.1, depth / 2, height / 2)))
+    objs.append(prim("cube", trim, location=(0, back_y - 0.02, 0.06), scale=(width / 2, 0.03, 0.06)))  # skirting
+    objs.append(prim("cube", stripe, location=(0, back_y - 0.01, 1.35), scale=(width / 2, 0.02, 0.08)))
+    objs.append(prim("cube", trim, location=(0, back_y - 0.01, 1.2), scale=(width / 2, 0.02, 0.03)))
+    # mirror behind the lifter
+    objs.append(prim("cube", frame, location=(0, back_y - 0.03, 1.55), scale=(1.6, 0.03, 1.1)))
+    objs.append(prim("cube", mirror, location=(0, back_y - 0.06, 1.55), scale=(1.52, 0.02, 1.02)))
+    # windows high up on either side
+    for x in (-3.6, 3.6, -7.2, 7.2):
+        objs.append(prim("cube", frame, location=(x, back_y - 0.03, 2.6), scale=(0.75, 0.03, 0.85)))
+        objs.append(prim("cube", glass, location=(x, back_y - 0.06, 2.6), scale=(0.68, 0.02, 0.78)))
+        objs.append(prim("cube", frame, location=(x, back_y - 0.08, 2.6), scale=(0.03, 0.02, 0.78)))
+        objs.append(prim("cube", frame, location=(x, back_y - 0.08, 2.6), scale=(0.68, 0.02, 0.03)))
+    # a door of a known size (0.9 m by 2.1 m), to the right of the mirror
+    objs.append(prim("cube", frame, location=(-2.3, back_y - 0.03, 1.1), scale=(0.5, 0.03, 1.1)))
+    objs.append(prim("cube", door, location=(-2.3, back_y - 0.06, 1.05), scale=(0.45, 0.03, 1.05)))
+    objs.append(prim("sphere", chrome, location=(-1.98, back_y - 0.11, 1.0), radius=0.035, segments=10, ring_count=6))
+    # rubber mat under the lifter
+    objs.append(rounded_box(mat, (0, 0, 0.01), (2.2, 1.6, 0.02), 0.008, 1))
+    # dumbbell rack (on the lifter's right once the room is turned)
+    rx, ry = 2.0, 2.6
+    for sx in (-0.7, 0.7):
+        for sy in (-0.25, 0.25):
+            objs.append(prim("cube", rack, location=(rx + sx, ry + sy, 0.45), scale=(0.025, 0.025, 0.45)))
+    for z in (0.45, 0.85):
+        for sy in (-0.25, 0.25):
+            objs.append(prim("cube", rack, location=(rx, ry + sy, z), scale=(0.72, 0.03, 0.02)))
+    for z in (0.5, 0.9):
+        for j in range(5):
+            x = rx - 0.56 + j * 0.28
+            for part in dumbbell(iron, chrome, length=0.4, plate_r=0.07 + 0.01 * j, plate_w=0.06, hex_plates=True):
+                part.rotation_euler = (0, 0, math.radians(90))
+                part.location = (x, ry, z + 0.08)
+                apply_all(part)
+                objs.append(part)
+    # flat bench on the right
+    bx, by = -1.9, 0.8
+    objs.append(rounded_box(bench_pad, (bx, by, 0.45), (0.32, 1.2, 0.08), 0.03, 2))
+    for y in (-0.45, 0.45):
+        objs.append(prim("cube", rack, location=(bx, by + y, 0.21), scale=(0.03, 0.03, 0.21)))
+        objs.append(prim("cube", rack, location=(bx, by + y, 0.02), scale=(0.2, 0.04, 0.02)))
+    # plate tree behind the bench
+    tx, ty = -3.2, 2.4
+    objs.append(prim("cyl", rack, location=(tx, ty, 0.6), radius=0.03, depth=1.2, vertices=10))
+    objs.append(prim("cyl", rack, location=(tx, ty, 0.03), radius=0.3, depth=0.06, vertices=16))
+    for j, z in enumerate((0.3, 0.6, 0.9)):
+        part = prim("cyl", iron, location=(tx, ty - 0.08, z), rotation=(math.radians(90), 0, 0),
+                    radius=0.26 - 0.05 * j, depth=0.05, vertices=24)
+        objs.append(part)
+    # a kettlebell pair and a plant
+    for x in (3.4, 3.75):
+        for part in kettlebell(iron, iron, scale=1.2):
+            part.location = (x, 1.4, 0.27)
+            apply_all(part)
+            objs.append(part)
+    for x in (5.0, -5.0):
+        objs.append(prim("cyl", pot, location=(x, 3.3, 0.25), radius=0.25, depth=0.5, vertices=16))
+        leaves = prim("ico", plant, location=(x, 3.3, 0.95), radius=0.45, subdivisions=2)
+        smooth(leaves)
+        objs.append(leaves)
+    room = join(objs, "Gym")
+    # built with the back wall on +Y; turned so that it is behind the lifter,
+    # who faces +Y (the camera's side)
+    room.rotation_euler = (0, 0, math.pi)
+    apply_all(room)
+    export_glb(os.path.join(out_dir, "gym.glb"), [room])
+    return room
+
+
+# ---------------------------------------------------------------- check renders
+
+
+def render_check(path, objs, target, distance, height=0.0):
+    scene = bpy.context.scene
+    scene.render.engine = "CYCLES"
+    scene.cycles.samples = 12
+    scene.cycles.use_denoising = False
+    scene.render.resolution_x = 480
+    scene.render.resolution_y = 640
+    world = bpy.data.worlds.new("w")
+    world.color = (0.6, 0.62, 0.66)
+    scene.world = world
+    world.use_nodes = True
+    world.node_tree.nodes["Background"].inputs["Color"].default_value = (0.55, 0.58, 0.64, 1)
+    cam_data = bpy.data.cameras.new("cam")
+    cam = bpy.data.objects.new("cam", cam_data)
+    bpy.context.collection.objects.link(cam)
+    cam.location = Vector(target) + Vector((0.0, distance, height))
+    direction = Vector(target) - cam.location
+    cam.rotation_euler = direction.to_track_quat("-Z", "Y").to_euler()
+    scene.camera = cam
+    sun_data = bpy.data.lights.new("sun", "SUN")
+    sun_data.energy = 3.0
+    sun = bpy.data.objects.new("sun", sun_data)
+    sun.rotation_euler = (math.radians(50), math.radians(20), math.radians(150))
+    bpy.context.collection.objects.link(sun)
+    scene.render.filepath = path
+    bpy.ops.render.render(write_still=True)
+    bpy.data.objects.remove(cam)
+    bpy.data.objects.remove(sun)
+
+
+def main():
+    argv = sys.argv[sys.argv.index("--") + 1:] if "--" in sys.argv else []
+    if not argv:
+        raise SystemExit("usage: generate.py OUT_DIR [--render DIR] [--only NAME...]")
+    out_dir = os.path.abspath(argv[0])
+    render_dir = None
+    only = None
+    if "--render" in argv:
+        render_dir = os.path.abspath(argv[argv.index("--render") + 1])
+    if "--only" in argv:
+        only = set(argv[argv.index("--only") + 1:])
+    for kind in ("male", "female"):
+        if only and kind not in only:
+            continue
+        rig, body, clothes, det = character(kind, out_dir)
+        if render_dir:
+            for weight, frame, tag in ((0.0, 0, "rest"), (1.0, 0, "muscle")):
+                for o in (body, clothes):
+                    o.data.shape_keys.key_blocks["muscle"].value = weight
+                render_check(os.path.join(render_dir, "%s_%s.png" % (kind, tag)), [], (0, 0, 0.9), 3.6, 0.3)
+            # mid-lift: the press of the left arm at its top (each clip on its
+            # own, not the NLA tracks mixed)
+            for track in rig.animation_data.nla_tracks:
+                track.mute = True
+            rig.animation_data.action = bpy.data.actions["Boy_nangta_2"]
+            bpy.context.scene.frame_set(10)
+            render_check(os.path.join(render_dir, "%s_press.png" % kind), [], (0, 0, 1.0), 3.6, 0.3)
+            for pb in rig.pose.bones:
+                pb.rotation_quaternion = Quaternion()
+            rig.animation_data.action = bpy.data.actions["Boy_nangta_L_1"]
+            bpy.context.scene.frame_set(9)
+            render_check(os.path.join(render_dir, "%s_curl.png" % kind), [], (0, 0, 1.0), 3.6, 0.3)
+    items(out_dir, only)
+    if render_dir:
+        for name in item_models():
+            if only and name not in only:
+                continue
+            reset_scene()
+            parts = item_models()[name]()
+            obj = join(parts, name)
+            size = max(obj.dimensions) or 1.0
+            c = sum((Vector(v) for v in obj.bound_box), Vector()) / 8
+            render_check(os.path.join(render_dir, "item_%s.png" % name), [], obj.matrix_world @ c, size * 1.8,
+                         size * 0.6)
+    if not only or "gym" in only:
+        gym(out_dir)
+        if render_dir:
+            render_check(os.path.join(render_dir, "gym.png"), [], (0, 0, 1.2), 6.0, 0.8)
+
+
+main()
