@@ -40,6 +40,7 @@ PACKAGES=(
   python3-matplotlib
   python3-pil
   python3-fonttools
+  libtinygltf-dev
 )
 
 missing=()
@@ -52,12 +53,14 @@ done
 # npm comes with some builds of nodejs and as its own package with Debian's.
 command -v npm >/dev/null 2>&1 || missing+=(npm)
 
-# The browser test's one npm package, at the version package-lock.json pins.
+# The npm packages of the tests (the browser driver, the glTF validator), at
+# the versions package-lock.json pins.
 install_npm_packages() {
   local root
   root="$(cd "$(dirname "$0")/.." && pwd)"
-  if [ ! -f "$root/node_modules/playwright-core/package.json" ]; then
-    echo "Installing playwright-core from npm (package-lock.json)" >&2
+  if [ ! -f "$root/node_modules/playwright-core/package.json" ] ||
+     [ ! -f "$root/node_modules/gltf-validator/package.json" ]; then
+    echo "Installing playwright-core and gltf-validator from npm (package-lock.json)" >&2
     (cd "$root" && npm ci --no-audit --no-fund --loglevel=error >&2)
   fi
 }

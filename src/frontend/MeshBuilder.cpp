@@ -375,6 +375,13 @@ const std::vector<Kind>& kinds() {
         {"log", logMesh},
         {"girder", girder},
         {"golden_barbell", [] { return barbell(GOLD, GOLD); }},
+        // the kinds of the items that have a model of their own
+        {"pink_dumbbell", [] { return dumbbell(PINK); }},
+        {"steel_dumbbell", [] { return dumbbell(STEEL); }},
+        {"heavy_kettlebell", kettlebell},
+        {"short_barbell", [] { return barbell(STEEL, IRON); }},
+        {"olympic_barbell", [] { return barbell(STEEL, IRON); }},
+        {"giant_plate", plate},
     };
     return table;
 }

@@ -1,5 +1,7 @@
 #include "game/GameAssets.h"
 
+#include "game/GameModels.h"
+
 #include "platform/Json.h"
 
 #include <algorithm>
@@ -14,9 +16,11 @@ using engine::Error;
 using engine::JsonValue;
 
 const std::vector<std::string>& knownModelKinds() {
-    static const std::vector<std::string> kinds = {"dumbbell", "kettlebell", "medicine_ball", "plate",
-                                                   "barbell",  "sandbag",    "tyre",          "anvil",
-                                                   "stone",    "log",        "girder",        "golden_barbell"};
+    static const std::vector<std::string> kinds = {
+        "dumbbell",      "kettlebell",     "medicine_ball",    "plate",         "barbell",
+        "sandbag",       "tyre",           "anvil",            "stone",         "log",
+        "girder",        "golden_barbell", "pink_dumbbell",    "steel_dumbbell", "heavy_kettlebell",
+        "short_barbell", "olympic_barbell", "giant_plate"};
     return kinds;
 }
 
@@ -236,6 +240,8 @@ engine::Result<GameAssets> loadGameAssets(const std::filesystem::path& dir) {
     auto behaviour = parseLocalServices(*local, (dir / "local_services.json").string());
     if (!behaviour) return behaviour.error();
     a.localAds = *behaviour;
+
+    a.models = std::make_shared<const GameModels>(loadGameModels(dir, a.items));
     return a;
 }
 

@@ -9,6 +9,7 @@
 //   services.json          the ad, analytics and attribution vendors' settings
 //   local_services.json    how the local ad network behaves (fill, latency, ...)
 //   remote_config.json     what the local remote configuration serves
+//   models/                the 3D models (GameModels.h)
 //
 // Every fault is reported with the file and the entry at fault; nothing is
 // guessed.
@@ -17,6 +18,7 @@
 #include "platform/services/ServiceSettings.h"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,6 +64,8 @@ struct LocalAdBehaviour {
     long long appOpenValueMicros = 4000;
 };
 
+struct GameModels;
+
 struct GameAssets {
     std::filesystem::path dir;
     std::vector<ItemEntry> items;
@@ -71,6 +75,9 @@ struct GameAssets {
     SceneSettings scene;
     std::optional<engine::ServiceSettings> services; // the vendors' settings
     LocalAdBehaviour localAds;
+    // The 3D models of models/ (GameModels.h); a file that cannot be used
+    // is one of models->faults, never a failure of the whole folder.
+    std::shared_ptr<const GameModels> models;
 };
 
 engine::Result<LocalAdBehaviour> parseLocalServices(const std::string& text, const std::string& file);

@@ -1,5 +1,6 @@
 #include "headless/Runner.h"
 
+#include "game/GameModels.h"
 #include "game/GameScene.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/PlayerController.h"
@@ -123,6 +124,8 @@ engine::Result<void> Runner::start() {
     auto assets = game::loadGameAssets(_options.assetsDir);
     if (!assets) return assets.error();
     _assets = std::move(*assets);
+    // A model that cannot be used is told once; the game goes on with a box.
+    for (const std::string& fault : _assets.models->faults) std::cerr << "iron-idle: " << fault << "\n";
     if (auto r = openSave(); !r) return r;
     return startRun();
 }

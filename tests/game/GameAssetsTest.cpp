@@ -67,7 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "items.json: item 1: \"name\" must not be empty"},
         BadCatalogue{withSecond(R"({"id":1,"name":"B","model":"spoon","image":"b","muscleGain":1,"liftSpeed":0,"cost":5})"),
                      "items.json: item 1: \"model\" \"spoon\" is not a known model kind (dumbbell, kettlebell, "
-                     "medicine_ball, plate, barbell, sandbag, tyre, anvil, stone, log, girder, golden_barbell)"}), testsupport::CaseName());
+                     "medicine_ball, plate, barbell, sandbag, tyre, anvil, stone, log, girder, golden_barbell, "
+                     "pink_dumbbell, steel_dumbbell, heavy_kettlebell, short_barbell, olympic_barbell, giant_plate)"}),
+    testsupport::CaseName());
 
 TEST(ItemCatalogue, NotJsonNamesTheFile) {
     auto r = game::parseItemCatalogue("[{", "items.json");

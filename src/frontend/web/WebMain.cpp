@@ -33,6 +33,7 @@
 #include "frontend/web/portable/WebRemoteConfig.h"
 #include "core/SavedProgress.h"
 #include "game/GameAssets.h"
+#include "game/GameModels.h"
 #include "game/GameScene.h"
 #include "headless/GameState.h"
 #include "platform/Engine.h"
@@ -48,6 +49,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -159,6 +161,8 @@ void WebShell::start() {
         return;
     }
     _assets = std::move(*assets);
+    // A model that cannot be used is told once; the game goes on with a box.
+    for (const std::string& fault : _assets.models->faults) std::fprintf(stderr, "iron-idle: %s\n", fault.c_str());
     // Only a damaged save is offered to be set aside; one the storage failed
     // to hand over may be whole.
     bool damaged = false;

@@ -1,0 +1,49 @@
+#pragma once
+// The game's 3D models, read from assets/models/ (glTF binaries made by
+// art/generate.py):
+//
+//   male.glb, female.glb   the two lifters (skinned, with the muscle morph
+//                          target on their "Body" and "Clothes" meshes)
+//   gym.glb                the room and its props
+//   items/<model>.glb      one per item model of items.json
+//
+// A missing or damaged file never stops the game: it is reported once (the
+// file and what is wrong) and a plain box of about the right size stands
+// in for it, so the gap shows instead of vanishing.
+
+#include "game/GameAssets.h"
+#include "platform/Model.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace game {
+
+// The names of the meshes that carry the muscle shape, and the shape's name.
+inline const std::vector<std::string> MUSCLE_MESHES = {"Body", "Clothes"};
+inline const std::string MUSCLE_TARGET = "muscle";
+
+struct GameModels {
+    std::map<std::string, std::shared_ptr<const engine::Model>, std::less<>> byName; // "male", "gym", an item's model
+    std::vector<std::string> faults; // one message per file that could not be used
+
+    // The model of that name; the plain box when the name is unknown.
+    const engine::Model& get(std::string_view name) const;
+    // True when `name` is a plain box standing in for a file.
+    bool isStandIn(std::string_view name) const;
+
+private:
+    friend GameModels loadGameModels(const std::filesystem::path&, const std::vector<ItemEntry>&);
+    std::vector<std::string> _standIns;
+};
+
+// The file a model of that name is read from, under the assets folder.
+std::filesystem::path modelFile(const std::filesystem::path& assetsDir, const std::string& name);
+
+// Reads the lifters, the gym and one model per item model of `items`.
+GameModels loadGameModels(const std::filesystem::path& assetsDir, const std::vector<ItemEntry>& items);
+
+} // namespace game

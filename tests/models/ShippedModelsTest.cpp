@@ -1,0 +1,301 @@
+// The shipped models as the game reads them: the two lifters' skins, muscle
+// shapes and clips, one model per item, and the gym.
+#include "core/CONSTANT.h"
+#include "core/CharacterAnimation.h"
+#include "game/GameAssets.h"
+#include "game/GameModels.h"
+#include "platform/Model.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <tuple>
+
+namespace {
+
+using engine::Model;
+
+std::filesystem::path shippedAssets() {
+    const char* src = std::getenv("IRON_SOURCE_DIR");
+    return std::filesystem::path(src ? src : ".") / "assets";
+}
+
+const game::GameAssets& assets() {
+    static const game::GameAssets a = [] {
+        auto loaded = game::loadGameAssets(shippedAssets());
+        if (!loaded) ADD_FAILURE() << loaded.error().message;
+        return loaded ? std::move(*loaded) : game::GameAssets{};
+    }();
+    return a;
+}
+
+const Model& model(const std::string& name) {
+    EXPECT_TRUE(assets().models) << "the assets did not load";
+    return assets().models->get(name);
+}
+
+// Every vertex of the meshes named `meshes` in the model's space at rest,
+// with the morph target `target` at `weight` (0..1).
+std::vector<glm::vec3> skinnedVertices(const Model& m, const std::vector<std::string>& meshes, float weight) {
+    const auto world = m.restWorldMatrices();
+    std::vector<glm::mat4> joints;
+    for (std::size_t j = 0; j < m.skins.front().joints.size(); ++j)
+        joints.push_back(world[m.skins.front().joints[j]] * m.skins.front().inverseBindMatrices[j]);
+    std::vector<glm::vec3> out;
+    for (const auto& node : m.nodes) {
+        if (node.mesh < 0) continue;
+        const auto& mesh = m.meshes[node.mesh];
+        if (std::find(meshes.begin(), meshes.end(), mesh.name) == meshes.end()) continue;
+        const int t = mesh.morphIndex(game::MUSCLE_TARGET);
+        for (const auto& p : mesh.primitives)
+            for (std::size_t v = 0; v < p.vertices.size(); ++v) {
+                glm::vec3 pos = p.vertices[v].position;
+                if (t >= 0) pos += p.morphs[t].positionOffsets[v] * weight;
+                glm::mat4 skin(0.0f);
+                for (int k = 0; k < 4; ++k) skin += joints[p.vertices[v].joints[k]] * p.vertices[v].weights[k];
+                out.emplace_back(skin * glm::vec4(pos, 1.0f));
+            }
+    }
+    return out;
+}
+
+// The widest |x| of the vertices between the heights lo and hi (fractions
+// of the body's height): the silhouette's half-width in that band.
+float halfWidth(const std::vector<glm::vec3>& verts, float height, float lo, float hi) {
+    float w = 0.0f;
+    for (const auto& v : verts)
+        if (v.y >= lo * height && v.y <= hi * height) w = std::max(w, std::fabs(v.x));
+    return w;
+}
+
+class LifterModelTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(LifterModelTest, IsOneSkinnedBodyWithTheMuscleShapeOnTwoMeshes) {
+    const Model& m = model(GetParam());
+    ASSERT_FALSE(assets().models->isStandIn(GetParam()));
+    ASSERT_EQ(m.skins.size(), 1u);
+    for (const std::string& name : game::MUSCLE_MESHES) {
+        const engine::ModelMesh* mesh = m.findMesh(name);
+        ASSERT_NE(mesh, nullptr) << name;
+        EXPECT_TRUE(mesh->skinned) << name;
+        ASSERT_EQ(mesh->morphTargets, std::vector<std::string>{game::MUSCLE_TARGET}) << name;
+        // the shape moves the mesh, and by a few centimetres at most
+        float most = 0.0f;
+        for (const auto& p : mesh->primitives)
+            for (const auto& d : p.morphs[0].positionOffsets) most = std::max(most, glm::length(d));
+        EXPECT_GT(most, 0.03f) << name;
+        EXPECT_LT(most, 0.12f) << name;
+    }
+    const engine::ModelMesh* details = m.findMesh("Details");
+    ASSERT_NE(details, nullptr);
+    EXPECT_TRUE(details->skinned);
+    // The skin is one closed surface: every edge of the body mesh is shared
+    // by exactly two triangles, so no part comes apart at a joint.
+    const auto& body = m.findMesh("Body")->primitives;
+    ASSERT_EQ(body.size(), 1u);
+    std::map<std::pair<glm::vec3, glm::vec3>, int, bool (*)(const std::pair<glm::vec3, glm::vec3>&,
+                                                            const std::pair<glm::vec3, glm::vec3>&)>
+        edges([](const auto& a, const auto& b) {
+            auto key = [](const std::pair<glm::vec3, glm::vec3>& e) {
+                return std::tuple(e.first.x, e.first.y, e.first.z, e.second.x, e.second.y, e.second.z);
+            };
+            return key(a) < key(b);
+        });
+    const auto& prim = body.front();
+    for (std::size_t t = 0; t + 2 < prim.indices.size(); t += 3)
+        for (int k = 0; k < 3; ++k) {
+            glm::vec3 a = prim.vertices[prim.indices[t + k]].position;
+            glm::vec3 b = prim.vertices[prim.indices[t + (k + 1) % 3]].position;
+            if (std::tie(a.x, a.y, a.z) > std::tie(b.x, b.y, b.z)) std::swap(a, b);
+            ++edges[{a, b}];
+        }
+    int open = 0;
+    for (const auto& [e, n] : edges) open += n != 2;
+    EXPECT_EQ(open, 0) << "edges of the body not shared by two triangles";
+}
+
+TEST_P(LifterModelTest, CarriesTheBonesTheAnimationsAndTheHandsNeed) {
+    const Model& m = model(GetParam());
+    ASSERT_EQ(m.skins.size(), 1u);
+    std::set<std::string> joints;
+    for (int j : m.skins.front().joints) joints.insert(m.nodes[j].name);
+    for (const std::string& bone : {CharacterAnimation::SPINE, CharacterAnimation::UPPER_ARM_L, CharacterAnimation::LOWER_ARM_L,
+                                    CharacterAnimation::UPPER_ARM_R, CharacterAnimation::LOWER_ARM_R, std::string("Hand_L"),
+                                    std::string("Hand_R"), std::string("Head")})
+        EXPECT_TRUE(joints.count(bone)) << bone;
+    // every part is weighted: no joint the exporter adds for unweighted vertices
+    EXPECT_FALSE(joints.count("neutral_bone"));
+    // the left hand is on the +X side, the right on -X, both near hip height
+    const auto world = m.restWorldMatrices();
+    const glm::vec3 left(world[m.findNode("Hand_L")][3]), right(world[m.findNode("Hand_R")][3]);
+    EXPECT_GT(left.x, 0.2f);
+    EXPECT_LT(right.x, -0.2f);
+    const float height = m.restBounds().max().y;
+    EXPECT_NEAR(left.y / height, 0.5f, 0.12f);
+}
+
+TEST_P(LifterModelTest, HasTheIdleAndEveryLiftAtTheLengthsThePacingRelyOn) {
+    const Model& m = model(GetParam());
+    const engine::AnimationClip* idle = m.findClip(CONSTANT::IDLE);
+    ASSERT_NE(idle, nullptr);
+    EXPECT_NEAR(idle->duration(), CharacterAnimation::IDLE_SECONDS, 1e-4f);
+    for (const auto& [stem, side] : {std::pair{CONSTANT::LIFT_L, std::string("_L")}, std::pair{CONSTANT::LIFT_R, std::string("_R")}})
+        for (int variant = 1; variant <= 3; ++variant) {
+            const std::string name = stem + std::to_string(variant);
+            const engine::AnimationClip* clip = m.findClip(name);
+            ASSERT_NE(clip, nullptr) << name;
+            EXPECT_NEAR(clip->duration(), CharacterAnimation::liftSeconds(variant), 1e-4f) << name;
+            // a lift moves one arm only, from rest and back to rest
+            for (const std::string& track : clip->trackNames()) {
+                EXPECT_NE(track.find(side), std::string::npos) << name << " moves " << track;
+                const glm::quat start = *clip->sample(track, 0.0f), end = *clip->sample(track, clip->duration());
+                EXPECT_GT(std::fabs(glm::dot(start, end)), 0.9999f) << name << " " << track;
+            }
+            const std::string upper = "UpperArm" + side, lower = "LowerArm" + side;
+            const glm::quat top = *clip->sample(upper, clip->duration() / 2);
+            const glm::quat low = *clip->sample(lower, clip->duration() / 2);
+            const glm::quat rest = *clip->sample(upper, 0.0f);
+            const float turn = std::max(glm::angle(top * glm::inverse(rest)),
+                                        glm::angle(low * glm::inverse(*clip->sample(lower, 0.0f))));
+            EXPECT_GT(glm::degrees(turn), 45.0f) << name << " hardly moves";
+        }
+}
+
+TEST_P(LifterModelTest, MuscleWidensShouldersAndArmsMostThenThighs) {
+    const Model& m = model(GetParam());
+    const float height = m.restBounds().max().y;
+    const auto thin = skinnedVertices(m, game::MUSCLE_MESHES, 0.0f);
+    const auto bulky = skinnedVertices(m, game::MUSCLE_MESHES, 1.0f);
+    // shoulders and upper arms: 62% to 80% of the height
+    const float shoulderGain = halfWidth(bulky, height, 0.62f, 0.8f) - halfWidth(thin, height, 0.62f, 0.8f);
+    EXPECT_GT(shoulderGain, 0.02f);
+    // the thighs swell too, while the waist keeps its width
+    const float thighGain = halfWidth(bulky, height, 0.3f, 0.42f) - halfWidth(thin, height, 0.3f, 0.42f);
+    EXPECT_GT(thighGain, 0.005f);
+    EXPECT_LT(thighGain, shoulderGain);
+    // and the height hardly changes
+    EXPECT_NEAR(m.restBounds(1.0f).max().y, m.restBounds(0.0f).max().y, 0.02f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lifters, LifterModelTest, ::testing::Values("male", "female"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+TEST(LifterModels, MaleAndFemaleDiffer) {
+    const Model& male = model("male");
+    const Model& female = model("female");
+    const auto bm = male.restBounds(), bf = female.restBounds();
+    // the design's heights: 1.8 and 1.7 metres, feet on the floor
+    EXPECT_NEAR(bm.max().y, 1.8f, 0.06f);
+    EXPECT_NEAR(bf.max().y, 1.7f, 0.06f);
+    EXPECT_NEAR(bm.min().y, 0.0f, 0.02f);
+    EXPECT_NEAR(bf.min().y, 0.0f, 0.02f);
+    const float hm = bm.max().y, hf = bf.max().y;
+    const auto m0 = skinnedVertices(male, {"Body"}, 0.0f), f0 = skinnedVertices(female, {"Body"}, 0.0f);
+    // broader shoulders on him, relative to the height
+    EXPECT_GT(halfWidth(m0, hm, 0.7f, 0.8f) / hm, halfWidth(f0, hf, 0.7f, 0.8f) / hf + 0.005f);
+    // her hair has a ponytail: the head reaches further back
+    EXPECT_NE(male.findMesh("Details")->triangleCount(), female.findMesh("Details")->triangleCount());
+    // their shirts differ in colour
+    auto shirt = [](const Model& m) { return m.materials[m.findMesh("Clothes")->primitives.front().material].baseColour; };
+    EXPECT_GT(glm::length(shirt(male) - shirt(female)), 0.2f);
+}
+
+class ItemModelTest : public ::testing::TestWithParam<game::ItemEntry> {};
+
+TEST_P(ItemModelTest, HasAModelOfItsOwnWithTheGripAtTheOrigin) {
+    const game::ItemEntry& item = GetParam();
+    ASSERT_FALSE(assets().models->isStandIn(item.model)) << item.model;
+    const Model& m = model(item.model);
+    const engine::Bounds b = m.restBounds();
+    EXPECT_TRUE(b.contains(glm::vec3(0.0f)) || glm::length(b.center) < 0.3f) << item.name;
+    EXPECT_GT(std::max({b.size().x, b.size().y, b.size().z}), 0.1f) << item.name;
+    EXPECT_LT(std::max({b.size().x, b.size().y, b.size().z}), 2.0f) << item.name;
+    // no other item shares this model
+    int sharing = 0;
+    for (const auto& other : assets().items) sharing += other.model == item.model;
+    EXPECT_EQ(sharing, 1) << item.name;
+}
+
+std::vector<game::ItemEntry> shippedItems() { return assets().items; }
+
+} // namespace
+
+namespace game {
+void PrintTo(const ItemEntry& e, std::ostream* os) { *os << e.name; }
+} // namespace game
+
+namespace {
+
+struct ItemName {
+    std::string operator()(const ::testing::TestParamInfo<game::ItemEntry>& info) const { return info.param.model; }
+};
+
+INSTANTIATE_TEST_SUITE_P(Items, ItemModelTest, ::testing::ValuesIn(shippedItems()), ItemName{});
+
+// The average colour of a model's surfaces, weighted by their area, and
+// how much of it is metal.
+std::pair<glm::vec3, float> look(const Model& m) {
+    glm::vec3 sum(0.0f);
+    float metal = 0.0f, n = 0.0f;
+    for (const auto& mesh : m.meshes)
+        for (const auto& p : mesh.primitives) {
+            const auto& mat = m.materials.at(p.material);
+            float t = 0.0f; // the surface's area
+            for (std::size_t i = 0; i + 2 < p.indices.size(); i += 3) {
+                const glm::vec3 a = p.vertices[p.indices[i]].position, b = p.vertices[p.indices[i + 1]].position,
+                                c = p.vertices[p.indices[i + 2]].position;
+                t += glm::length(glm::cross(b - a, c - a)) * 0.5f;
+            }
+            sum += glm::vec3(mat.baseColour) * t;
+            metal += mat.metallic * t;
+            n += t;
+        }
+    return {sum / n, metal / n};
+}
+
+TEST(ItemModels, TheSteelDumbbellIsSteelAndTheGoldenBarbellGold) {
+    const auto [pink, pinkMetal] = look(model("pink_dumbbell"));
+    const auto [steel, steelMetal] = look(model("steel_dumbbell"));
+    const auto [gold, goldMetal] = look(model("golden_barbell"));
+    // steel: grey and metallic; pink: red above blue above green
+    EXPECT_GT(steelMetal, 0.8f);
+    EXPECT_LT(std::fabs(steel.r - steel.b), 0.1f);
+    EXPECT_GT(pink.r, pink.g + 0.2f);
+    EXPECT_GT(glm::length(pink - steel), 0.2f);
+    // gold: metallic, red above green well above blue
+    EXPECT_GT(goldMetal, 0.8f);
+    EXPECT_GT(gold.r, gold.g);
+    EXPECT_GT(gold.g, gold.b + 0.2f);
+}
+
+TEST(GymModel, FramesTheLifterWithFloorWallsAndPropsOfKnownSize) {
+    ASSERT_FALSE(assets().models->isStandIn("gym"));
+    const Model& gym = model("gym");
+    const engine::Bounds b = gym.restBounds();
+    // The floor's top is at y = 0 and reaches well around the lifter; the
+    // room is tall and wide, so a grown lifter seen from far still has it behind.
+    EXPECT_LT(b.min().y, 0.0f);
+    EXPECT_GT(b.size().x, 40.0f);
+    EXPECT_GT(b.max().y, 30.0f);
+    // the back wall stands behind the lifter, who faces -Z
+    EXPECT_GT(b.max().z, 3.0f);
+    EXPECT_GT(gym.triangleCount(), 1000u);
+    EXPECT_LT(gym.triangleCount(), 30000u);
+}
+
+TEST(ShippedModels, StayWithinAPhonesBudget) {
+    std::uintmax_t bytes = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(shippedAssets() / "models"))
+        if (e.is_regular_file()) bytes += e.file_size();
+    EXPECT_LT(bytes, 3u * 1024u * 1024u);
+    // a frame's lifter, gym and a held item in both hands
+    const std::size_t triangles = model("male").triangleCount() + model("gym").triangleCount() +
+                                  2 * model("olympic_barbell").triangleCount();
+    EXPECT_LT(triangles, 80000u);
+}
+
+} // namespace
