@@ -2,8 +2,8 @@
 
 #include "core/NumberFormat.h"
 #include "gameplay/GameManager.h"
-#include "gameplay/itemInBag.h"
 #include "gameplay/ItemManager.h"
+#include "gameplay/itemInBag.h"
 #include "platform/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"

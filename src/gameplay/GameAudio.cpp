@@ -5,8 +5,8 @@
 #include "gameplay/OfferController.h"
 #include "gameplay/PlayerController.h"
 #include "gameplay/UIManager.h"
-#include "platform/audio/AudioSystem.h"
 #include "platform/Engine.h"
+#include "platform/audio/AudioSystem.h"
 #include "services/AdManager.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "gameplay/GameManager.h"
 
-#include "core/iconMuscleFly.h"
 #include "core/ObjectPooling.h"
 #include "core/SavedProgress.h"
+#include "core/iconMuscleFly.h"
 #include "gameplay/ItemManager.h"
 #include "gameplay/OfferController.h"
 #include "gameplay/PlayerController.h"

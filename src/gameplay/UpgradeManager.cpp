@@ -1,7 +1,7 @@
 #include "gameplay/UpgradeManager.h"
 
-#include "gameplay/itemUpgrade.h"
 #include "gameplay/OfferController.h"
+#include "gameplay/itemUpgrade.h"
 #include "platform/Engine.h"
 #include "platform/ui/Text.h"
 

@@ -2,9 +2,9 @@
 
 #include "gameplay/GameManager.h"
 #include "gameplay/ItemManager.h"
-#include "gameplay/itemUpgrade.h"
 #include "gameplay/OfferController.h"
 #include "gameplay/UpgradeManager.h"
+#include "gameplay/itemUpgrade.h"
 #include "headless/ProgramOptions.h"
 #include "headless/Runner.h"
 

@@ -7,9 +7,9 @@
 #include "gameplay/OfferController.h"
 #include "headless/Runner.h"
 #include "headless/Script.h"
+#include "platform/Preferences.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/RecordingAudioDevice.h"
-#include "platform/Preferences.h"
 #include "services/AdManager.h"
 #include "support/TempDir.h"
 

@@ -1,15 +1,14 @@
 #include "CoreScene.h"
 
+#include "game/screens/Screens.h"
 #include "gameplay/ItemManager.h"
-#include "gameplay/itemUpgrade.h"
 #include "gameplay/OfferController.h"
 #include "gameplay/UIManager.h"
 #include "gameplay/UpgradeManager.h"
-#include "platform/BoxCollider.h"
+#include "gameplay/itemUpgrade.h"
 #include "platform/Camera.h"
 #include "platform/MeshRenderer.h"
 #include "platform/services/LocalAdNetwork.h"
-#include "platform/SkinnedMeshRenderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -200,42 +199,10 @@ CoreScene::CoreScene() {
 CoreScene::~CoreScene() = default;
 
 PlayerController& CoreScene::buildPlayer(engine::AnimatorControllerRef animation) {
-    engine::Object& root = engine.createObject("Player");
-    engine::Object& body = root.createChild("Avatar");
-    body.setPosition(glm::vec3(0.0f, 0.0f, 3.0f));
-    body.addComponentWith<engine::Animator>(
-        [&](engine::Animator& a) { a.setController(animation ? animation : CharacterAnimation::build()); });
-    body.addComponent<AnimController>();
-    body.addComponent<engine::BoxCollider>().size = glm::vec3(0.6f, 1.8f, 0.4f);
-
-    std::vector<engine::Handle<engine::SkinnedMeshRenderer>> meshes;
-    for (const char* name : {"Body", "Clothes"}) {
-        auto& mesh = body.createChild(name).addComponent<engine::SkinnedMeshRenderer>();
-        mesh.setBlendShapeCount(1);
-        meshes.emplace_back(mesh);
-    }
-    engine::Object& spine = body.createChild(CharacterAnimation::SPINE);
-    auto arm = [&](const std::string& upper, const std::string& lower, float side) -> engine::Object& {
-        engine::Object& u = spine.createChild(upper);
-        u.setLocalPosition(glm::vec3(side * 0.25f, 1.4f, 0.0f));
-        engine::Object& l = u.createChild(lower);
-        l.setLocalPosition(glm::vec3(0.0f, -0.3f, 0.0f));
-        engine::Object& h = l.createChild(side > 0 ? "Hand_L" : "Hand_R");
-        h.setLocalPosition(glm::vec3(0.0f, -0.3f, 0.0f));
-        return h;
-    };
-    engine::Object& handL = arm(CharacterAnimation::UPPER_ARM_L, CharacterAnimation::LOWER_ARM_L, 1.0f);
-    engine::Object& handR = arm(CharacterAnimation::UPPER_ARM_R, CharacterAnimation::LOWER_ARM_R, -1.0f);
-    auto& head = spine.createChild("Head").addComponent<engine::MeshRenderer>();
-    head.object().setLocalPosition(glm::vec3(0.0f, 1.7f, 0.0f));
-
-    player = &root.addComponentWith<PlayerController>([&](PlayerController& p) {
-        p._avatar = engine::Handle<engine::Object>(body);
-        p._leftHand = engine::Handle<engine::Object>(handL);
-        p._rightHand = engine::Handle<engine::Object>(handR);
-        p._playerHead = engine::Handle<engine::Renderer>(static_cast<engine::Renderer*>(&head));
-        p._blendShapes = meshes;
-    });
+    // The game's own character, as its world builder makes it.
+    engine::Object& world = engine.createObject("World");
+    player = &game::buildCharacter(world, "Player", {"male", 0.26f, 1.8f},
+                                   animation ? animation : CharacterAnimation::build());
     return *player;
 }
 

@@ -4,10 +4,10 @@
 
 #include "gameplay/GameManager.h"
 #include "gameplay/ItemManager.h"
-#include "gameplay/itemUpgrade.h"
 #include "gameplay/OfferController.h"
 #include "gameplay/PlayerController.h"
 #include "gameplay/UpgradeManager.h"
+#include "gameplay/itemUpgrade.h"
 #include "headless/Bot.h"
 #include "headless/Runner.h"
 #include "headless/Script.h"

@@ -3,9 +3,9 @@
 #include "ProgressionScene.h"
 
 #include "gameplay/BagManager.h"
-#include "gameplay/itemInBag.h"
 #include "gameplay/ItemManager.h"
 #include "gameplay/PlayerController.h"
+#include "gameplay/itemInBag.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -46,7 +46,7 @@ TEST_F(BagManagerTest, FreshInstallShowsItemZeroEquippedAndTheRestLocked) {
     EXPECT_EQ(background(0), "cell_equipped");
     EXPECT_TRUE(cell(0)._iconItem->object().activeSelf());
     for (int i = 1; i < 12; ++i) {
-        EXPECT_EQ(background(i), "cell_locked") << i;
+        EXPECT_EQ(background(i), "cell_lock") << i;
         EXPECT_FALSE(cell(i)._iconItem->object().activeSelf()) << i;
         EXPECT_FALSE(statusShown(i)) << i;
         EXPECT_EQ(cell(i)._nameText->text, "Item " + std::to_string(i)) << "the name shows in every state";
@@ -104,7 +104,7 @@ TEST_F(BagManagerTest, BuyFromTwoPlacesAheadBuysTheNextItemInOrder) {
     EXPECT_EQ(s.items->currentItemIndex(), 1);
     EXPECT_FLOAT_EQ(s.money(), 9900.0f) << "at the next item's own cost";
     EXPECT_EQ(status(1), "EQUIPPED");
-    EXPECT_EQ(background(2), "cell_locked");
+    EXPECT_EQ(background(2), "cell_lock");
     EXPECT_TRUE(highlighted(1)) << "the rebuild selects the item in use";
     EXPECT_FALSE(highlighted(2));
     EXPECT_EQ(s.bagFunctionText->text, "EQUIPPED");

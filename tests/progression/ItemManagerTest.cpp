@@ -4,9 +4,9 @@
 #include "ProgressionScene.h"
 
 #include "gameplay/GameManager.h"
-#include "gameplay/itemConfig.h"
 #include "gameplay/ItemManager.h"
 #include "gameplay/PlayerController.h"
+#include "gameplay/itemConfig.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "support/CaseName.h"

@@ -1,15 +1,16 @@
 #include "ProgressionScene.h"
 
+#include "game/screens/Screens.h"
 #include "gameplay/BagManager.h"
 #include "gameplay/GameManager.h"
-#include "gameplay/itemConfig.h"
-#include "gameplay/itemInBag.h"
 #include "gameplay/ItemManager.h"
-#include "gameplay/itemUpgrade.h"
 #include "gameplay/OfferController.h"
 #include "gameplay/PlayerController.h"
 #include "gameplay/UIManager.h"
 #include "gameplay/UpgradeManager.h"
+#include "gameplay/itemConfig.h"
+#include "gameplay/itemInBag.h"
+#include "gameplay/itemUpgrade.h"
 #include "platform/Camera.h"
 #include "platform/MeshRenderer.h"
 #include "platform/SkinnedMeshRenderer.h"
@@ -181,28 +182,9 @@ void ProgressionScene::build(const UpgradeTables& tables) {
         o._textAfKDes = engine::Handle<engine::Text>(afkText);
     });
 
-    // The bag: a closed screen, its grid and details, and the cell template.
-    _cellTemplate = engine::makeTemplate("Cell");
-    {
-        engine::Object& cell = _cellTemplate->root();
-        engine::Image& bg = cell.addComponent<engine::Image>();
-        cell.addComponent<engine::Button>();
-        engine::Image& icon = addImage(cell, "Icon");
-        engine::Image& selected = addImage(cell, "Selected");
-        selected.object().setActive(false);
-        engine::Text& status = addText(cell.createChild("StatusBadge"), "Status");
-        engine::Text& name = addText(cell, "Name");
-        cell.addComponentWith<itemInBag>([&](itemInBag& c) {
-            c._bgItem = engine::Handle<engine::Image>(bg);
-            c._iconItem = engine::Handle<engine::Image>(icon);
-            c._selectedItem = engine::Handle<engine::Image>(selected);
-            c._statusText = engine::Handle<engine::Text>(status);
-            c._nameText = engine::Handle<engine::Text>(name);
-            c._ownedSprite = engine::makeSprite("cell_owned");
-            c._equipedSprite = engine::makeSprite("cell_equipped");
-            c._lockSprite = engine::makeSprite("cell_locked");
-        });
-    }
+    // The bag: a closed screen, its grid and details, and the game's own
+    // cell template.
+    _cellTemplate = game::bagCellTemplate();
     bagScreen = &hud.createChild("Bag");
     bagScreen->setActive(false);
     bagGrid = &bagScreen->createChild("Grid");

@@ -4,9 +4,9 @@
 #include "ProgressionScene.h"
 
 #include "gameplay/GameManager.h"
-#include "gameplay/itemUpgrade.h"
 #include "gameplay/OfferController.h"
 #include "gameplay/UpgradeManager.h"
+#include "gameplay/itemUpgrade.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 

@@ -10,8 +10,6 @@ namespace game {
 using namespace parts;
 namespace n = names;
 
-namespace {
-
 engine::TemplateRef bagCellTemplate() {
     auto t = engine::makeTemplate("BagCell");
     Object& root = t->root();
@@ -44,8 +42,6 @@ engine::TemplateRef bagCellTemplate() {
     });
     return t;
 }
-
-} // namespace
 
 engine::Button& buildBag(ScreenContext& c, engine::Button& opener) {
     const vec2 screen = c.screen;

@@ -3,11 +3,11 @@
 #include "game/screens/SceneParts.h"
 #include "game/screens/Screens.h"
 #include "gameplay/GameManager.h"
-#include "gameplay/itemConfig.h"
 #include "gameplay/ItemManager.h"
 #include "gameplay/OfferController.h"
 #include "gameplay/UIManager.h"
 #include "gameplay/UpgradeManager.h"
+#include "gameplay/itemConfig.h"
 #include "platform/ui/UIElement.h"
 
 namespace game {

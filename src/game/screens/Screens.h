@@ -6,12 +6,12 @@
 //
 //   builder            | file               | what it makes
 //   buildManagers      | Managers.cpp       | the "Managers" root with every manager
-//   buildWorld         | World.cpp          | the gym, the camera rig, both characters
+//   buildWorld         | World.cpp          | the gym, the camera rig, both characters (buildCharacter)
 //   buildItemCatalogue | World.cpp          | the catalogue's items and their models
 //   buildCanvas        | Hud.cpp            | the UI root
 //   buildHud           | Hud.cpp            | GamePlayUI: top bar, gauge, offer, upgrade and bag buttons, items, buy, sell, lift
 //   buildUpgradePanel  | UpgradePanel.cpp   | UpgradePanel with its three rows
-//   buildBag           | Bag.cpp            | BagScreen, its grid and cell template
+//   buildBag           | Bag.cpp            | BagScreen, its grid and cell template (bagCellTemplate)
 //   buildOfferPopups   | OfferPopups.cpp    | the three offer pop-ups and the better-weight pop-up
 //   buildNoticePopups  | NoticePopups.cpp   | no internet, no video
 //   buildOfflinePopup  | OfflinePopup.cpp   | the offline earnings pop-up
@@ -21,9 +21,13 @@
 //   buildSettingsPanel | SettingsPanel.cpp  | the gear, the settings panel, the game's sound
 
 #include "game/GameAssets.h"
+#include "platform/AnimatorController.h"
 #include "platform/Engine.h"
+#include "platform/Template.h"
 
 #include <glm/vec2.hpp>
+
+#include <string>
 
 class AdManager;
 class GameManager;
@@ -59,6 +63,16 @@ struct Characters {
     PlayerController& female;
 };
 Characters buildWorld(engine::Engine& engine, const SceneSettings& settings, GameManager& game);
+// One character under `parent`: the body root "Avatar" with its collider,
+// animation player and two body meshes, the arm chain the lift clips pose
+// (Spine > UpperArm > LowerArm > Hand), the head.
+struct BodyShape {
+    const char* prefix; // mesh kind prefix: "male" or "female"
+    float shoulder;     // half the shoulder width
+    float height;       // overall height of the model at scale 1
+};
+PlayerController& buildCharacter(engine::Object& parent, const std::string& name, const BodyShape& shape,
+                                 const engine::AnimatorControllerRef& animation);
 void buildItemCatalogue(const GameAssets& assets, ItemManager& items);
 
 // What every screen of the canvas builds on.
@@ -91,6 +105,9 @@ void buildUpgradePanel(ScreenContext& c, engine::Button& opener);
 // `opener` (the HUD's BAG button) shows the bag. Answers the bag's buy/equip
 // button, which the tutorial points at.
 engine::Button& buildBag(ScreenContext& c, engine::Button& opener);
+// One cell of the bag (an itemInBag with its background, icon, highlight,
+// status badge and name), which the bag copies once per catalogue item.
+engine::TemplateRef bagCellTemplate();
 void buildOfferPopups(ScreenContext& c);
 void buildNoticePopups(ScreenContext& c);
 void buildOfflinePopup(ScreenContext& c);

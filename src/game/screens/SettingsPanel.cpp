@@ -5,6 +5,7 @@
 #include "game/GameScene.h"
 #include "game/screens/SceneParts.h"
 #include "gameplay/GameAudio.h"
+#include "platform/UIOpenCloseAnimation.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/RecordingAudioDevice.h"
 #include "platform/audio/SoundFile.h"
@@ -13,7 +14,6 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UIAnchor.h"
 #include "platform/ui/UIElement.h"
-#include "platform/UIOpenCloseAnimation.h"
 #include "screens/SettingsController.h"
 #include "screens/TweenAutoStart.h"
 

@@ -1,8 +1,8 @@
 #include "game/SceneNames.h"
 #include "game/screens/SceneParts.h"
 #include "game/screens/Screens.h"
-#include "gameplay/itemUpgrade.h"
 #include "gameplay/UpgradeManager.h"
+#include "gameplay/itemUpgrade.h"
 
 namespace game {
 

@@ -25,11 +25,30 @@ namespace n = names;
 
 namespace {
 
-struct BodyShape {
-    const char* prefix; // mesh kind prefix: "male" or "female"
-    float shoulder;     // half the shoulder width
-    float height;       // overall height of the model at scale 1
-};
+
+engine::TemplateRef itemModel(const std::string& kind) {
+    auto t = engine::makeTemplate("Item_" + kind);
+    auto& r = t->root().addComponent<engine::MeshRenderer>();
+    r.mesh = kind;
+    r.localBounds = engine::Bounds{{0.0f, 0.0f, 0.0f}, {0.2f, 0.1f, 0.1f}};
+    return t;
+}
+
+std::shared_ptr<itemData> makeItem(const ItemEntry& e, std::map<std::string, engine::TemplateRef>& models) {
+    auto d = std::make_shared<itemData>();
+    d->ID = e.id;
+    d->muscleGain = e.muscleGain;
+    d->liftSpeed = e.liftSpeed;
+    auto& m = models[e.model];
+    if (!m) m = itemModel(e.model);
+    d->model = m;
+    d->image = parts::sprite(e.image);
+    d->name = e.name;
+    d->cost = e.cost;
+    return d;
+}
+
+} // namespace
 
 PlayerController& buildCharacter(Object& parent, const std::string& name, const BodyShape& shape,
                                  const engine::AnimatorControllerRef& animation) {
@@ -94,30 +113,6 @@ PlayerController& buildCharacter(Object& parent, const std::string& name, const 
         p._blendShapes = {Handle<engine::SkinnedMeshRenderer>(torso), Handle<engine::SkinnedMeshRenderer>(legs)};
     });
 }
-
-engine::TemplateRef itemModel(const std::string& kind) {
-    auto t = engine::makeTemplate("Item_" + kind);
-    auto& r = t->root().addComponent<engine::MeshRenderer>();
-    r.mesh = kind;
-    r.localBounds = engine::Bounds{{0.0f, 0.0f, 0.0f}, {0.2f, 0.1f, 0.1f}};
-    return t;
-}
-
-std::shared_ptr<itemData> makeItem(const ItemEntry& e, std::map<std::string, engine::TemplateRef>& models) {
-    auto d = std::make_shared<itemData>();
-    d->ID = e.id;
-    d->muscleGain = e.muscleGain;
-    d->liftSpeed = e.liftSpeed;
-    auto& m = models[e.model];
-    if (!m) m = itemModel(e.model);
-    d->model = m;
-    d->image = parts::sprite(e.image);
-    d->name = e.name;
-    d->cost = e.cost;
-    return d;
-}
-
-} // namespace
 
 Characters buildWorld(engine::Engine& e, const SceneSettings& s, GameManager& gm) {
     Object& world = e.createObject("World");
