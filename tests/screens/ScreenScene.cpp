@@ -1,16 +1,15 @@
 #include "ScreenScene.h"
 
+#include "core/CharacterAnimation.h"
 #include "core/ObjectPooling.h"
 #include "core/itemData.h"
+#include "game/screens/Screens.h"
 #include "gameplay/ItemManager.h"
 #include "gameplay/OfferController.h"
 #include "gameplay/UIManager.h"
 #include "gameplay/UpgradeManager.h"
 #include "gameplay/itemUpgrade.h"
-#include "platform/BoxCollider.h"
 #include "platform/Camera.h"
-#include "platform/MeshRenderer.h"
-#include "platform/SkinnedMeshRenderer.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIElement.h"
 #include "screens/CameraController.h"
@@ -102,36 +101,15 @@ ScreenScene::ScreenScene() {
     });
 }
 
+// The game's own character, as its world builder makes it, 10 m in front
+// of the camera rig.
 PlayerController& ScreenScene::makeCharacter(const std::string& name, bool active) {
-    engine::Object& root = engine.createObject(name);
-    root.setActive(false);
-    root.setPosition(glm::vec3(0.0f, 0.0f, 10.0f));
-    engine::Object& avatar = root.createChild("avatar");
-    auto& collider = avatar.addComponent<engine::BoxCollider>();
-    collider.center = glm::vec3(0.0f, 1.0f, 0.0f);
-    collider.size = glm::vec3(1.0f, 2.0f, 0.5f);
-    engine::Object& body = avatar.createChild("body");
-    auto& bodyMesh = body.addComponent<engine::SkinnedMeshRenderer>();
-    bodyMesh.setBlendShapeCount(1);
-    bodyMesh.localBounds = engine::Bounds::fromCenterSize(glm::vec3(0.0f, 1.0f, 0.0f), glm::vec3(1.0f, 2.0f, 0.5f));
-    auto& legsMesh = body.createChild("legs").addComponent<engine::SkinnedMeshRenderer>();
-    legsMesh.setBlendShapeCount(1);
-    engine::Object& head = avatar.createChild("head");
-    head.setLocalPosition(glm::vec3(0.0f, 1.8f, 0.0f));
-    auto& headMesh = head.addComponent<engine::MeshRenderer>();
-    headMesh.localBounds = engine::Bounds::fromCenterSize(glm::vec3(0.0f), glm::vec3(0.4f));
-    engine::Object& leftHand = avatar.createChild("left hand");
-    engine::Object& rightHand = avatar.createChild("right hand");
-
-    auto& player = root.addComponentWith<PlayerController>([&](PlayerController& p) {
-        p._avatar = engine::Handle<engine::Object>(avatar);
-        p._leftHand = engine::Handle<engine::Object>(leftHand);
-        p._rightHand = engine::Handle<engine::Object>(rightHand);
-        p._playerHead = engine::Handle<engine::Renderer>(&headMesh);
-        p._blendShapes = {engine::Handle<engine::SkinnedMeshRenderer>(&bodyMesh),
-                          engine::Handle<engine::SkinnedMeshRenderer>(&legsMesh)};
-    });
-    root.setActive(active);
+    engine::Object& world = engine.createObject("World");
+    const game::BodyShape shape = name == "male" ? game::BodyShape{"male", 0.26f, 1.8f}
+                                                 : game::BodyShape{"female", 0.22f, 1.7f};
+    PlayerController& player = game::buildCharacter(world, name, shape, CharacterAnimation::build());
+    player.object().setPosition(glm::vec3(0.0f, 0.0f, 10.0f));
+    player.object().setActive(active);
     return player;
 }
 

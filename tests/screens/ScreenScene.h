@@ -1,7 +1,7 @@
 #pragma once
 // The smallest game scene the screens need: every manager, the camera rig
-// with the main camera under it, the two characters, the HUD's texts and
-// lines, and a two-item catalogue. Fixed 1/60 s frames, the in-memory
+// with the main camera under it, the game's two characters (as its world
+// builder makes them), the HUD's texts and lines, and a three-item catalogue. Fixed 1/60 s frames, the in-memory
 // preference store and a capturing log sink.
 
 #include "gameplay/GameManager.h"
@@ -42,8 +42,7 @@ struct ScreenScene {
     engine::Camera* camera = nullptr;
 
     // Model 0 (male) active, model 1 (female) inactive, as the creation
-    // screen opens. Each has a body root with a collider and two body
-    // meshes, a head renderer and two hands.
+    // screen opens, 10 m in front of the rig: the game's characters.
     PlayerController* models[2] = {nullptr, nullptr};
 
     engine::Text* moneyText = nullptr;
