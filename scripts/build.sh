@@ -8,8 +8,7 @@ flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 if [ "${1:-}" = "--sanitize" ]; then
   shift
   build_dir="$root/build/sanitize"
-  # The benchmarks never run under the sanitizers: they are left out of that build.
-  flags=(-DCMAKE_BUILD_TYPE=Debug -DIRON_SANITIZE=ON -DIRON_BUILD_BENCH=OFF)
+  flags=(-DCMAKE_BUILD_TYPE=Debug -DIRON_SANITIZE=ON)
 fi
 "$root/scripts/setup.sh"
 cmake -S "$root" -B "$build_dir" "${flags[@]}" >&2
