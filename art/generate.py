@@ -418,19 +418,30 @@ def clothes_from(body, b, shirt_mat, shorts_mat):
             return "shorts"
         return None
 
+    # Cut the surface along the hems first (neckline, waist, sleeves, the
+    # shorts' legs), so that the clothes end on clean lines; then keep the
+    # faces whose centre lies under the clothes.
+    planes = [(Vector((0, 0, shirt_top)), Vector((0, 0, 1))), (Vector((0, 0, waist)), Vector((0, 0, 1))),
+              (Vector((0, 0, hem)), Vector((0, 0, 1)))]
+    for i in range(2):
+        planes.append((b.sho[i].lerp(b.elb[i], 0.42), (b.elb[i] - b.sho[i]).normalized()))
+    for co, no in planes:
+        bmesh.ops.bisect_plane(bm, geom=bm.verts[:] + bm.edges[:] + bm.faces[:], plane_co=co, plane_no=no)
     kill = []
     for f in bm.faces:
-        kinds = {region(v.co) for v in f.verts}
-        if len(kinds) != 1 or None in kinds:
+        kind = region(f.calc_center_median())
+        if kind is None:
             kill.append(f)
         else:
-            f.material_index = 0 if "shirt" in kinds else 1
+            f.material_index = 0 if kind == "shirt" else 1
     bmesh.ops.delete(bm, geom=kill, context="FACES")
-    bm.to_mesh(mesh)
-    bm.free()
+    # the two materials go on before the faces' indices into them (clearing
+    # a mesh's materials resets those indices)
     mesh.materials.clear()
     mesh.materials.append(shirt_mat)
     mesh.materials.append(shorts_mat)
+    bm.to_mesh(mesh)
+    bm.free()
     smooth(clothes)
     return clothes
 
