@@ -24,27 +24,6 @@ using testsupport::addButton;
 using testsupport::addImage;
 using testsupport::addText;
 
-namespace {
-
-// An item widget: the button and the picture on its own object, the timer,
-// name and gain as children.
-itemConfig& addWidget(engine::Object& parent, const std::string& name) {
-    engine::Object& o = parent.createChild(name);
-    engine::Image& picture = o.addComponent<engine::Image>();
-    o.addComponent<engine::Button>();
-    engine::Image& timer = addImage(o, "Timer");
-    engine::Text& label = addText(o, "Name");
-    engine::Text& gain = addText(o, "Gain");
-    return o.addComponentWith<itemConfig>([&](itemConfig& w) {
-        w._itemImage = engine::Handle<engine::Image>(picture);
-        w._timerImage = engine::Handle<engine::Image>(timer);
-        w._itemName = engine::Handle<engine::Text>(label);
-        w._textItemGain = engine::Handle<engine::Text>(gain);
-    });
-}
-
-} // namespace
-
 engine::TemplateRef makeIconTemplate(float speed, float lifeTime) {
     engine::TemplateRef t = engine::makeTemplate("iconMuscleFly");
     t->root().addComponent<engine::Image>();
@@ -96,8 +75,9 @@ CoreScene::CoreScene() {
     disconnectPopUp->setActive(false);
     moneyText = &addText(*uiGamePlay, "Money");
     weightText = &addText(*uiGamePlay, "Weight");
-    currentWidget = &addWidget(*uiGamePlay, "CurrentItem");
-    nextWidget = &addWidget(*uiGamePlay, "NextItem");
+    // The game's item widgets, both with a button and a timer.
+    currentWidget = &game::itemWidget(*uiGamePlay, "CurrentItem", {230.0f, 470.0f}, true, true);
+    nextWidget = &game::itemWidget(*uiGamePlay, "NextItem", {770.0f, 470.0f}, true, true);
     engine::Object& buyGroup = uiGamePlay->createChild("BuyGroup");
     buyItem = &addButton(buyGroup, "Buy");
     engine::Text& cost = addText(buyGroup, "Cost");

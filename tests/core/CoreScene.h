@@ -1,11 +1,11 @@
 #pragma once
 // A small scene for the core loop, with every manager the core loop calls
-// running as in the game: the HUD item widgets and Buy control, the upgrade
-// rows, the offer buttons, the money and weight texts, the camera rig with
-// the main camera, and the local outside services (ads, analytics). On
-// request a character built like the scene's: a body root with the
-// animation setup and its collider, two body meshes, arm bones ending in
-// the hands, a head. Fixed 1/60 s frames, a seeded random source, an
+// running as in the game: the game's HUD item widgets (game::itemWidget)
+// and a Buy control, the upgrade rows, the offer buttons, the money and
+// weight texts, the camera rig with the main camera, and the local outside
+// services (ads, analytics). On request the game's character
+// (game::buildCharacter): a body root with the animation setup and its
+// collider, two body meshes, arm bones ending in the hands, a head. Fixed 1/60 s frames, a seeded random source, an
 // in-memory preference store that notes every save of the money, and a
 // capturing log.
 //

@@ -39,6 +39,9 @@ engine::TemplateRef moneyIconTemplate() {
     return t;
 }
 
+
+} // namespace
+
 itemConfig& itemWidget(Object& parent, const std::string& name, vec2 centre, bool withButton, bool withTimer) {
     engine::Image& bg = image(parent, name, centre, {300.0f, 230.0f}, "item_frame", WHITE, withButton);
     Object& o = bg.object();
@@ -58,8 +61,6 @@ itemConfig& itemWidget(Object& parent, const std::string& name, vec2 centre, boo
         w._textItemGain = Handle<engine::Text>(gain);
     });
 }
-
-} // namespace
 
 Object& buildCanvas(engine::Engine& e, const SceneSettings& s, vec2 screen, SceneManagers& m) {
     Object& canvasRoot = e.createObject("Canvas");

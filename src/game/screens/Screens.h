@@ -32,6 +32,7 @@
 class AdManager;
 class GameManager;
 class ItemManager;
+class itemConfig;
 class OfferController;
 class PlayerController;
 class UIManager;
@@ -100,6 +101,11 @@ struct Hud {
     engine::Button& sellButton;
 };
 Hud buildHud(ScreenContext& c);
+// An item widget of the HUD at `centre`: its frame (a button when asked),
+// the picture <name>Image, the name <name>Name, the gain <name>Gain and,
+// when asked, the timer bar <name>Timer.
+itemConfig& itemWidget(engine::Object& parent, const std::string& name, glm::vec2 centre, bool withButton,
+                       bool withTimer);
 // `opener` (the HUD's UP button) shows the panel.
 void buildUpgradePanel(ScreenContext& c, engine::Button& opener);
 // `opener` (the HUD's BAG button) shows the bag. Answers the bag's buy/equip
