@@ -3,7 +3,8 @@
 // swap) next to a frame that only clears and swaps, both on whatever
 // rasteriser the display gives (Mesa's software one under Xvfb). The
 // drawing is finished (glFinish) inside each measured frame, so the
-// rasteriser's work is counted. Needs a display: `xvfb-run -a` works.
+// rasteriser's work is counted. The drawn frame also reports its draw calls
+// and triangles. Needs a display: `xvfb-run -a` works.
 
 #include "frontend/FrameRenderer.h"
 #include "frontend/Gles.h"
@@ -81,6 +82,10 @@ void BM_DrawnFrame(benchmark::State& state) {
         glFinish();
         glfwSwapBuffers(w.window);
     }
+    // the phone budget's figures: at most about 60 draw calls and 80k triangles
+    const auto& stats = game.renderer->lastFrameStats();
+    state.counters["draw_calls"] = stats.drawCalls;
+    state.counters["triangles"] = static_cast<double>(stats.triangles);
     e.setDrawCallback(nullptr);
     game.renderer.reset();
 }

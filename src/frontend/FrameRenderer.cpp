@@ -198,6 +198,8 @@ void FrameRenderer::drawMesh(const GpuMesh& m, const glm::mat4& model, glm::vec4
     glUniform4fv(_uTint, 1, glm::value_ptr(tint));
     glBindVertexArray(m.vao);
     glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
+    ++_stats.drawCalls;
+    _stats.triangles += m.indexCount / 3;
 }
 
 void FrameRenderer::bakePictures(const std::vector<game::ItemEntry>& items) {
@@ -331,11 +333,14 @@ void FrameRenderer::drawUi(const UiDrawList& list, const ScreenMapping& mapping)
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_uiVertices.size() * sizeof(float)), _uiVertices.data(),
                  GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(_uiVertices.size() / UI_FLOATS_PER_VERTEX));
+    ++_stats.drawCalls;
+    _stats.triangles += static_cast<long long>(_uiVertices.size() / UI_FLOATS_PER_VERTEX / 3);
     glBindVertexArray(0);
 }
 
 void FrameRenderer::drawFrame(engine::Engine& engine, const ScreenMapping& mapping, const Overlays* overlays,
                               double time) {
+    _stats = {};
     drawClearOnly(mapping);
     draw3D(engine, mapping);
     UiDrawList ui;

@@ -47,6 +47,14 @@ public:
     // A frame that only clears (for comparing frame costs).
     void drawClearOnly(const ScreenMapping& mapping);
 
+    // What the last drawFrame sent to the graphics library: draw calls and
+    // triangles (3D and UI), for the frame benchmark's budget figures.
+    struct FrameStats {
+        int drawCalls = 0;
+        long long triangles = 0;
+    };
+    const FrameStats& lastFrameStats() const { return _stats; }
+
     const FontAtlas& font() const { return *_font; }
     // The picture atlas's rectangle (texture coordinates) of an item picture.
     std::optional<engine::Rect> picture(const std::string& sprite) const;
@@ -66,6 +74,7 @@ private:
     void drawUi(const UiDrawList& list, const ScreenMapping& mapping);
     void bakePictures(const std::vector<game::ItemEntry>& items);
 
+    FrameStats _stats;
     std::shared_ptr<FontAtlas> _font;
     unsigned _meshProgram = 0, _uiProgram = 0;
     unsigned _fontTexture = 0, _pictureTexture = 0;
