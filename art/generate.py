@@ -804,9 +804,9 @@ def items(out_dir, only=None):
 def gym(out_dir):
     """The room: a plank floor, a back wall with a mirror, a window and a
     door, side walls, a rubber mat under the lifter, a dumbbell rack, a
-    bench, a plate tree and a few props. The lifter's spot is the origin,
-    the camera looks at it from -Y in Blender (-Z... +Z in the file's view
-    direction). The walls are tall and wide, so a grown lifter, seen from
+    bench, a plate tree and a few props. The lifter's spot is the origin
+    and the game's camera looks at it from -Z in the file, so the back wall
+    stands at +Z. The walls are tall and wide, so a grown lifter, seen from
     far, still has the room behind."""
     reset_scene()
     floor_a = material("floor_a", srgb("c89a6a"), roughness=0.55)
