@@ -11,6 +11,7 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/RecordingAudioDevice.h"
 #include "services/AdManager.h"
+#include "support/GamePlay.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -58,16 +59,7 @@ protected:
         return *_runner;
     }
 
-    void play(const std::string& lines) {
-        auto commands = headless::parseScript(lines, "test");
-        ASSERT_TRUE(commands.ok()) << commands.error().message;
-        std::ostringstream out;
-        for (const headless::Command& c : *commands) {
-            bool failedExpect = false;
-            auto r = _runner->execute(c, "test", out, failedExpect);
-            ASSERT_TRUE(r.ok()) << r.error().message;
-        }
-    }
+    void play(const std::string& lines) { testsupport::play(*_runner, lines); }
 
     // The sounds heard since the last call.
     std::vector<std::string> heard() { return names(_runner->state(true)); }

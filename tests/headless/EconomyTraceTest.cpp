@@ -12,6 +12,7 @@
 #include "headless/Runner.h"
 #include "headless/Script.h"
 #include "support/CaseName.h"
+#include "support/GamePlay.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -25,27 +26,8 @@ namespace {
 using headless::BotStyle;
 using headless::EconomyTrace;
 
-headless::ProgramOptions options(std::uint64_t seed = 1) {
-    headless::ProgramOptions o;
-    o.headless = true;
-    const char* source = std::getenv("IRON_SOURCE_DIR");
-    o.assetsDir = std::filesystem::path(source ? source : ".") / "assets";
-    o.memoryStore = true;
-    o.seed = seed;
-    return o;
-}
-
-void play(headless::Runner& runner, const std::string& lines) {
-    auto commands = headless::parseScript(lines, "test");
-    ASSERT_TRUE(commands.ok()) << commands.error().message;
-    std::ostringstream out;
-    for (const headless::Command& c : *commands) {
-        bool failedExpect = false;
-        auto r = runner.execute(c, "test", out, failedExpect);
-        ASSERT_TRUE(r.ok()) << r.error().message;
-        ASSERT_FALSE(failedExpect) << "line " << c.line << " of:\n" << lines;
-    }
-}
+headless::ProgramOptions options(std::uint64_t seed = 1) { return testsupport::gameOptions(seed); }
+using testsupport::play;
 
 PlayerController& player() { return *GameManager::Instant()->player(); }
 

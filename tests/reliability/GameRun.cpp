@@ -11,28 +11,6 @@
 
 namespace reliability {
 
-headless::ProgramOptions gameOptions(std::uint64_t seed, const std::filesystem::path* dataDir) {
-    headless::ProgramOptions o;
-    o.headless = true;
-    o.assetsDir = sourceAssets();
-    o.seed = seed;
-    o.memoryStore = dataDir == nullptr;
-    if (dataDir) o.dataDir = *dataDir;
-    return o;
-}
-
-void play(headless::Runner& runner, const std::string& lines) {
-    auto commands = headless::parseScript(lines, "test");
-    ASSERT_TRUE(commands.ok()) << commands.error().message;
-    std::ostringstream out;
-    for (const headless::Command& c : *commands) {
-        bool failedExpect = false;
-        auto r = runner.execute(c, "test", out, failedExpect);
-        ASSERT_TRUE(r.ok()) << r.error().message;
-        ASSERT_FALSE(failedExpect) << "line " << c.line << " of:\n" << lines;
-    }
-}
-
 void startPlaying(headless::Runner& runner) {
     play(runner, "type NameInput Tess\n"
                  "tap StartButton\n"

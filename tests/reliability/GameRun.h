@@ -3,6 +3,7 @@
 // script lines executed one by one, and the checks every state must pass.
 
 #include "headless/Runner.h"
+#include "support/GamePlay.h"
 
 #include <nlohmann/json.hpp>
 
@@ -12,12 +13,10 @@
 
 namespace reliability {
 
-// Options for a headless run on the source tree's assets.
-headless::ProgramOptions gameOptions(std::uint64_t seed, const std::filesystem::path* dataDir = nullptr);
-
-// Runs script lines (one or more, separated by newlines); fails the current
-// test with the line when one is refused.
-void play(headless::Runner& runner, const std::string& lines);
+// Options for a headless run and script lines played, as every in-process
+// test of the whole game has them.
+using testsupport::gameOptions;
+using testsupport::play;
 
 // A new character, named and started, with its first sale done.
 void startPlaying(headless::Runner& runner);
