@@ -7,6 +7,7 @@
 #include "headless/Runner.h"
 #include "reliability/GameRun.h"
 #include "reliability/ProgramRun.h"
+#include "support/SaveKeys.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -29,20 +30,9 @@ using reliability::readBytes;
 using reliability::runIronIdle;
 using reliability::writeBytes;
 
-enum class Kind { Int, Float, Text };
-
-struct SaveKey {
-    const char* key;
-    Kind kind;
-};
-
-// Every key of the saved progress with its type.
-const SaveKey SAVE_KEYS[] = {
-    {"MONEY", Kind::Float},       {"MUSCLE", Kind::Float},     {"PLAYER_HEIGH", Kind::Float},
-    {"CURRENT_ITEM", Kind::Int},  {"MAXID_ITEM", Kind::Int},   {"PLAYER_MODEL", Kind::Int},
-    {"NAME", Kind::Text},         {"TIME", Kind::Float},       {"LiftSpeed", Kind::Int},
-    {"Earn", Kind::Int},          {"Afk", Kind::Int},
-};
+using testsupport::Kind;
+using testsupport::SAVE_KEYS;
+using testsupport::SaveKey;
 
 int typeCode(Kind k) { return k == Kind::Int ? 0 : k == Kind::Float ? 1 : 2; }
 

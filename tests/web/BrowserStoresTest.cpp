@@ -4,6 +4,8 @@
 #include "frontend/web/portable/BrowserPreferenceStore.h"
 #include "core/SavedProgress.h"
 
+#include "support/SaveKeys.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -216,19 +218,9 @@ TEST(BrowserEventStore, ARefusedAppendReportsFalseAndKeepsNothing) {
 
 namespace {
 
-enum class Kind { Int, Float, Text };
-
-struct SaveKey {
-    const char* key;
-    Kind kind;
-};
-
-const SaveKey SAVE_KEYS[] = {
-    {"MONEY", Kind::Float},      {"MUSCLE", Kind::Float},   {"PLAYER_HEIGH", Kind::Float},
-    {"CURRENT_ITEM", Kind::Int}, {"MAXID_ITEM", Kind::Int}, {"PLAYER_MODEL", Kind::Int},
-    {"NAME", Kind::Text},        {"TIME", Kind::Float},     {"LiftSpeed", Kind::Int},
-    {"Earn", Kind::Int},         {"Afk", Kind::Int},
-};
+using testsupport::Kind;
+using testsupport::SAVE_KEYS;
+using testsupport::SaveKey;
 
 std::string member(Kind k) { return k == Kind::Int ? "int" : k == Kind::Float ? "float" : "string"; }
 
