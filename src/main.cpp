@@ -67,6 +67,10 @@ int main(int argc, char** argv) {
                    "Run off screen (the --script FILE, if given, then --after seconds), draw the last frame and "
                    "write it to FILE as PNG, then exit");
     app.add_option("--after", after, "Seconds of play before the screenshot")->check(finiteNumber(0.0, 86400.0, true));
+    std::optional<std::filesystem::path> itemPictures;
+    app.add_option("--item-pictures", itemPictures,
+                   "With --screenshot: also write the item pictures, as the cards and the bag show them (rendered "
+                   "from the item models at start, one 128-pixel cell per model, four to a row), to FILE as PNG");
     std::vector<int> windowSize;
     app.add_option("--window-size", windowSize, "Width and height of the window (default 540 960)")
         ->expected(2)
@@ -95,8 +99,13 @@ int main(int argc, char** argv) {
         }
         frontend::DesktopOptions d = desktopOptions();
         d.screenshot = screenshot;
+        d.itemPictures = itemPictures;
         d.after = after;
         return frontend::runDesktop(d);
+    }
+    if (itemPictures) {
+        std::cerr << "iron-idle: --item-pictures only applies to --screenshot\n";
+        return 2;
     }
     if (after > 0.0) {
         std::cerr << "iron-idle: --after only applies to --screenshot\n";

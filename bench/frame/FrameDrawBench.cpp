@@ -56,7 +56,7 @@ struct Game {
                 for (const auto& c : *commands) (void)runner->execute(c, "bench", out, failed);
         }
         auto made = frontend::FrameRenderer::create(runner->assets().dir / "fonts" / "DejaVuSans.ttf",
-                                                    runner->assets().items);
+                                                    runner->assets().items, runner->assets().models);
         if (made) renderer = std::move(*made);
     }
     std::unique_ptr<headless::Runner> runner;

@@ -63,7 +63,7 @@ float liftSeconds(int variant) {
     return 0.5f + 0.1f * static_cast<float>(variant);
 }
 
-engine::AnimatorControllerRef build() {
+engine::AnimatorControllerRef build(const engine::Model* model) {
     auto controller = std::make_shared<engine::AnimatorController>();
 
     engine::AnimatorLayer base;
@@ -87,6 +87,15 @@ engine::AnimatorControllerRef build() {
 
     controller->layers.push_back(std::move(base));
     controller->layers.push_back(std::move(lift));
+
+    // The model's clips replace the built ones only all together: a built
+    // clip poses a bone from rest rotation, which the model's bones lack.
+    if (model) {
+        std::vector<engine::AnimationClip> own;
+        for (const engine::AnimationClip& built : controller->clips)
+            if (const engine::AnimationClip* c = model->findClip(built.name())) own.push_back(*c);
+        if (own.size() == controller->clips.size()) controller->clips = std::move(own);
+    }
     return controller;
 }
 

@@ -15,6 +15,7 @@
 // The bones are descendants of the animated object with the names below.
 
 #include "platform/AnimatorController.h"
+#include "platform/Model.h"
 
 #include <string>
 
@@ -35,7 +36,11 @@ inline constexpr float IDLE_SECONDS = 2.0f;
 // The length of the lift with digit `variant` (1, 2 or 3).
 float liftSeconds(int variant);
 
-// A new controller with the two layers above.
-engine::AnimatorControllerRef build();
+// A new controller with the two layers above. Its clips are the model's
+// own when `model` has every clip of the table (a body model's file does),
+// otherwise clips built here for the bones above at rest rotation (the
+// stand-in for a missing model, the tests' bare skeletons). The states keep
+// the lengths of the table either way.
+engine::AnimatorControllerRef build(const engine::Model* model = nullptr);
 
 } // namespace CharacterAnimation

@@ -201,6 +201,7 @@ int runDesktop(const DesktopOptions& options) {
     glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
     glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
     glfwWindowHint(GLFW_DEPTH_BITS, 24);
+    glfwWindowHint(GLFW_SAMPLES, 4); // anti-aliased edges; a screenshot's target has its own
     glfwWindowHint(GLFW_VISIBLE, screenshot ? GLFW_FALSE : GLFW_TRUE);
     glfw.window = glfwCreateWindow(options.windowSize.x, options.windowSize.y, "Iron Idle", nullptr, nullptr);
     if (!glfw.window) {
@@ -226,7 +227,7 @@ int runDesktop(const DesktopOptions& options) {
         std::cerr << "iron-idle: " << r.error().message << "\n";
         return 1;
     }
-    auto made = FrameRenderer::create(runner.assets().dir / FONT_FILE, runner.assets().items);
+    auto made = FrameRenderer::create(runner.assets().dir / FONT_FILE, runner.assets().items, runner.assets().models);
     if (!made) {
         std::cerr << "iron-idle: " << made.error().message << "\n";
         return 1;
@@ -241,6 +242,14 @@ int runDesktop(const DesktopOptions& options) {
     shell.overlays = &overlays;
     glfwSetWindowUserPointer(window, &shell);
 
+    if (screenshot && options.itemPictures) {
+        glm::ivec2 size{0};
+        const auto pixels = renderer->picturePixels(size);
+        if (auto w = writePng(*options.itemPictures, size, pixels); !w) {
+            std::cerr << "iron-idle: " << w.error().message << "\n";
+            return 1;
+        }
+    }
     if (screenshot) {
         // The overlays follow every frame; only the last frame is drawn.
         auto observe = [&] { overlays.update(runner.engine(), runner.engine().time().time()); };
@@ -268,6 +277,7 @@ int runDesktop(const DesktopOptions& options) {
             renderer->drawFrame(runner.engine(), shell.mapping, &overlays, runner.engine().time().time());
         });
         runner.step();
+        target.resolve();
         const auto pixels = readPixels(shell.mapping.framebuffer);
         renderer.reset();
         if (auto w = writePng(*options.screenshot, shell.mapping.framebuffer, pixels); !w) {

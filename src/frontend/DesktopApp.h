@@ -21,6 +21,7 @@ namespace frontend {
 struct DesktopOptions {
     headless::ProgramOptions program;
     std::optional<std::filesystem::path> screenshot; // write the last frame here and exit
+    std::optional<std::filesystem::path> itemPictures; // with a screenshot: the item picture atlas, as PNG
     double after = 0.0;                              // seconds to run before the screenshot
     glm::ivec2 windowSize{540, 960};                 // in the window system's units
 };

@@ -15,6 +15,8 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <array>
+#include <limits>
 #include <cmath>
 #include <cstddef>
 #include <set>
@@ -80,14 +82,32 @@ glm::mat4 viewMatrix(const engine::Camera& camera) {
 }
 
 constexpr int PICTURE_CELL = 128;
+constexpr int SHADOW_SIZE = 1024;
+constexpr int SHADOW_UNIT = 2;
+constexpr std::size_t MAX_JOINTS = 32; // as the mesh shader's u_joints
+// Towards the key light: from the upper front left of the lifter.
+const glm::vec3 TO_LIGHT = glm::normalize(glm::vec3(-0.55f, 0.95f, -0.3f));
+
+// A vertex as the mesh shader reads it; the morph fields are the muscle
+// shape's offsets at full weight (zero on a mesh without it).
+struct GpuVertex {
+    glm::vec3 position{0.0f};
+    glm::vec3 normal{0.0f, 1.0f, 0.0f};
+    glm::vec3 morphPosition{0.0f};
+    glm::vec3 morphNormal{0.0f};
+    std::array<std::uint16_t, 4> joints{0, 0, 0, 0};
+    glm::vec4 weights{0.0f};
+};
 constexpr int PICTURE_COLUMNS = 4;
 constexpr int UI_FLOATS_PER_VERTEX = 20;
 
 } // namespace
 
 engine::Result<std::unique_ptr<FrameRenderer>> FrameRenderer::create(const std::filesystem::path& fontFile,
-                                                                     const std::vector<game::ItemEntry>& items) {
+                                                                     const std::vector<game::ItemEntry>& items,
+                                                                     std::shared_ptr<const game::GameModels> models) {
     std::unique_ptr<FrameRenderer> r(new FrameRenderer());
+    r->_models = models ? std::move(models) : std::make_shared<const game::GameModels>();
     if (auto ok = r->init(fontFile, items); !ok) return ok.error();
     return r;
 }
@@ -100,19 +120,39 @@ engine::Result<void> FrameRenderer::init(const std::filesystem::path& fontFile, 
     auto mp = program(shaders::MESH_VS, shaders::MESH_FS, "mesh");
     if (!mp) return mp.error();
     _meshProgram = *mp;
+    auto sp = program(shaders::MESH_VS, shaders::SHADOW_FS, "shadow");
+    if (!sp) return sp.error();
+    _shadowProgram = *sp;
     auto up = program(shaders::UI_VS, shaders::UI_FS, "UI");
     if (!up) return up.error();
     _uiProgram = *up;
-    _uModel = glGetUniformLocation(_meshProgram, "u_model");
-    _uViewProj = glGetUniformLocation(_meshProgram, "u_viewProj");
-    _uNormal = glGetUniformLocation(_meshProgram, "u_normalMatrix");
-    _uMorph = glGetUniformLocation(_meshProgram, "u_morph");
-    _uTint = glGetUniformLocation(_meshProgram, "u_tint");
-    _uEye = glGetUniformLocation(_meshProgram, "u_eye");
+    for (int i = 0; i < 2; ++i) {
+        const unsigned p = i == 0 ? _meshProgram : _shadowProgram;
+        Uniforms& u = _u[i];
+        u.model = glGetUniformLocation(p, "u_model");
+        u.viewProj = glGetUniformLocation(p, "u_viewProj");
+        u.lightViewProj = glGetUniformLocation(p, "u_lightViewProj");
+        u.normal = glGetUniformLocation(p, "u_normalMatrix");
+        u.morph = glGetUniformLocation(p, "u_morph");
+        u.joints = glGetUniformLocation(p, "u_joints");
+        u.skinned = glGetUniformLocation(p, "u_skinned");
+        u.colour = glGetUniformLocation(p, "u_colour");
+        u.metallic = glGetUniformLocation(p, "u_metallic");
+        u.roughness = glGetUniformLocation(p, "u_roughness");
+        u.eye = glGetUniformLocation(p, "u_eye");
+        u.toLight = glGetUniformLocation(p, "u_toLight");
+        u.receiveShadow = glGetUniformLocation(p, "u_receiveShadow");
+        u.shadowMap = glGetUniformLocation(p, "u_shadowMap");
+        u.shadowTexel = glGetUniformLocation(p, "u_shadowTexel");
+    }
     _uScreen = glGetUniformLocation(_uiProgram, "u_screen");
     glUseProgram(_uiProgram);
     glUniform1i(glGetUniformLocation(_uiProgram, "u_font"), 0);
     glUniform1i(glGetUniformLocation(_uiProgram, "u_pictures"), 1);
+    glUseProgram(_meshProgram);
+    glUniform1i(_u[0].shadowMap, SHADOW_UNIT);
+    glUniform1f(_u[0].shadowTexel, 0.75f / static_cast<float>(SHADOW_SIZE));
+    glUniform3fv(_u[0].toLight, 1, glm::value_ptr(TO_LIGHT));
 
     glGenTextures(1, &_fontTexture);
     glBindTexture(GL_TEXTURE_2D, _fontTexture);
@@ -123,6 +163,26 @@ engine::Result<void> FrameRenderer::init(const std::filesystem::path& fontFile, 
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    // The key light's shadow map: a depth texture compared in the shader.
+    glGenTextures(1, &_shadowTexture);
+    glBindTexture(GL_TEXTURE_2D, _shadowTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, SHADOW_SIZE, SHADOW_SIZE, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_SHORT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &_shadowFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, _shadowFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, _shadowTexture, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    _haveShadow = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
     glGenVertexArrays(1, &_uiVao);
     glGenBuffers(1, &_uiVbo);
@@ -138,12 +198,13 @@ engine::Result<void> FrameRenderer::init(const std::filesystem::path& fontFile, 
     }
     glBindVertexArray(0);
 
+    for (const auto& [name, model] : _models->byName) uploadModel(name, *model);
     bakePictures(items);
     return {};
 }
 
 FrameRenderer::~FrameRenderer() {
-    for (auto& [kind, m] : _meshes) {
+    for (GpuPart& m : _uploaded) {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ibo);
@@ -152,54 +213,135 @@ FrameRenderer::~FrameRenderer() {
     if (_uiVbo) glDeleteBuffers(1, &_uiVbo);
     if (_fontTexture) glDeleteTextures(1, &_fontTexture);
     if (_pictureTexture) glDeleteTextures(1, &_pictureTexture);
+    if (_shadowTexture) glDeleteTextures(1, &_shadowTexture);
+    if (_shadowFramebuffer) glDeleteFramebuffers(1, &_shadowFramebuffer);
     if (_meshProgram) glDeleteProgram(_meshProgram);
+    if (_shadowProgram) glDeleteProgram(_shadowProgram);
     if (_uiProgram) glDeleteProgram(_uiProgram);
 }
 
-FrameRenderer::GpuMesh FrameRenderer::upload(const MeshData& data) {
-    GpuMesh m;
-    glGenVertexArrays(1, &m.vao);
-    glGenBuffers(1, &m.vbo);
-    glGenBuffers(1, &m.ibo);
-    glBindVertexArray(m.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
-                 data.vertices.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
-                 data.indices.data(), GL_STATIC_DRAW);
-    const std::size_t offsets[5] = {offsetof(MeshVertex, position), offsetof(MeshVertex, normal),
-                                    offsetof(MeshVertex, morphPosition), offsetof(MeshVertex, morphNormal),
-                                    offsetof(MeshVertex, colour)};
-    for (int a = 0; a < 5; ++a) {
-        glEnableVertexAttribArray(static_cast<GLuint>(a));
-        glVertexAttribPointer(static_cast<GLuint>(a), a == 4 ? 4 : 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<const void*>(offsets[a]));
+void FrameRenderer::uploadModel(const std::string& name, const engine::Model& model) {
+    const std::vector<glm::mat4> world = model.restWorldMatrices();
+    const engine::Bounds modelBounds = model.restBounds(1.0f);
+    std::vector<GpuPart>& whole = _parts[name];
+    for (std::size_t ni = 0; ni < model.nodes.size(); ++ni) {
+        const engine::ModelNode& node = model.nodes[ni];
+        if (node.mesh < 0) continue;
+        const engine::ModelMesh& mesh = model.meshes[static_cast<std::size_t>(node.mesh)];
+        const int muscle = mesh.morphIndex(game::MUSCLE_TARGET);
+        std::vector<GpuPart>& one = _parts[name + ":" + mesh.name];
+        for (const engine::ModelPrimitive& p : mesh.primitives) {
+            std::vector<GpuVertex> vertices(p.vertices.size());
+            for (std::size_t v = 0; v < p.vertices.size(); ++v) {
+                const engine::ModelVertex& in = p.vertices[v];
+                GpuVertex& out = vertices[v];
+                out.position = in.position;
+                out.normal = in.normal;
+                out.joints = in.joints;
+                out.weights = in.weights;
+                if (muscle >= 0) {
+                    const engine::ModelMorph& m = p.morphs[static_cast<std::size_t>(muscle)];
+                    out.morphPosition = m.positionOffsets[v];
+                    if (!m.normalOffsets.empty()) out.morphNormal = m.normalOffsets[v];
+                }
+            }
+            GpuPart part;
+            glGenVertexArrays(1, &part.vao);
+            glGenBuffers(1, &part.vbo);
+            glGenBuffers(1, &part.ibo);
+            glBindVertexArray(part.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, part.vbo);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(GpuVertex)), vertices.data(),
+                         GL_STATIC_DRAW);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, part.ibo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(p.indices.size() * sizeof(std::uint32_t)),
+                         p.indices.data(), GL_STATIC_DRAW);
+            const std::size_t floats[4] = {offsetof(GpuVertex, position), offsetof(GpuVertex, normal),
+                                           offsetof(GpuVertex, morphPosition), offsetof(GpuVertex, morphNormal)};
+            for (int a = 0; a < 4; ++a) {
+                glEnableVertexAttribArray(static_cast<GLuint>(a));
+                glVertexAttribPointer(static_cast<GLuint>(a), 3, GL_FLOAT, GL_FALSE, sizeof(GpuVertex),
+                                      reinterpret_cast<const void*>(floats[a]));
+            }
+            glEnableVertexAttribArray(4);
+            glVertexAttribIPointer(4, 4, GL_UNSIGNED_SHORT, sizeof(GpuVertex),
+                                   reinterpret_cast<const void*>(offsetof(GpuVertex, joints)));
+            glEnableVertexAttribArray(5);
+            glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, sizeof(GpuVertex),
+                                  reinterpret_cast<const void*>(offsetof(GpuVertex, weights)));
+            glBindVertexArray(0);
+            part.indexCount = static_cast<int>(p.indices.size());
+            part.node = world[ni];
+            if (p.material >= 0) {
+                const engine::ModelMaterial& m = model.materials[static_cast<std::size_t>(p.material)];
+                part.colour = m.baseColour;
+                part.metallic = m.metallic;
+                part.roughness = m.roughness;
+            }
+            part.skinned = node.skinned && mesh.skinned && !model.skins.empty();
+            part.skin = part.skinned ? 0 : -1;
+            part.model = &model;
+            part.modelBounds = modelBounds;
+            _uploaded.push_back(part);
+            one.push_back(part);
+            whole.push_back(part);
+        }
     }
-    glBindVertexArray(0);
-    m.indexCount = static_cast<int>(data.indices.size());
-    return m;
 }
 
-const FrameRenderer::GpuMesh& FrameRenderer::mesh(const std::string& kind) {
-    auto it = _meshes.find(kind);
-    if (it != _meshes.end()) return it->second;
-    auto data = buildMesh(kind);
-    // A kind this build does not know is drawn as a box in a warning colour,
-    // so it shows where it is instead of vanishing.
-    return _meshes[kind] = upload(data ? *data : buildFallbackBox({1.0f, 0.0f, 1.0f, 1.0f}));
+const std::vector<FrameRenderer::GpuPart>& FrameRenderer::parts(const std::string& kind) {
+    if (auto it = _parts.find(kind); it != _parts.end()) return it->second;
+    // A name no model answers (a new kind in the scene data, a model this
+    // build did not load) draws the plain box, so it shows where it is
+    // instead of vanishing.
+    static const engine::Model box = engine::plainBoxModel({0.2f, 0.2f, 0.2f}, {0.9f, 0.2f, 0.8f, 1.0f}, "box");
+    if (_parts.find("\x01box") == _parts.end()) uploadModel("\x01box", box);
+    return _parts[kind] = _parts["\x01box"];
 }
 
-void FrameRenderer::drawMesh(const GpuMesh& m, const glm::mat4& model, glm::vec4 tint, float morph) {
-    const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
-    glUniformMatrix4fv(_uModel, 1, GL_FALSE, glm::value_ptr(model));
-    glUniformMatrix3fv(_uNormal, 1, GL_FALSE, glm::value_ptr(normal));
-    glUniform1f(_uMorph, morph);
-    glUniform4fv(_uTint, 1, glm::value_ptr(tint));
-    glBindVertexArray(m.vao);
-    glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
-    ++_stats.drawCalls;
-    _stats.triangles += m.indexCount / 3;
+void FrameRenderer::useProgram(unsigned program, const glm::mat4& viewProj) {
+    glUseProgram(program);
+    _current = &_u[program == _meshProgram ? 0 : 1];
+    glUniformMatrix4fv(_current->viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+}
+
+void FrameRenderer::drawItem(const DrawItem& item, bool depthOnly) {
+    const Uniforms& u = *_current;
+    glUniform1f(u.morph, item.morph);
+    for (const GpuPart& part : *item.parts) {
+        const bool skinned = part.skinned && item.skin && !item.skin->bones.empty();
+        glUniform1i(u.skinned, skinned ? 1 : 0);
+        if (skinned) {
+            // Each joint's world matrix: its bone's, times the joint's inverse
+            // bind matrix; a bone that is gone keeps its joint at rest.
+            const engine::ModelSkin& skin = part.model->skins[static_cast<std::size_t>(part.skin)];
+            const std::size_t count = std::min({skin.joints.size(), item.skin->bones.size(), MAX_JOINTS});
+            _jointScratch.assign(count, item.world);
+            for (std::size_t j = 0; j < count; ++j) {
+                if (const engine::Object* bone = item.skin->bones[j].get())
+                    _jointScratch[j] = bone->localToWorld() * skin.inverseBindMatrices[j];
+                else
+                    _jointScratch[j] = item.world * part.model->restWorldMatrices()[static_cast<std::size_t>(skin.joints[j])] *
+                                       skin.inverseBindMatrices[j];
+            }
+            glUniformMatrix4fv(u.joints, static_cast<GLsizei>(count), GL_FALSE, glm::value_ptr(_jointScratch[0]));
+        } else {
+            const glm::mat4 model = item.world * part.node;
+            const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
+            glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(model));
+            if (u.normal >= 0) glUniformMatrix3fv(u.normal, 1, GL_FALSE, glm::value_ptr(normal));
+        }
+        if (!depthOnly) {
+            const glm::vec4 c = part.colour * item.tint;
+            glUniform4fv(u.colour, 1, glm::value_ptr(c));
+            glUniform1f(u.metallic, part.metallic);
+            glUniform1f(u.roughness, part.roughness);
+        }
+        glBindVertexArray(part.vao);
+        glDrawElements(GL_TRIANGLES, part.indexCount, GL_UNSIGNED_INT, nullptr);
+        ++_stats.drawCalls;
+        _stats.triangles += part.indexCount / 3;
+    }
 }
 
 void FrameRenderer::bakePictures(const std::vector<game::ItemEntry>& items) {
@@ -208,6 +350,7 @@ void FrameRenderer::bakePictures(const std::vector<game::ItemEntry>& items) {
         if (std::find(models.begin(), models.end(), e.model) == models.end()) models.push_back(e.model);
     const int rows = std::max(1, (static_cast<int>(models.size()) + PICTURE_COLUMNS - 1) / PICTURE_COLUMNS);
     const glm::ivec2 size{PICTURE_COLUMNS * PICTURE_CELL, rows * PICTURE_CELL};
+    _pictureSize = size;
 
     glGenTextures(1, &_pictureTexture);
     glBindTexture(GL_TEXTURE_2D, _pictureTexture);
@@ -229,18 +372,28 @@ void FrameRenderer::bakePictures(const std::vector<game::ItemEntry>& items) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
-        glUseProgram(_meshProgram);
         // Each model seen from the front, a little from above and turned,
-        // filling its cell.
-        const glm::vec3 eye{1.2f, 1.6f, -4.2f};
+        // scaled to fill its cell whatever its size.
+        const glm::vec3 eye{-1.6f, 1.7f, -4.0f}; // on the key light's side
         const glm::mat4 view = glm::lookAt(eye, glm::vec3(0.0f), glm::vec3(0.0f, 1.0f, 0.0f));
         const glm::mat4 vp = glm::perspective(glm::radians(30.0f), 1.0f, 0.5f, 20.0f) * view;
-        glUniformMatrix4fv(_uViewProj, 1, GL_FALSE, glm::value_ptr(vp));
-        glUniform3fv(_uEye, 1, glm::value_ptr(eye));
+        useProgram(_meshProgram, vp);
+        glUniform3fv(_current->eye, 1, glm::value_ptr(eye));
+        glUniform1i(_current->receiveShadow, 0);
         for (std::size_t i = 0; i < models.size(); ++i) {
             const int cx = static_cast<int>(i) % PICTURE_COLUMNS, cy = static_cast<int>(i) / PICTURE_COLUMNS;
             glViewport(cx * PICTURE_CELL, cy * PICTURE_CELL, PICTURE_CELL, PICTURE_CELL);
-            drawMesh(mesh(models[i]), glm::scale(glm::mat4(1.0f), glm::vec3(0.9f)), glm::vec4(1.0f), 0.0f);
+            const engine::Bounds b = _models->get(models[i]).restBounds();
+            // A long item (a bar, a log) lies across the cell's diagonal and
+            // is scaled by its length; the others by their largest side.
+            const glm::vec3 e = b.extents;
+            const bool long_ = e.x > 2.0f * std::max(e.y, e.z);
+            const float reach = std::max(long_ ? e.x * 0.95f : glm::length(e), 1e-3f);
+            DrawItem item;
+            item.parts = &parts(models[i]);
+            item.world = glm::rotate(glm::mat4(1.0f), glm::radians(long_ ? -35.0f : 0.0f), glm::vec3(0.0f, 0.0f, 1.0f)) *
+                         glm::scale(glm::mat4(1.0f), glm::vec3(1.0f / reach)) * glm::translate(glm::mat4(1.0f), -b.center);
+            drawItem(item, false);
             const glm::vec2 inv{1.0f / static_cast<float>(size.x), 1.0f / static_cast<float>(size.y)};
             const engine::Rect r{glm::vec2(cx * PICTURE_CELL, cy * PICTURE_CELL) * inv,
                                  glm::vec2((cx + 1) * PICTURE_CELL, (cy + 1) * PICTURE_CELL) * inv};
@@ -251,6 +404,26 @@ void FrameRenderer::bakePictures(const std::vector<game::ItemEntry>& items) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteRenderbuffers(1, &depth);
     glDeleteFramebuffers(1, &fbo);
+}
+
+std::vector<std::uint8_t> FrameRenderer::picturePixels(glm::ivec2& size) const {
+    size = _pictureSize;
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(size.x) * static_cast<std::size_t>(size.y) * 4);
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _pictureTexture, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+    // The atlas's first row is the bottom one, as the frame's.
+    const std::size_t row = static_cast<std::size_t>(size.x) * 4;
+    for (int y = 0; y < size.y / 2; ++y)
+        std::swap_ranges(px.begin() + static_cast<std::ptrdiff_t>(y * row),
+                         px.begin() + static_cast<std::ptrdiff_t>((y + 1) * row),
+                         px.begin() + static_cast<std::ptrdiff_t>((size.y - 1 - y) * row));
+    return px;
 }
 
 std::optional<engine::Rect> FrameRenderer::picture(const std::string& sprite) const {
@@ -265,31 +438,87 @@ void FrameRenderer::drawClearOnly(const ScreenMapping& mapping) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-void FrameRenderer::draw3D(engine::Engine& engine, const ScreenMapping& mapping) {
+void FrameRenderer::collect(engine::Engine& engine) {
+    _drawList.clear();
+    for (engine::Renderer* r : engine.findObjectsOfType<engine::Renderer>()) {
+        if (r->mesh.empty() || r->object().destroyPending() || r->color.a <= 0.0f) continue;
+        DrawItem item;
+        item.parts = &parts(r->mesh);
+        item.world = r->object().localToWorld();
+        item.tint = r->color;
+        item.castShadows = r->castShadows;
+        if (auto* skinned = dynamic_cast<engine::SkinnedMeshRenderer*>(r)) {
+            item.skin = skinned;
+            float w = 0.0f;
+            for (int i = 0; i < skinned->blendShapeCount(); ++i) w += skinned->getBlendShapeWeight(i);
+            item.morph = std::clamp(w / 100.0f, 0.0f, 1.25f);
+        }
+        _drawList.push_back(item);
+    }
+}
+
+void FrameRenderer::drawShadowMap() {
+    // The light's box: around every shadow caster, seen along the light.
+    const glm::mat4 lightView = glm::lookAt(TO_LIGHT * 20.0f, glm::vec3(0.0f), glm::vec3(0.0f, 1.0f, 0.0f));
+    glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+    bool any = false;
+    for (const DrawItem& item : _drawList) {
+        if (!item.castShadows) continue;
+        for (const GpuPart& part : *item.parts) {
+            const engine::Bounds b = part.modelBounds.transformed(lightView * item.world);
+            lo = glm::min(lo, b.min());
+            hi = glm::max(hi, b.max());
+            any = true;
+            break; // a model's rest box covers all its parts
+        }
+    }
+    _lightViewProj = glm::mat4(1.0f);
+    if (!_haveShadow || !any) return;
+    // Some room around the casters for their poses and the floor they stand on.
+    const glm::vec3 pad(0.6f, 0.6f, 3.0f);
+    lo -= pad;
+    hi += pad;
+    _lightViewProj = glm::ortho(lo.x, hi.x, lo.y, hi.y, -hi.z, -lo.z) * lightView;
+    glBindFramebuffer(GL_FRAMEBUFFER, _shadowFramebuffer);
+    glViewport(0, 0, SHADOW_SIZE, SHADOW_SIZE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    useProgram(_shadowProgram, _lightViewProj);
+    for (const DrawItem& item : _drawList)
+        if (item.castShadows) drawItem(item, true);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void FrameRenderer::draw3D(engine::Engine& engine, const ScreenMapping& mapping, unsigned targetFramebuffer) {
     engine::Camera* camera = engine::Camera::main(engine);
     if (!camera) return;
+    collect(engine);
+    drawShadowMap();
+    glBindFramebuffer(GL_FRAMEBUFFER, targetFramebuffer);
+    glViewport(0, 0, mapping.framebuffer.x, mapping.framebuffer.y);
+
     const float aspect = static_cast<float>(mapping.screen.x) / static_cast<float>(mapping.screen.y);
     const float nearPlane = std::max(camera->nearClipPlane, 0.01f);
     const float farPlane = std::max(camera->farClipPlane, nearPlane * 2.0f);
-    _viewProj = glm::perspective(glm::radians(camera->fieldOfView), aspect, nearPlane, farPlane) * viewMatrix(*camera);
+    const glm::mat4 viewProj =
+        glm::perspective(glm::radians(camera->fieldOfView), aspect, nearPlane, farPlane) * viewMatrix(*camera);
     _eye = camera->position();
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
-    glUseProgram(_meshProgram);
-    glUniformMatrix4fv(_uViewProj, 1, GL_FALSE, glm::value_ptr(_viewProj));
-    glUniform3fv(_uEye, 1, glm::value_ptr(_eye));
-    for (engine::Renderer* r : engine.findObjectsOfType<engine::Renderer>()) {
-        if (r->mesh.empty() || r->object().destroyPending() || r->color.a <= 0.0f) continue;
-        float morph = 0.0f;
-        if (auto* skinned = dynamic_cast<engine::SkinnedMeshRenderer*>(r); skinned && skinned->blendShapeCount() > 0)
-            morph = skinned->getBlendShapeWeight(0) / 100.0f;
-        const glm::mat4 model = r->object().localToWorld() * glm::translate(glm::mat4(1.0f), r->localBounds.center) *
-                                glm::scale(glm::mat4(1.0f), glm::max(r->localBounds.extents, glm::vec3(1e-4f)));
-        drawMesh(mesh(r->mesh), model, r->color, morph);
-    }
+    useProgram(_meshProgram, viewProj);
+    glUniform3fv(_current->eye, 1, glm::value_ptr(_eye));
+    glUniformMatrix4fv(_current->lightViewProj, 1, GL_FALSE, glm::value_ptr(_lightViewProj));
+    glUniform1i(_current->receiveShadow, _haveShadow ? 1 : 0);
+    glActiveTexture(GL_TEXTURE0 + SHADOW_UNIT);
+    glBindTexture(GL_TEXTURE_2D, _shadowTexture);
+    glActiveTexture(GL_TEXTURE0);
+    for (const DrawItem& item : _drawList) drawItem(item, false);
+    glDisable(GL_CULL_FACE);
     glBindVertexArray(0);
 }
 
@@ -341,8 +570,10 @@ void FrameRenderer::drawUi(const UiDrawList& list, const ScreenMapping& mapping)
 void FrameRenderer::drawFrame(engine::Engine& engine, const ScreenMapping& mapping, const Overlays* overlays,
                               double time) {
     _stats = {};
+    GLint target = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
     drawClearOnly(mapping);
-    draw3D(engine, mapping);
+    draw3D(engine, mapping, static_cast<unsigned>(target));
     UiDrawList ui;
     buildSceneUi(ui, engine, *_font, [this](const std::string& s) { return picture(s); }, time);
     if (overlays) overlays->draw(engine, ui, *_font, glm::vec2(mapping.screen));
@@ -366,22 +597,34 @@ std::vector<std::uint8_t> readPixels(glm::ivec2 size) {
 
 engine::Result<void> writePng(const std::filesystem::path& file, glm::ivec2 size, const std::vector<std::uint8_t>& rgba) {
     if (!stbi_write_png(file.string().c_str(), size.x, size.y, 4, rgba.data(), size.x * 4))
-        return engine::Error{file.string() + ": the screenshot cannot be written there"};
+        return engine::Error{file.string() + ": the picture cannot be written there"};
     return {};
 }
 
-OffscreenTarget::OffscreenTarget(glm::ivec2 size) : _size(size) {
+OffscreenTarget::OffscreenTarget(glm::ivec2 size, int samples) : _size(size) {
+    GLint most = 1;
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    _samples = std::clamp(samples, 1, std::max(1, most));
     glGenFramebuffers(1, &_fbo);
     glGenRenderbuffers(1, &_colour);
     glGenRenderbuffers(1, &_depth);
     glBindRenderbuffer(GL_RENDERBUFFER, _colour);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, _samples > 1 ? _samples : 0, GL_RGBA8, size.x, size.y);
     glBindRenderbuffer(GL_RENDERBUFFER, _depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, _samples > 1 ? _samples : 0, GL_DEPTH_COMPONENT24, size.x, size.y);
     glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _colour);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _depth);
     _complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (_samples > 1) {
+        glGenFramebuffers(1, &_resolveFbo);
+        glGenRenderbuffers(1, &_resolveColour);
+        glBindRenderbuffer(GL_RENDERBUFFER, _resolveColour);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+        glBindFramebuffer(GL_FRAMEBUFFER, _resolveFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _resolveColour);
+        _complete = _complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -389,8 +632,18 @@ OffscreenTarget::~OffscreenTarget() {
     glDeleteFramebuffers(1, &_fbo);
     glDeleteRenderbuffers(1, &_colour);
     glDeleteRenderbuffers(1, &_depth);
+    if (_resolveFbo) glDeleteFramebuffers(1, &_resolveFbo);
+    if (_resolveColour) glDeleteRenderbuffers(1, &_resolveColour);
 }
 
 void OffscreenTarget::bind() const { glBindFramebuffer(GL_FRAMEBUFFER, _fbo); }
+
+void OffscreenTarget::resolve() const {
+    if (!_resolveFbo) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _resolveFbo);
+    glBlitFramebuffer(0, 0, _size.x, _size.y, 0, 0, _size.x, _size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, _resolveFbo);
+}
 
 } // namespace frontend

@@ -10,11 +10,11 @@
 // destroyed.
 
 #include "frontend/FontAtlas.h"
-#include "frontend/MeshBuilder.h"
 #include "frontend/Overlays.h"
 #include "frontend/ScreenMapping.h"
 #include "frontend/UiDrawList.h"
 #include "game/GameAssets.h"
+#include "game/GameModels.h"
 #include "platform/Result.h"
 
 #include <glm/mat4x4.hpp>
@@ -28,16 +28,20 @@
 
 namespace engine {
 class Engine;
+class SkinnedMeshRenderer;
 }
 
 namespace frontend {
 
 class FrameRenderer {
 public:
-    // The font is baked from `fontFile`; the item pictures are the item
-    // models of the catalogue, rendered once into a picture atlas.
+    // The font is baked from `fontFile`; the meshes come from `models`
+    // (uploaded once); the item pictures are the item models of the
+    // catalogue, rendered once into a picture atlas, so a card always shows
+    // the model that the hand holds.
     static engine::Result<std::unique_ptr<FrameRenderer>> create(const std::filesystem::path& fontFile,
-                                                                 const std::vector<game::ItemEntry>& items);
+                                                                 const std::vector<game::ItemEntry>& items,
+                                                                 std::shared_ptr<const game::GameModels> models);
     ~FrameRenderer();
     FrameRenderer(const FrameRenderer&) = delete;
     FrameRenderer& operator=(const FrameRenderer&) = delete;
@@ -58,34 +62,72 @@ public:
     const FontAtlas& font() const { return *_font; }
     // The picture atlas's rectangle (texture coordinates) of an item picture.
     std::optional<engine::Rect> picture(const std::string& sprite) const;
+    // The item picture atlas as it was rendered: RGBA, the top row first.
+    std::vector<std::uint8_t> picturePixels(glm::ivec2& size) const;
 
-    struct GpuMesh {
+    // One drawable piece of a model: a primitive with its material, and
+    // for a rigid model the node's matrix in the model's space.
+    struct GpuPart {
         unsigned vao = 0, vbo = 0, ibo = 0;
         int indexCount = 0;
+        glm::mat4 node{1.0f};
+        glm::vec4 colour{1.0f};
+        float metallic = 0.0f, roughness = 1.0f;
+        bool skinned = false;
+        int skin = -1; // the model's skin, for the inverse bind matrices
+        const engine::Model* model = nullptr;
+        engine::Bounds modelBounds; // the whole model's box at rest, muscle shape at full weight
     };
 
 private:
     FrameRenderer() = default;
     engine::Result<void> init(const std::filesystem::path& fontFile, const std::vector<game::ItemEntry>& items);
-    const GpuMesh& mesh(const std::string& kind);
-    GpuMesh upload(const MeshData& data);
-    void drawMesh(const GpuMesh& m, const glm::mat4& model, glm::vec4 tint, float morph);
-    void draw3D(engine::Engine& engine, const ScreenMapping& mapping);
+    // The parts a renderer's mesh name draws: "model" draws every mesh of the
+    // model at its node, "model:mesh" one mesh of it.
+    const std::vector<GpuPart>& parts(const std::string& kind);
+    void uploadModel(const std::string& name, const engine::Model& model);
+    struct DrawItem {
+        const std::vector<GpuPart>* parts = nullptr;
+        glm::mat4 world{1.0f};
+        glm::vec4 tint{1.0f};
+        float morph = 0.0f;
+        const engine::SkinnedMeshRenderer* skin = nullptr;
+        bool castShadows = true;
+    };
+    void drawItem(const DrawItem& item, bool depthOnly);
+    void collect(engine::Engine& engine);
+    void drawShadowMap();
+    void draw3D(engine::Engine& engine, const ScreenMapping& mapping, unsigned targetFramebuffer);
     void drawUi(const UiDrawList& list, const ScreenMapping& mapping);
     void bakePictures(const std::vector<game::ItemEntry>& items);
+    void useProgram(unsigned program, const glm::mat4& viewProj);
 
     FrameStats _stats;
     std::shared_ptr<FontAtlas> _font;
-    unsigned _meshProgram = 0, _uiProgram = 0;
+    std::shared_ptr<const game::GameModels> _models;
+    unsigned _meshProgram = 0, _shadowProgram = 0, _uiProgram = 0;
     unsigned _fontTexture = 0, _pictureTexture = 0;
+    unsigned _shadowTexture = 0, _shadowFramebuffer = 0;
     unsigned _uiVao = 0, _uiVbo = 0;
-    std::map<std::string, GpuMesh> _meshes;
+    std::map<std::string, std::vector<GpuPart>, std::less<>> _parts;
+    std::vector<GpuPart> _uploaded; // every part once, for the clean-up
     std::map<std::string, engine::Rect> _pictures; // sprite name -> atlas rectangle
+    glm::ivec2 _pictureSize{0};
+    std::vector<DrawItem> _drawList;
     std::vector<float> _uiVertices;
-    glm::mat4 _viewProj{1.0f};
+    std::vector<glm::mat4> _jointScratch;
+    glm::mat4 _lightViewProj{1.0f};
     glm::vec3 _eye{0.0f};
-    // Uniform locations.
-    int _uModel = -1, _uViewProj = -1, _uNormal = -1, _uMorph = -1, _uTint = -1, _uEye = -1, _uScreen = -1;
+    bool _haveShadow = false;
+    // Uniform locations, per mesh program (0: lit, 1: depth pass).
+    struct Uniforms {
+        int model = -1, viewProj = -1, lightViewProj = -1, normal = -1, morph = -1, joints = -1, skinned = -1;
+        int colour = -1, metallic = -1, roughness = -1, eye = -1, toLight = -1, receiveShadow = -1, shadowMap = -1,
+            shadowTexel = -1;
+    };
+    Uniforms _u[2];
+    const Uniforms* _current = nullptr;
+    int _uScreen = -1;
 };
 
 // The pixels of the bound framebuffer, RGBA, the top row first.
@@ -94,20 +136,26 @@ std::vector<std::uint8_t> readPixels(glm::ivec2 size);
 engine::Result<void> writePng(const std::filesystem::path& file, glm::ivec2 size, const std::vector<std::uint8_t>& rgba);
 
 // A framebuffer object with a colour and a depth buffer, for drawing off
-// screen (screenshots, tests, benchmarks).
+// screen (screenshots, tests, benchmarks). With `samples` above 1 it draws
+// multisampled (anti-aliased, as the window is) and `resolve` copies the
+// frame into a plain buffer that is then bound for reading.
 class OffscreenTarget {
 public:
-    explicit OffscreenTarget(glm::ivec2 size);
+    explicit OffscreenTarget(glm::ivec2 size, int samples = 4);
     ~OffscreenTarget();
     OffscreenTarget(const OffscreenTarget&) = delete;
     OffscreenTarget& operator=(const OffscreenTarget&) = delete;
     bool complete() const { return _complete; }
     void bind() const;
+    // Makes the drawn frame readable (readPixels) from the plain buffer.
+    void resolve() const;
     glm::ivec2 size() const { return _size; }
 
 private:
     glm::ivec2 _size;
+    int _samples = 1;
     unsigned _fbo = 0, _colour = 0, _depth = 0;
+    unsigned _resolveFbo = 0, _resolveColour = 0;
     bool _complete = false;
 };
 

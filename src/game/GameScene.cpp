@@ -56,7 +56,7 @@ engine::Result<void> buildGameScene(engine::Engine& engine, const GameAssets& as
     engine.loadScene([&](engine::Engine& e) {
         const glm::vec2 screen{static_cast<float>(s.screenWidth), static_cast<float>(s.screenHeight)};
         SceneManagers managers = buildManagers(e, assets);
-        const Characters characters = buildWorld(e, s, managers.game);
+        const Characters characters = buildWorld(e, assets, managers.game);
 
         engine::Object& canvas = buildCanvas(e, s, screen, managers);
         ScreenContext c{e, assets, managers, canvas, screen, screen.x * 0.5f, screen.y * 0.5f};

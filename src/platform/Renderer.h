@@ -16,6 +16,7 @@ class Renderer : public Component {
 public:
     std::string mesh;               // the mesh kind name; empty draws nothing
     glm::vec4 color{1.0f};          // RGBA tint, opaque white by default
+    bool castShadows = true;        // whether it is drawn into the key light's shadow
     Bounds localBounds{{0.0f, 0.0f, 0.0f}, {0.5f, 0.5f, 0.5f}}; // in the object's own space
 
     // The axis-aligned world box around `localBounds` carried through the

@@ -1,4 +1,5 @@
 #include "CoreScene.h"
+#include "support/Models.h"
 
 #include "game/screens/Screens.h"
 #include "gameplay/ItemManager.h"
@@ -181,8 +182,9 @@ CoreScene::~CoreScene() = default;
 PlayerController& CoreScene::buildPlayer(engine::AnimatorControllerRef animation) {
     // The game's own character, as its world builder makes it.
     engine::Object& world = engine.createObject("World");
-    player = &game::buildCharacter(world, "Player", {"male", 0.26f, 1.8f},
-                                   animation ? animation : CharacterAnimation::build());
+    const auto& models = *testsupport::shippedModels();
+    player = &game::buildCharacter(world, "Player", models, "male",
+                                   animation ? animation : CharacterAnimation::build(&models.get("male")));
     return *player;
 }
 

@@ -2,6 +2,7 @@
 // the growth step, the sale, held items and the restore of a returning
 // player.
 #include "CoreScene.h"
+#include "support/Models.h"
 
 #include "gameplay/ItemManager.h"
 #include "gameplay/OfferController.h"
@@ -140,7 +141,8 @@ TEST_F(PlayerControllerTest, TheTimerPausesWhileABaseLayerClipIsNamedLikeAStem) 
     // An animation setup whose base-layer clip carries a stem's exact name.
     for (const std::string& stem : {CONSTANT::LIFT_L, CONSTANT::LIFT_R}) {
         SCOPED_TRACE(stem);
-        auto setup = std::make_shared<engine::AnimatorController>(*CharacterAnimation::build());
+        auto setup = std::make_shared<engine::AnimatorController>(
+            *CharacterAnimation::build(&testsupport::shippedModels()->get("male")));
         setup->layers[0].states.push_back({"Posing", stem, 1.0f, "", true});
         buildPlayer(setup);
         engine.tick(engine::FIXED_STEP);

@@ -3,7 +3,7 @@
 // list read from the UI model, and the overlays of the local services.
 
 #include "frontend/FontAtlas.h"
-#include "frontend/MeshBuilder.h"
+#include "game/GameModels.h"
 #include "frontend/Overlays.h"
 #include "frontend/ScreenMapping.h"
 #include "frontend/UiDrawList.h"
@@ -70,51 +70,6 @@ TEST(ScreenMapping, PointerFromWindowUnitsToScreenPoints) {
     EXPECT_EQ(m.windowToScreen({135.0f, 720.0f}, {540, 960}), glm::vec2(270.0f, 480.0f));
 }
 
-// ---- Meshes -----------------------------------------------------------------------------
-
-TEST(MeshBuilder, EveryKindIsAWellFormedMeshInTheUnitSpace) {
-    for (const std::string& kind : frontend::knownMeshKinds()) {
-        auto mesh = frontend::buildMesh(kind);
-        ASSERT_TRUE(mesh) << kind;
-        ASSERT_FALSE(mesh->indices.empty()) << kind;
-        EXPECT_EQ(mesh->indices.size() % 3, 0u) << kind;
-        for (std::uint32_t i : mesh->indices) ASSERT_LT(i, mesh->vertices.size()) << kind;
-        glm::vec3 lo(1e9f), hi(-1e9f);
-        for (const auto& v : mesh->vertices) {
-            lo = glm::min(lo, v.position);
-            hi = glm::max(hi, v.position);
-            EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-3f) << kind;
-            EXPECT_NEAR(glm::length(v.morphNormal), 1.0f, 1e-3f) << kind;
-        }
-        // The wall's decorations stand a little out of its face.
-        const float slack = kind == "gym_wall" ? 0.2f : 1e-4f;
-        for (int a = 0; a < 3; ++a) {
-            EXPECT_GE(lo[a], -1.0f - slack) << kind << " axis " << a;
-            EXPECT_LE(hi[a], 1.0f + slack) << kind << " axis " << a;
-        }
-    }
-    EXPECT_FALSE(frontend::buildMesh("no_such_kind"));
-}
-
-TEST(MeshBuilder, OnlyTheBodyHasTheMuscleShapeAndItIsBulkier) {
-    for (const std::string& kind : frontend::knownMeshKinds()) {
-        const auto mesh = frontend::buildMesh(kind);
-        const bool body = kind.ends_with("_torso") || kind.ends_with("_legs");
-        EXPECT_EQ(mesh->hasMorph(), body) << kind;
-        if (!body) continue;
-        float leanWidth = 0.0f, bulkyWidth = 0.0f, leanDepth = 0.0f, bulkyDepth = 0.0f;
-        for (const auto& v : mesh->vertices) {
-            leanWidth = std::max(leanWidth, std::abs(v.position.x));
-            bulkyWidth = std::max(bulkyWidth, std::abs(v.morphPosition.x));
-            leanDepth = std::max(leanDepth, std::abs(v.position.z));
-            bulkyDepth = std::max(bulkyDepth, std::abs(v.morphPosition.z));
-            EXPECT_FLOAT_EQ(v.morphPosition.y, v.position.y) << kind << ": the muscle shape keeps the height";
-        }
-        EXPECT_GT(bulkyWidth, leanWidth * 1.1f) << kind;
-        EXPECT_GT(bulkyDepth, leanDepth * 1.2f) << kind;
-    }
-}
-
 // ---- The shipped scene: every mesh kind and sprite it names has a look ---------
 
 class ShippedScene : public ::testing::Test {
@@ -132,17 +87,25 @@ protected:
     game::GameAssets assets;
 };
 
-TEST_F(ShippedScene, EveryMeshKindItNamesIsBuiltInCode) {
+// A renderer's mesh is "model" (the whole model) or "model:mesh"; each one
+// the scene names must come from a shipped file, never the plain box.
+TEST_F(ShippedScene, EveryMeshItNamesIsInAShippedModel) {
     std::set<std::string> kinds;
     for (std::size_t i = 0; i < engine.rootCount(); ++i) {
         std::vector<engine::Renderer*> rs;
         engine.root(i).getComponentsInChildren<engine::Renderer>(rs, true);
-        for (auto* r : rs) kinds.insert(r->mesh);
+        for (auto* r : rs)
+            if (!r->mesh.empty()) kinds.insert(r->mesh);
     }
     for (const auto& item : assets.items) kinds.insert(item.model);
-    const auto& known = frontend::knownMeshKinds();
-    for (const std::string& k : kinds)
-        EXPECT_NE(std::find(known.begin(), known.end(), k), known.end()) << "mesh kind " << k;
+    EXPECT_TRUE(kinds.count("male:Body") && kinds.count("female:Clothes") && kinds.count("gym"));
+    for (const std::string& k : kinds) {
+        const std::string model = k.substr(0, k.find(':'));
+        EXPECT_FALSE(assets.models->isStandIn(model)) << "mesh " << k;
+        if (k.find(':') != std::string::npos) {
+            EXPECT_NE(assets.models->get(model).findMesh(k.substr(k.find(':') + 1)), nullptr) << "mesh " << k;
+        }
+    }
 }
 
 TEST_F(ShippedScene, EverySpriteItNamesHasALookOrIsAnItemPicture) {

@@ -135,12 +135,16 @@ bool green(Picture::Pixel p) { return p.g > 140 && p.g > p.r + 50 && p.g > p.b +
 bool red(Picture::Pixel p) { return p.r > 170 && p.r > p.g + 90 && p.r > p.b + 90; }
 bool gold(Picture::Pixel p) { return p.r > 180 && p.g > 140 && p.b < 110; }
 bool nearWhite(Picture::Pixel p) { return p.r > 220 && p.g > 220 && p.b > 220; }
-// The character's shirt (the male model's is blue).
-bool shirt(Picture::Pixel p) { return p.b > 150 && p.b > p.r + 70 && p.b > p.g + 20; }
-// Hair, shorts and shoes are the darkest parts of the character.
-bool veryDark(Picture::Pixel p) { return p.r < 75 && p.g < 75 && p.b < 85; }
-// The orange stripe along the backdrop, a fixed-size part of the gym.
-bool stripe(Picture::Pixel p) { return p.r > 170 && p.g > 80 && p.g < 170 && p.b < 90; }
+// The character's shirt (the male model's is blue; the mirror behind it is
+// a greyer blue).
+bool shirt(Picture::Pixel p) { return p.b > 70 && p.b > p.r + 60 && p.b > p.g + 40; }
+// The female model's shirt is red (bluer than the wall's stripe, far less
+// green than the skin).
+bool redShirt(Picture::Pixel p) { return p.r > 110 && p.g < 60 && p.b > 15 && p.b < 90; }
+// Hair and shorts are the darkest parts of the character.
+bool veryDark(Picture::Pixel p) { return p.r < 40 && p.g < 40 && p.b < 45; }
+// The red stripe along the back wall, a fixed-size part of the gym.
+bool stripe(Picture::Pixel p) { return p.r > 110 && p.g < 60 && p.b < 40; }
 
 class ScreenshotTest : public ::testing::Test {
 protected:
@@ -152,10 +156,12 @@ protected:
     }
 
     // Runs the program on `script` (none: only --after) and loads its screenshot.
-    Picture shoot(const std::string& name, const std::string& script, double after = 0.0) {
+    Picture shoot(const std::string& name, const std::string& script, double after = 0.0,
+                  const std::string& extra = "") {
         const auto png = _dir.file(name + ".png");
         std::string command = "DISPLAY=" + _display + " '" IRON_IDLE_PROGRAM "' --memory --seed 7 --assets '" +
-                              assets() + "' --screenshot '" + png.string() + "' --after " + std::to_string(after);
+                              assets() + "' --screenshot '" + png.string() + "' --after " + std::to_string(after) +
+                              extra;
         if (!script.empty()) {
             const auto file = _dir.file(name + ".script");
             std::ofstream(file) << script;
@@ -227,17 +233,17 @@ TEST_F(ScreenshotTest, AfterStartTheHudShowsMoneyLiftAndCharacter) {
 }
 
 // The camera fits the character each time it grows, so the body is
-// measured against the gym: its height in stripe thicknesses (a fixed size
-// of the backdrop) and the shirt's width.
-TEST_F(ScreenshotTest, LiftingMakesTheBodyBulkierAndTaller) {
+// measured against itself and the gym: the shirt's width (shoulders and
+// upper arms) against the figure's height (hair to shorts), and that height
+// in stripe thicknesses (a fixed size of the back wall).
+TEST_F(ScreenshotTest, MuscleWidensTheShouldersAndTheBodyGrowsAgainstTheGym) {
     const Picture before = shoot("lean", lifts(0));
-    const Picture after = shoot("bulky", lifts(60));
+    const Picture after = shoot("bulky", lifts(80));
     if (before.rgba.empty() || after.rgba.empty()) return;
     auto measure = [](const Picture& p) {
-        const auto torso = p.box(150, 240, 390, 700, shirt);
-        // Hair at the top, shoes at the bottom; the column near the middle
-        // stays clear of the UI.
-        const auto figure = p.box(255, 250, 285, 720, veryDark);
+        const auto torso = p.box(150, 240, 390, 600, shirt);
+        // The column near the middle stays clear of the UI and the mat.
+        const auto figure = p.box(255, 250, 285, 580, veryDark);
         const auto band = p.box(2, 0, 8, 600, stripe);
         return std::make_tuple(torso, figure, band);
     };
@@ -245,10 +251,75 @@ TEST_F(ScreenshotTest, LiftingMakesTheBodyBulkierAndTaller) {
     const auto [torso1, figure1, band1] = measure(after);
     ASSERT_FALSE(torso0.empty() || torso1.empty() || figure0.empty() || figure1.empty() || band0.empty() ||
                  band1.empty());
-    EXPECT_GT(torso1.width(), torso0.width() * 1.3) << "the muscle shape widens the torso";
+    const double broad0 = static_cast<double>(torso0.width()) / figure0.height();
+    const double broad1 = static_cast<double>(torso1.width()) / figure1.height();
+    EXPECT_GT(broad1, broad0 * 1.15) << "the muscle shape widens the shoulders and arms";
     const double tall0 = static_cast<double>(figure0.height()) / band0.height();
     const double tall1 = static_cast<double>(figure1.height()) / band1.height();
     EXPECT_GT(tall1, tall0 * 1.1) << "the body grows against the gym";
+}
+
+// The creation screen shows each model in turn: two different bodies, not
+// one recoloured (the female one is narrower at the shoulders and shorter).
+TEST_F(ScreenshotTest, MaleAndFemaleBodiesDiffer) {
+    const Picture male = shoot("male", "");
+    const Picture female = shoot("female", "tap FemaleButton\nwait 0.5\n");
+    if (male.rgba.empty() || female.rgba.empty()) return;
+    const auto blue = male.box(150, 240, 390, 600, shirt), red = female.box(150, 240, 390, 600, redShirt);
+    ASSERT_FALSE(blue.empty() || red.empty());
+    EXPECT_TRUE(female.box(150, 240, 390, 600, shirt).empty()) << "the male body is hidden";
+    EXPECT_LT(red.width(), blue.width()) << "narrower shoulders";
+    const auto top = [](const Picture& p) { return p.box(230, 200, 310, 600, veryDark).top; };
+    EXPECT_GT(top(female), top(male)) << "the female model is shorter";
+}
+
+// Every item's picture is rendered from its own model: each cell of the
+// picture atlas has the item in it, and no two cells look alike.
+TEST_F(ScreenshotTest, EveryItemPictureDiffersFromEveryOther) {
+    const auto atlas = _dir.file("atlas.png");
+    shoot("pictures", "", 0.0, " --item-pictures '" + atlas.string() + "'");
+    Picture p;
+    int channels = 0;
+    unsigned char* data = stbi_load(atlas.string().c_str(), &p.width, &p.height, &channels, 4);
+    ASSERT_NE(data, nullptr) << atlas << " was not written";
+    p.rgba.assign(data, data + static_cast<std::size_t>(p.width) * p.height * 4);
+    stbi_image_free(data);
+    constexpr int CELL = 128;
+    const int columns = p.width / CELL, rows = p.height / CELL;
+    std::vector<std::vector<float>> cells;
+    for (int cy = 0; cy < rows; ++cy)
+        for (int cx = 0; cx < columns; ++cx) {
+            std::vector<float> c;
+            int covered = 0;
+            for (int y = 0; y < CELL; ++y)
+                for (int x = 0; x < CELL; ++x) {
+                    const std::size_t i = (static_cast<std::size_t>(cy * CELL + y) * p.width + cx * CELL + x) * 4;
+                    const float a = p.rgba[i + 3] / 255.0f;
+                    covered += a > 0.5f;
+                    for (int k = 0; k < 3; ++k) c.push_back(p.rgba[i + k] * a);
+                    c.push_back(a);
+                }
+            if (covered == 0) continue; // the atlas's unused cells
+            EXPECT_GT(covered, CELL * CELL / 50) << "cell " << cx << "," << cy << " shows its item";
+            cells.push_back(std::move(c));
+        }
+    EXPECT_EQ(cells.size(), 16u) << "one picture per item model";
+    // Two pictures differ where one shows the item and the other not, or
+    // both do in clearly different colours: a tenth of the pixels either
+    // one covers, at least.
+    for (std::size_t a = 0; a < cells.size(); ++a)
+        for (std::size_t b = a + 1; b < cells.size(); ++b) {
+            int either = 0, different = 0;
+            for (std::size_t i = 0; i < cells[a].size(); i += 4) {
+                const bool ca = cells[a][i + 3] > 0.5f, cb = cells[b][i + 3] > 0.5f;
+                if (!ca && !cb) continue;
+                ++either;
+                const float d = std::abs(cells[a][i] - cells[b][i]) + std::abs(cells[a][i + 1] - cells[b][i + 1]) +
+                                std::abs(cells[a][i + 2] - cells[b][i + 2]);
+                different += ca != cb || d > 60.0f;
+            }
+            EXPECT_GT(different, either / 10) << "pictures " << a << " and " << b;
+        }
 }
 
 TEST_F(ScreenshotTest, PopupIsDrawnOverTheHud) {

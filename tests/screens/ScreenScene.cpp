@@ -1,4 +1,5 @@
 #include "ScreenScene.h"
+#include "support/Models.h"
 
 #include "core/CharacterAnimation.h"
 #include "core/ObjectPooling.h"
@@ -105,9 +106,9 @@ ScreenScene::ScreenScene() {
 // of the camera rig.
 PlayerController& ScreenScene::makeCharacter(const std::string& name, bool active) {
     engine::Object& world = engine.createObject("World");
-    const game::BodyShape shape = name == "male" ? game::BodyShape{"male", 0.26f, 1.8f}
-                                                 : game::BodyShape{"female", 0.22f, 1.7f};
-    PlayerController& player = game::buildCharacter(world, name, shape, CharacterAnimation::build());
+    const auto& models = *testsupport::shippedModels();
+    PlayerController& player =
+        game::buildCharacter(world, name, models, name, CharacterAnimation::build(&models.get(name)));
     player.object().setPosition(glm::vec3(0.0f, 0.0f, 10.0f));
     player.object().setActive(active);
     return player;

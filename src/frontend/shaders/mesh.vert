@@ -1,24 +1,39 @@
 #version 300 es
-// The meshes: a body morphs between its two shapes by u_morph, in world space.
+// Every mesh: the muscle shape added by u_morph (offsets at full weight),
+// then either skinned through up to four of the skeleton's joint matrices
+// (each already in world space) or moved rigidly by u_model. The same
+// shader draws the key light's depth pass, whose u_viewProj is the light's.
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec3 a_morphPosition;
 layout(location = 3) in vec3 a_morphNormal;
-layout(location = 4) in vec4 a_colour;
+layout(location = 4) in uvec4 a_joints;
+layout(location = 5) in vec4 a_weights;
+const int MAX_JOINTS = 32;
+uniform mat4 u_joints[MAX_JOINTS];
+uniform bool u_skinned;
 uniform mat4 u_model;
 uniform mat4 u_viewProj;
+uniform mat4 u_lightViewProj;
 uniform mat3 u_normalMatrix;
 uniform float u_morph;
-uniform vec4 u_tint;
 out vec3 v_normal;
 out vec3 v_world;
-out vec4 v_colour;
+out vec4 v_shadow;
 void main() {
-    vec3 p = a_position + (a_morphPosition - a_position) * u_morph;
-    vec3 n = a_normal + (a_morphNormal - a_normal) * u_morph;
-    vec4 world = u_model * vec4(p, 1.0);
+    vec3 p = a_position + a_morphPosition * u_morph;
+    vec3 n = a_normal + a_morphNormal * u_morph;
+    vec4 world;
+    if (u_skinned) {
+        mat4 skin = a_weights.x * u_joints[a_joints.x] + a_weights.y * u_joints[a_joints.y] +
+                    a_weights.z * u_joints[a_joints.z] + a_weights.w * u_joints[a_joints.w];
+        world = skin * vec4(p, 1.0);
+        v_normal = mat3(skin) * n;
+    } else {
+        world = u_model * vec4(p, 1.0);
+        v_normal = u_normalMatrix * n;
+    }
     v_world = world.xyz;
-    v_normal = u_normalMatrix * n;
-    v_colour = a_colour * u_tint;
+    v_shadow = u_lightViewProj * world;
     gl_Position = u_viewProj * world;
 }

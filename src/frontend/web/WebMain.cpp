@@ -241,7 +241,7 @@ bool WebShell::startRenderer() {
                         0);
         return false;
     }
-    auto made = frontend::FrameRenderer::create(_assets.dir / FONT_FILE, _assets.items);
+    auto made = frontend::FrameRenderer::create(_assets.dir / FONT_FILE, _assets.items, _assets.models);
     if (!made) {
         iron_page_error("The game cannot draw", made.error().message.c_str(), 0);
         return false;

@@ -6,7 +6,8 @@
 //
 //   builder            | file               | what it makes
 //   buildManagers      | Managers.cpp       | the "Managers" root with every manager
-//   buildWorld         | World.cpp          | the gym, the camera rig, both characters (buildCharacter)
+//   buildWorld         | World.cpp          | the gym, the camera rig, both characters
+//   buildCharacter     | Character.cpp      | one character from its model
 //   buildItemCatalogue | World.cpp          | the catalogue's items and their models
 //   buildCanvas        | Hud.cpp            | the UI root
 //   buildHud           | Hud.cpp            | GamePlayUI: top bar, gauge, offer, upgrade and bag buttons, items, buy, sell, lift
@@ -63,17 +64,18 @@ struct Characters {
     PlayerController& male;
     PlayerController& female;
 };
-Characters buildWorld(engine::Engine& engine, const SceneSettings& settings, GameManager& game);
-// One character under `parent`: the body root "Avatar" with its collider,
-// animation player and two body meshes, the arm chain the lift clips pose
-// (Spine > UpperArm > LowerArm > Hand), the head.
-struct BodyShape {
-    const char* prefix; // mesh kind prefix: "male" or "female"
-    float shoulder;     // half the shoulder width
-    float height;       // overall height of the model at scale 1
-};
-PlayerController& buildCharacter(engine::Object& parent, const std::string& name, const BodyShape& shape,
-                                 const engine::AnimatorControllerRef& animation);
+Characters buildWorld(engine::Engine& engine, const GameAssets& assets, GameManager& game);
+// One character under `parent` from the model `model` of `models` ("male",
+// "female"): the body root "Avatar" with its collider, animation player and
+// lift pump; the model's skeleton as objects with its node names (Rig >
+// Hips > Spine > Head, UpperArm_* > LowerArm_* > Hand_*, the legs), so the
+// clips pose them; one skinned renderer per mesh ("Torso" and "Legs" for the
+// skin and the clothes, which carry the muscle shape, "Details"); the head's
+// box on the head bone; and under each hand its grip ("Grip_L", "Grip_R"),
+// where the held items go. A model without that skeleton (a plain box
+// standing in for a missing file) gets the bones the game needs.
+PlayerController& buildCharacter(engine::Object& parent, const std::string& name, const GameModels& models,
+                                 const std::string& model, const engine::AnimatorControllerRef& animation);
 void buildItemCatalogue(const GameAssets& assets, ItemManager& items);
 
 // What every screen of the canvas builds on.
