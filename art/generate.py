@@ -807,7 +807,7 @@ def gym(out_dir):
     bench, a plate tree and a few props. The lifter's spot is the origin
     and the game's camera looks at it from -Z in the file, so the back wall
     stands at +Z. The walls are tall and wide, so a grown lifter, seen from
-    far, still has the room behind."""
+    far, still has the room behind, and a far larger hall holds the room."""
     reset_scene()
     floor_a = material("floor_a", srgb("c89a6a"), roughness=0.55)
     floor_b = material("floor_b", srgb("b98b5c"), roughness=0.55)
@@ -900,6 +900,13 @@ def gym(out_dir):
         leaves = prim("ico", plant, location=(x, 3.3, 0.95), radius=0.45, subdivisions=2)
         smooth(leaves)
         objs.append(leaves)
+    # the hall around the room: a floor and a back wall far larger than the
+    # room, a little below and behind its own, so that a lifter grown far
+    # beyond the room (the camera then stands kilometres away) still has a
+    # floor under it and a wall behind, never an empty band
+    hall = 20000.0
+    objs.append(prim("cube", floor_b, location=(0, back_y - hall / 2, -0.15), scale=(hall / 2, hall / 2, 0.05)))
+    objs.append(prim("cube", wall, location=(0, back_y + 0.4, hall / 4), scale=(hall / 2, 0.1, hall / 4)))
     room = join(objs, "Gym")
     # built with the back wall on +Y; turned so that it is behind the lifter,
     # who faces +Y (the camera's side)
