@@ -1,6 +1,7 @@
 #include "game/GameScene.h"
 
 #include "game/SceneNames.h"
+#include "game/screens/SceneParts.h"
 #include "game/screens/Screens.h"
 #include "game/screens/SettingsPanel.h"
 #include "gameplay/UpgradeManager.h"
@@ -70,6 +71,7 @@ engine::Result<void> buildGameScene(engine::Engine& engine, const GameAssets& as
         buildTutorial(c, hud.buyButton, hud.sellButton, bagFunction);
         buildCreation(c, characters);
 
+        parts::gatherPopupContents(canvas);
         buildItemCatalogue(assets, managers.items);
         buildSettingsPanel(e, canvas, hud.top, screen, assets);
     });

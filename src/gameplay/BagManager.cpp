@@ -1,11 +1,14 @@
 #include "gameplay/BagManager.h"
 
+#include "platform/ui/GridLayout.h"
+
 #include "core/NumberFormat.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/ItemManager.h"
 #include "gameplay/itemInBag.h"
 #include "platform/Engine.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GridLayout.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
@@ -49,6 +52,9 @@ void BagManager::rebuild() {
             assert(_itemInBagTemplate && "the bag needs its cell template");
             engine::Object& o = engine().instantiate(*_itemInBagTemplate, object().position(), glm::quat(1.0f, 0.0f, 0.0f, 0.0f),
                                                      _itemListManager.get());
+            // Named by the item's place in the catalogue, so a script can tap
+            // a cell: "BagCell1" is the first item.
+            o.setName("BagCell" + std::to_string(i + 1));
             itemInBag* cell = o.getComponent<itemInBag>();
             assert(cell && "the cell template carries an itemInBag");
             bind(*cell);
@@ -61,6 +67,9 @@ void BagManager::rebuild() {
         const int index = static_cast<int>(i);
         _itemList[i]->Init(list[i], index == items->currentItemIndex(), index > items->maxItemIndex());
     }
+    // New cells take their places at once, not on the grid's next frame, so
+    // the first frame of the bag never shows them stacked.
+    if (auto* grid = _itemListManager->getComponent<engine::GridLayout>()) grid->arrange();
     selectItem(nullptr);
 }
 

@@ -258,7 +258,7 @@ TEST_P(MoneyLedgerTest, RandomTapsOnEveryButtonNeverLoseOrInventMoney) {
         items << "[";
         for (int k = 0; k < 16; ++k)
             items << (k ? "," : "") << R"({"id": )" << k << R"(, "name": "Item )" << k
-                  << R"(", "model": "dumbbell", "image": "item_00", "muscleGain": )" << 1.5 * (k + 1)
+                  << R"(", "model": "pink_dumbbell", "image": "item_00", "muscleGain": )" << 1.5 * (k + 1)
                   << R"(, "liftSpeed": 0, "cost": )" << (k == 0 ? 0.0 : 7.25 * k * k) << "}";
         items << "]";
     }

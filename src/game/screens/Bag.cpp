@@ -5,6 +5,9 @@
 #include "gameplay/itemInBag.h"
 #include "platform/ui/GridLayout.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace game {
 
 using namespace parts;
@@ -47,10 +50,20 @@ engine::Button& buildBag(ScreenContext& c, engine::Button& opener) {
     const vec2 screen = c.screen;
     const float cx = c.cx;
     Object& bag = popup(c.canvas, n::BagScreen, screen, "BAG", 1500.0f);
-    Object& grid = uiObject(bag, n::BagGrid, {cx, 1200.0f}, {750.0f, 750.0f});
-    grid.addComponentWith<engine::GridLayout>([](engine::GridLayout& g) {
-        g.columns = 3;
-        g.cellSize = {250.0f, 250.0f};
+    // Every cell in sight at once, without scrolling: the grid takes as many
+    // columns as a square needs for the catalogue (three at least) and
+    // shrinks its cells to fit between the title and the item details.
+    const int items = std::max(1, static_cast<int>(c.assets.items.size()));
+    const int columns = std::max(3, static_cast<int>(std::ceil(std::sqrt(static_cast<float>(items)))));
+    const int rows = (items + columns - 1) / columns;
+    constexpr float PITCH = 250.0f, WIDTH = 840.0f, TOP = 1600.0f, BOTTOM = 680.0f;
+    const float fit = std::min({1.0f, WIDTH / (PITCH * columns), (TOP - BOTTOM) / (PITCH * rows)});
+    Object& grid = uiObject(bag, n::BagGrid, {cx, (TOP + BOTTOM) * 0.5f},
+                            {PITCH * static_cast<float>(columns), PITCH * static_cast<float>(rows)});
+    grid.setLocalScale(glm::vec3(fit, fit, 1.0f));
+    grid.addComponentWith<engine::GridLayout>([&](engine::GridLayout& g) {
+        g.columns = columns;
+        g.cellSize = {PITCH, PITCH};
     });
     engine::Image& bagIcon = image(bag, n::BagItemImage, {cx - 250.0f, 560.0f}, {180.0f, 180.0f}, "blank");
     engine::Text& bagName =

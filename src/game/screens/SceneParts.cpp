@@ -1,6 +1,7 @@
 #include "game/screens/SceneParts.h"
 
 #include "platform/UIOpenCloseAnimation.h"
+#include "platform/ui/UIAnchor.h"
 #include "platform/ui/UIElement.h"
 #include "screens/TweenAutoStart.h"
 
@@ -107,6 +108,18 @@ Object& popup(Object& canvas, const std::string& name, vec2 screen, const std::s
           title, 56, GOLD);
     blocker.setActive(false);
     return blocker;
+}
+
+void gatherPopupContents(Object& canvas) {
+    for (std::size_t i = 0; i < canvas.childCount(); ++i) {
+        Object& popupRoot = canvas.child(i);
+        Object* panel = popupRoot.findChild(popupRoot.name() + "Panel");
+        if (!panel || panel->parent() != &popupRoot || !panel->getComponent<engine::UIOpenCloseAnimation>()) continue;
+        std::vector<Object*> contents;
+        for (std::size_t k = 0; k < popupRoot.childCount(); ++k)
+            if (Object& o = popupRoot.child(k); &o != panel && !o.getComponent<engine::UIAnchor>()) contents.push_back(&o);
+        for (Object* o : contents) o->setParent(panel, true);
+    }
 }
 
 Object& closer(Object& popupRoot, const std::string& name, vec2 centre, const std::string& text) {

@@ -68,6 +68,11 @@ void onClick(engine::Button& b, F&& fn) {
 // it is shown.
 engine::Object& popup(engine::Object& canvas, const std::string& name, glm::vec2 screen, const std::string& title,
                       float panelHeight);
+// Moves what each pop-up of `canvas` holds (its rows, texts and buttons)
+// under its panel, in the same order and at the same place, so the panel's
+// opening and closing animation scales the whole panel as one. The scene
+// calls it once every pop-up is built.
+void gatherPopupContents(engine::Object& canvas);
 // Parts of a template (a pool's icon, a bag cell), on `o` itself, placed
 // by their owner: a picture and a text that never take the pointer.
 engine::Image& picture(engine::Object& o, glm::vec2 size, const std::string& spriteName);

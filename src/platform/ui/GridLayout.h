@@ -3,6 +3,8 @@
 // left corner of the object's rectangle, in sibling order, `columns` cells
 // a row. Children are placed every frame, so cells added at run time (or
 // re-ordered) take their place on the next frame, and on `arrange()`.
+// The cell pitch and the padding are in the object's own units: they scale
+// with the object's world scale, as its cells (its children) do.
 
 #include "platform/Component.h"
 
