@@ -72,6 +72,11 @@ engine::Result<void> buildGameScene(engine::Engine& engine, const GameAssets& as
         buildCreation(c, characters);
 
         parts::gatherPopupContents(canvas);
+        // The first run's hints point at the HUD's controls: they draw with
+        // the HUD, under every pop-up's dim (scene order is draw order).
+        if (engine::Object* hints = canvas.findChild(names::Tutorial))
+            if (engine::Object* hudRoot = canvas.findChild(names::GamePlayUI))
+                hints->setSiblingIndex(hudRoot->siblingIndex() + 1);
         buildItemCatalogue(assets, managers.items);
         buildSettingsPanel(e, canvas, hud.top, screen, assets);
     });

@@ -70,6 +70,9 @@ public:
     void tryShowRandomPopUp();
 
     float timeOffline() const { return _timeOffline; }
+    // The game time (Time::time) at which the latest take of offer `id`
+    // ends; 0 before the first take. Read by the HUD's countdowns.
+    double offerEndsAt(ID_BTN id) const { return _offerEndsAt[static_cast<std::size_t>(id)]; }
     float weightAfk() const { return _weightAfk; }
 
     // Settings and scene references.

@@ -108,6 +108,34 @@ TEST_F(ShippedScene, EveryMeshItNamesIsInAShippedModel) {
     }
 }
 
+// The banner ad takes the bottom centre of every screen; no control of the
+// HUD may lie under it, on the design's screen, a tall phone or a tablet.
+TEST(ShippedHud, NoControlLiesUnderTheBanner) {
+    auto a = game::loadGameAssets(sourceAssets());
+    ASSERT_TRUE(a.ok()) << a.error().message;
+    for (const glm::ivec2 screen : {glm::ivec2{1080, 1920}, glm::ivec2{1080, 2400}, glm::ivec2{1440, 1920}}) {
+        engine::Engine engine;
+        auto services = engine::installLocalServices(engine);
+        ASSERT_TRUE(game::buildGameScene(engine, *a).ok());
+        engine.app().setScreenSize(screen.x, screen.y);
+        engine::runFixedFrames(engine, 2);
+        const engine::Rect banner = frontend::Overlays::bannerRect(glm::vec2(screen));
+        engine::Object* hud = engine.find("GamePlayUI");
+        for (std::size_t i = 0; !hud && i < engine.rootCount(); ++i) hud = engine.root(i).findChild("GamePlayUI");
+        ASSERT_NE(hud, nullptr);
+        std::vector<engine::Button*> buttons;
+        hud->getComponentsInChildren<engine::Button>(buttons, true);
+        ASSERT_FALSE(buttons.empty());
+        for (engine::Button* b : buttons) {
+            const engine::Rect r = b->object().getComponent<engine::UIElement>()->screenRect();
+            const bool under = r.min.x < banner.max.x && banner.min.x < r.max.x && r.min.y < banner.max.y &&
+                               banner.min.y < r.max.y;
+            EXPECT_FALSE(under) << b->object().name() << " lies under the banner on a " << screen.x << "x" << screen.y
+                                << " screen";
+        }
+    }
+}
+
 TEST_F(ShippedScene, EverySpriteItNamesHasALookOrIsAnItemPicture) {
     std::set<std::string> pictures;
     for (const auto& item : assets.items) pictures.insert(item.image);

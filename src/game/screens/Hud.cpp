@@ -3,12 +3,15 @@
 #include "game/screens/SceneParts.h"
 #include "game/screens/Screens.h"
 #include "gameplay/GameManager.h"
+#include "gameplay/HudGoals.h"
 #include "gameplay/ItemManager.h"
 #include "gameplay/OfferController.h"
 #include "gameplay/UIManager.h"
 #include "gameplay/UpgradeManager.h"
 #include "gameplay/itemConfig.h"
 #include "platform/ui/UIElement.h"
+
+#include <tuple>
 
 namespace game {
 
@@ -30,6 +33,21 @@ engine::TemplateRef gainIconTemplate(const SceneSettings& s) {
     });
     root.setActive(false);
     return t;
+}
+
+// A glow behind `button` (drawn before it) that pulses while the button
+// shows `affordableSprite` and takes taps.
+void glowBehind(Object& group, engine::Button& button, const std::string& name, const std::string& affordableSprite) {
+    const engine::UIElement* face = button.object().getComponent<engine::UIElement>();
+    engine::Image& glow =
+        image(group, name, vec2(button.object().position()), face->size + vec2(36.0f), "button_green", GOLD);
+    glow.object().setSiblingIndex(button.object().siblingIndex());
+    glow.object().setActive(false);
+    group.addComponentWith<AffordableGlow>([&](AffordableGlow& g) {
+        g.button = Handle<engine::Button>(button);
+        g.affordableSprite = affordableSprite;
+        g.glow = Handle<engine::Image>(glow);
+    });
 }
 
 engine::TemplateRef moneyIconTemplate() {
@@ -118,6 +136,22 @@ Hud buildHud(ScreenContext& c) {
     engine::Button& dual =
         button(middle, n::OfferDualButton, {110.0f, 930.0f}, {180.0f, 140.0f}, "offer_dual", "2 HANDS", 34);
     oc._offerBtns = {Handle<engine::Button>(x2), Handle<engine::Button>(autoTap), Handle<engine::Button>(dual)};
+    // While an offer runs its button is hidden; its time left shows there.
+    {
+        const std::tuple<engine::Button*, OfferController::ID_BTN, const char*> offers[] = {
+            {&x2, OfferController::ID_BTN::X2, n::OfferX2Countdown},
+            {&autoTap, OfferController::ID_BTN::AUTO, n::OfferAutoCountdown},
+            {&dual, OfferController::ID_BTN::DUAL, n::OfferDualCountdown}};
+        for (const auto& [btn, id, name] : offers) {
+            const vec2 at{btn->object().position()};
+            engine::Text& left = label(middle, name, at, {180.0f, 90.0f}, "0:00", 52, GOLD);
+            left.object().setActive(false);
+            middle.addComponentWith<OfferCountdown>([&](OfferCountdown& d) {
+                d.offer = id;
+                d.text = Handle<engine::Text>(left);
+            });
+        }
+    }
     engine::Button& upgradeBtn =
         button(middle, n::UpgradeButton, {screen.x - 110.0f, 1250.0f}, {180.0f, 140.0f}, "button_blue", "UP", 48);
     engine::Image& badge =
@@ -135,15 +169,26 @@ Hud buildHud(ScreenContext& c) {
     itemConfig& next = itemWidget(bottom, n::NextItem, {screen.x - 230.0f, 470.0f}, false, false);
     im._currentItem = Handle<itemConfig>(current);
     im._nextItem = Handle<itemConfig>(next);
+    // How close the next item is: a bar under its card, filled to money / cost.
+    {
+        const vec2 at = vec2(next.object().position()) + vec2(0.0f, -125.0f);
+        image(next.object(), n::NextItemProgressBack, at, {280.0f, 18.0f}, "bar", vec4(0.1f, 0.1f, 0.12f, 0.8f));
+        engine::Image& fill = image(next.object(), n::NextItemProgress, at, {280.0f, 18.0f}, "bar",
+                                    vec4(0.35f, 0.85f, 0.4f, 1.0f));
+        fill.setFillAmount(0.0f);
+        next.object().addComponentWith<NextItemProgress>([&](NextItemProgress& p) { p.fill = Handle<engine::Image>(fill); });
+    }
     Object& buyGroup = uiObject(bottom, n::BuyGroup, {screen.x - 230.0f, 230.0f}, {300.0f, 120.0f});
     engine::Button& buy = button(buyGroup, n::BuyButton, {screen.x - 230.0f, 230.0f}, {300.0f, 120.0f},
                                  "button_grey", "");
     im._costNextItem = Handle<engine::Text>(
         label(buyGroup, n::BuyCostText, {screen.x - 230.0f, 230.0f}, {290.0f, 110.0f}, "", 44));
     im._buyItem = Handle<engine::Button>(buy);
+    glowBehind(buyGroup, buy, n::BuyGlow, "button_green");
     im._avaiable = sprite("button_green");
     im._notAvaiable = sprite("button_grey");
-    engine::Button& freeItem = button(bottom, n::FreeItemButton, {screen.x - 230.0f, 100.0f}, {300.0f, 100.0f},
+    // Clear of the banner, which takes the bottom centre (440 wide, 76 high).
+    engine::Button& freeItem = button(bottom, n::FreeItemButton, {screen.x - 165.0f, 100.0f}, {270.0f, 100.0f},
                                       "button_video", "FREE ITEM", 36);
     im._freeItemButton = Handle<Object>(freeItem.object());
     onClick(freeItem, [] { ItemManager::Instant()->setCurrentItem(true); });
@@ -155,9 +200,10 @@ Hud buildHud(ScreenContext& c) {
     engine::Text& tapHint = label(hud, n::TapHint, {cx, 640.0f}, {600.0f, 80.0f}, "TAP TO LIFT!", 52, GOLD);
     gm._liftListen = Handle<Object>(tapHint.object());
     anchor(tapHint.object(), screen, BOTTOM);
-    engine::Image& hand = image(hud, n::HandHint, {cx + 90.0f, 170.0f}, {140.0f, 140.0f}, "hand");
+    // The hand points at the lift control, so it hides with the bottom
+    // controls (while the upgrade panel is open) and moves with them.
+    engine::Image& hand = image(bottom, n::HandHint, {cx + 90.0f, 170.0f}, {140.0f, 140.0f}, "hand");
     gm._hand = Handle<Object>(hand.object());
-    anchor(hand.object(), screen, BOTTOM);
 
     um._uiBottom = Handle<Object>(bottom);
     um._uiMiddle = Handle<Object>(middle);

@@ -1,6 +1,7 @@
 #include "game/SceneNames.h"
 #include "game/screens/SceneParts.h"
 #include "game/screens/Screens.h"
+#include "gameplay/HudGoals.h"
 #include "gameplay/UpgradeManager.h"
 #include "gameplay/itemUpgrade.h"
 
@@ -11,6 +12,19 @@ namespace n = names;
 
 namespace {
 
+void glowBehindRowButton(Object& row, engine::Button& buy) {
+    const engine::UIElement* face = buy.object().getComponent<engine::UIElement>();
+    engine::Image& glow = image(row, row.name() + "Glow", vec2(buy.object().position()), face->size + vec2(30.0f),
+                                "button_green", GOLD);
+    glow.object().setSiblingIndex(buy.object().siblingIndex());
+    glow.object().setActive(false);
+    row.addComponentWith<AffordableGlow>([&](AffordableGlow& g) {
+        g.button = Handle<engine::Button>(buy);
+        g.affordableSprite = "button_green";
+        g.glow = Handle<engine::Image>(glow);
+    });
+}
+
 itemUpgrade& upgradeRow(Object& panel, const std::string& name, const std::string& title, float y, float cx) {
     Object& row = uiObject(panel, name, {cx, y}, {900.0f, 200.0f});
     label(row, name + "Title", {cx - 260.0f, y + 45.0f}, {360.0f, 60.0f}, title, 40, WHITE,
@@ -20,7 +34,17 @@ itemUpgrade& upgradeRow(Object& panel, const std::string& name, const std::strin
     engine::Button& buy = button(row, name + "Buy", {cx + 130.0f, y}, {240.0f, 120.0f}, "button_green", "");
     engine::Text& cost = label(buy.object(), name + "Cost", {cx + 130.0f, y}, {230.0f, 110.0f}, "", 44);
     engine::Button& free = button(row, name + "Free", {cx + 350.0f, y}, {170.0f, 120.0f}, "button_video", "FREE", 36);
-    return row.addComponentWith<itemUpgrade>([&](itemUpgrade& u) {
+    // The cost is in money: a coin beside it.
+    image(buy.object(), name + "CostIcon", {cx + 40.0f, y}, {44.0f, 44.0f}, "icon_money");
+    cost.object().setPosition({cx + 150.0f, y, 0.0f});
+    cost.object().getComponent<engine::UIElement>()->size = {180.0f, 110.0f};
+    // The level and what the next one brings.
+    engine::Text& level = label(row, name + "Level", {cx - 60.0f, y + 45.0f}, {120.0f, 50.0f}, "", 32,
+                                vec4(0.75f, 0.8f, 0.9f, 1.0f), engine::TextAlignment::MiddleRight);
+    engine::Text& next = label(row, name + "Next", {cx - 160.0f, y - 30.0f}, {190.0f, 56.0f}, "", 32,
+                               vec4(0.55f, 0.9f, 0.55f, 1.0f), engine::TextAlignment::MiddleLeft);
+    glowBehindRowButton(row, buy);
+    itemUpgrade& upgrade = row.addComponentWith<itemUpgrade>([&](itemUpgrade& u) {
         u._itemText = Handle<engine::Text>(value);
         u._costText = Handle<engine::Text>(cost);
         u._buy = Handle<engine::Button>(buy);
@@ -28,6 +52,12 @@ itemUpgrade& upgradeRow(Object& panel, const std::string& name, const std::strin
         u._lockUpgrade = sprite("button_grey");
         u._avaiableUpgrade = sprite("button_green");
     });
+    row.addComponentWith<UpgradeRowDetails>([&](UpgradeRowDetails& d) {
+        d.row = Handle<itemUpgrade>(upgrade);
+        d.level = Handle<engine::Text>(level);
+        d.next = Handle<engine::Text>(next);
+    });
+    return upgrade;
 }
 
 } // namespace

@@ -1,0 +1,91 @@
+#include "gameplay/HudGoals.h"
+
+#include "core/NumberFormat.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/ItemManager.h"
+#include "core/itemData.h"
+#include "gameplay/itemUpgrade.h"
+#include "platform/Engine.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+void NextItemProgress::remapReferences(const engine::ReferenceMap& map) { map.remap(fill); }
+
+void AffordableGlow::remapReferences(const engine::ReferenceMap& map) {
+    map.remap(button);
+    map.remap(glow);
+}
+
+void OfferCountdown::remapReferences(const engine::ReferenceMap& map) { map.remap(text); }
+
+float NextItemProgress::share(float money, float cost) {
+    if (!(cost > 0.0f)) return 1.0f;
+    if (!std::isfinite(money) || money <= 0.0f) return 0.0f;
+    return std::clamp(money / cost, 0.0f, 1.0f);
+}
+
+void NextItemProgress::update() {
+    if (!fill) return;
+    const ItemManager* items = ItemManager::Instant();
+    const GameManager* game = GameManager::Instant();
+    if (!items || !game) return;
+    const itemDataRef next = items->nextItemData();
+    fill->setFillAmount(next ? share(game->currentMoney(), next->cost) : 1.0f);
+}
+
+void UpgradeRowDetails::remapReferences(const engine::ReferenceMap& map) {
+    map.remap(row);
+    map.remap(level);
+    map.remap(next);
+}
+
+void UpgradeRowDetails::update() {
+    if (!row || row->dataLevels().empty()) return;
+    const int lv = row->itemLevel();
+    if (lv == _shownLevel) return;
+    _shownLevel = lv;
+    if (level) level->text = "LV " + std::to_string(lv + 1);
+    if (next) {
+        next->text = row->atLastLevel()
+                         ? std::string("MAX")
+                         : "NEXT " + generalNumberForm(row->dataLevels()[static_cast<std::size_t>(lv) + 1].value);
+    }
+}
+
+void AffordableGlow::update() {
+    if (!glow) return;
+    const engine::Image* face = button ? button->targetGraphic.get() : nullptr;
+    const bool affordable = face && button->isActiveAndEnabled() && button->interactable && face->sprite &&
+                            face->sprite->name == affordableSprite;
+    glow->object().setActive(affordable);
+    if (!affordable) return;
+    const double t = engine().time().time() * PULSES_PER_SECOND * 2.0 * 3.14159265358979;
+    glow->color.a = static_cast<float>(0.3 + 0.25 * std::sin(t));
+}
+
+std::string OfferCountdown::format(double secondsLeft) {
+    const long whole = std::max(0L, static_cast<long>(std::ceil(secondsLeft - 1e-9)));
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%ld:%02ld", whole / 60, whole % 60);
+    return buf;
+}
+
+void OfferCountdown::update() {
+    if (!text) return;
+    const OfferController* offers = OfferController::Instant();
+    bool on = false;
+    if (offers) {
+        switch (offer) {
+        case OfferController::ID_BTN::X2: on = offers->isX2(); break;
+        case OfferController::ID_BTN::AUTO: on = offers->isAutoTap(); break;
+        case OfferController::ID_BTN::DUAL: on = offers->isDual(); break;
+        }
+    }
+    text->object().setActive(on);
+    if (on) text->text = format(offers->offerEndsAt(offer) - engine().time().time());
+}
