@@ -204,7 +204,7 @@ void Runner::frame(double dt) {
         _prefs->retryPendingWrites();
     }
     // A long run without dumps (the bot) keeps only the recent lines.
-    if (_logCapture->lines().size() > MAX_CAPTURED_LOG_LINES) _logCapture->take();
+    if (_logCapture->lines().size() > MAX_CAPTURED_LOG_LINES) _logCapture->dropOldest(MAX_CAPTURED_LOG_LINES / 2);
 }
 
 std::optional<std::string> Runner::saveNotice() const {

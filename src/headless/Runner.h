@@ -59,8 +59,9 @@ public:
     const game::GameAssets& assets() const { return _assets; }
     double gameTime() const;
 
-    // Log lines kept between two dumps; a run that does not dump drops older ones.
-    static constexpr std::size_t MAX_CAPTURED_LOG_LINES = 10000;
+    // Log lines kept between two dumps: a run that does not dump keeps the
+    // newest (at least half of these) and forgets the older ones.
+    static constexpr std::size_t MAX_CAPTURED_LOG_LINES = 1000;
 
 private:
     engine::Result<void> openSave();

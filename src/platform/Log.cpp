@@ -39,6 +39,11 @@ std::vector<LogLine> CapturingLogSink::take() {
     return taken;
 }
 
+void CapturingLogSink::dropOldest(std::size_t keep) {
+    if (_lines.size() <= keep) return;
+    _lines.erase(_lines.begin(), _lines.end() - static_cast<std::ptrdiff_t>(keep));
+}
+
 bool CapturingLogSink::contains(LogLevel level, std::string_view text) const {
     for (const LogLine& line : _lines) {
         if (line.level == level && line.text == text) {

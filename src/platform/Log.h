@@ -37,6 +37,8 @@ public:
     const std::vector<LogLine>& lines() const { return _lines; }
     std::vector<LogLine> take();
     void clear() { _lines.clear(); }
+    // Forgets all but the newest `keep` lines.
+    void dropOldest(std::size_t keep);
     // True when some line has exactly this level and text.
     bool contains(LogLevel level, std::string_view text) const;
     // The texts of all lines, in order.

@@ -92,3 +92,21 @@ TEST(LogTest, SetSinkRedirectsLaterLines) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(CapturingLogSink, DroppingKeepsTheNewestLinesInOrder) {
+    struct Case {
+        int written;
+        std::size_t keep;
+        std::vector<std::string> left;
+    };
+    for (const Case& c : {Case{5, 2, {"3", "4"}}, Case{3, 3, {"0", "1", "2"}}, Case{2, 5, {"0", "1"}}, Case{4, 0, {}}}) {
+        engine::CapturingLogSink sink;
+        for (int i = 0; i < c.written; ++i) sink.write(engine::LogLevel::Info, std::to_string(i));
+        sink.dropOldest(c.keep);
+        EXPECT_EQ(sink.texts(), c.left) << c.written << " lines, keep " << c.keep;
+    }
+}
+
+} // namespace

@@ -90,7 +90,7 @@ constexpr const char* ASSETS_DIR = "/assets";
 // The frame of stepped mode, as the headless runner's.
 constexpr double STEP_SECONDS = 1.0 / 60.0;
 // Log lines kept for the state query; a page that never asks keeps the recent ones.
-constexpr std::size_t MAX_CAPTURED_LOG_LINES = 10000;
+constexpr std::size_t MAX_CAPTURED_LOG_LINES = 1000;
 
 class WebShell {
 public:
@@ -279,7 +279,7 @@ void WebShell::advance(double dt) {
     e.app().setScreenSize(_mapping.screen.x, _mapping.screen.y);
     e.app().setNetworkReachable(iron_page_online() != 0);
     e.tick(dt);
-    if (_logCapture->lines().size() > MAX_CAPTURED_LOG_LINES) _logCapture->take();
+    if (_logCapture->lines().size() > MAX_CAPTURED_LOG_LINES) _logCapture->dropOldest(MAX_CAPTURED_LOG_LINES / 2);
 
     // A focused name field asks the page for the phone's keyboard.
     engine::InputField* field = focusedField();
