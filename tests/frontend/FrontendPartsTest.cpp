@@ -3,6 +3,8 @@
 // list read from the UI model, and the overlays of the local services.
 
 #include "frontend/FontAtlas.h"
+#include "frontend/FrameRenderer.h"
+#include "frontend/IconAtlas.h"
 #include "game/GameModels.h"
 #include "frontend/Overlays.h"
 #include "frontend/ScreenMapping.h"
@@ -34,7 +36,7 @@ std::filesystem::path sourceAssets() {
 
 const frontend::FontAtlas& font() {
     static const std::shared_ptr<frontend::FontAtlas> f = [] {
-        auto loaded = frontend::FontAtlas::load(sourceAssets() / "fonts" / "DejaVuSans.ttf");
+        auto loaded = frontend::FontAtlas::load(sourceAssets() / frontend::UI_FONT_FILE);
         EXPECT_TRUE(loaded.ok()) << (loaded.ok() ? "" : loaded.error().message);
         return loaded.ok() ? *loaded : nullptr;
     }();
