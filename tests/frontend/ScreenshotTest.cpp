@@ -202,9 +202,10 @@ protected:
 TEST_F(ScreenshotTest, CreationScreenBeforeStart) {
     const Picture p = shoot("creation", "");
     if (p.rgba.empty()) return;
-    // The START button (design centre 540, 230), the MALE and FEMALE buttons
-    // (420 high), the white name field (540, 1520) and the gold title.
-    EXPECT_TRUE(green(p.atDesign(540, 230)));
+    // The START button (design centre 540, 230; its face left of the label),
+    // the MALE and FEMALE buttons (420 high), the white name field (540,
+    // 1520) and the gold title.
+    EXPECT_TRUE(green(p.atDesign(400, 240)));
     EXPECT_FALSE(green(p.atDesign(540, 600)));
     EXPECT_TRUE(nearWhite(p.atDesign(380, 1520)));
     EXPECT_FALSE(p.box(40, 70, 500, 150, gold).empty()) << "the title is drawn in gold";
