@@ -77,20 +77,13 @@ void distanceTransform1d(float* f, int n, int stride, std::vector<float>& d, std
     z[0] = -INF;
     z[1] = INF;
     auto at = [&](int q) { return f[static_cast<std::ptrdiff_t>(q) * stride]; };
+    // z[0] is minus infinity, so k never passes below 0.
     for (int q = 1; q < n; ++q) {
-        float sx;
-        for (;;) {
-            const int p = v[static_cast<std::size_t>(k)];
-            sx = ((at(q) + static_cast<float>(q * q)) - (at(p) + static_cast<float>(p * p))) / static_cast<float>(2 * q - 2 * p);
-            if (sx <= z[static_cast<std::size_t>(k)] && k > 0) --k;
-            else break;
-        }
-        if (sx <= z[static_cast<std::size_t>(k)]) { // k == 0 and the new parabola hides the first
-            v[0] = q;
-            z[0] = -INF;
-            z[1] = INF;
-            continue;
-        }
+        auto meet = [&](int p) {
+            return ((at(q) + static_cast<float>(q * q)) - (at(p) + static_cast<float>(p * p))) / static_cast<float>(2 * q - 2 * p);
+        };
+        float sx = meet(v[static_cast<std::size_t>(k)]);
+        while (sx <= z[static_cast<std::size_t>(k)]) sx = meet(v[static_cast<std::size_t>(--k)]);
         ++k;
         v[static_cast<std::size_t>(k)] = q;
         z[static_cast<std::size_t>(k)] = sx;
