@@ -65,10 +65,12 @@ namespace {
 
 // Squared distances to the nearest marked cell along one line
 // (Felzenszwalb and Huttenlocher's lower envelope of parabolas): `f` holds 0
-// for a marked cell and INF elsewhere on entry, the squared distances on
-// return. `v` and `z` are scratch of n and n + 1 entries.
-void distanceTransform1d(float* f, int n, int stride, std::vector<float>& d, std::vector<int>& v, std::vector<float>& z) {
-    constexpr float INF = 1e20f;
+// for a marked cell and INF elsewhere on entry, or the squared distances
+// found across the lines before; the squared distances on return. `d`, `v`
+// and `z` are scratch.
+constexpr float INF = 1e20f;
+
+void distanceTransform1d(float* f, int n, std::vector<float>& d, std::vector<int>& v, std::vector<float>& z) {
     d.resize(static_cast<std::size_t>(n));
     v.resize(static_cast<std::size_t>(n));
     z.resize(static_cast<std::size_t>(n) + 1);
@@ -76,12 +78,10 @@ void distanceTransform1d(float* f, int n, int stride, std::vector<float>& d, std
     v[0] = 0;
     z[0] = -INF;
     z[1] = INF;
-    auto at = [&](int q) { return f[static_cast<std::ptrdiff_t>(q) * stride]; };
     // z[0] is minus infinity, so k never passes below 0.
     for (int q = 1; q < n; ++q) {
-        auto meet = [&](int p) {
-            return ((at(q) + static_cast<float>(q * q)) - (at(p) + static_cast<float>(p * p))) / static_cast<float>(2 * q - 2 * p);
-        };
+        const float fq = f[q] + static_cast<float>(q * q);
+        auto meet = [&](int p) { return (fq - (f[p] + static_cast<float>(p * p))) / static_cast<float>(2 * q - 2 * p); };
         float sx = meet(v[static_cast<std::size_t>(k)]);
         while (sx <= z[static_cast<std::size_t>(k)]) sx = meet(v[static_cast<std::size_t>(--k)]);
         ++k;
@@ -93,20 +93,30 @@ void distanceTransform1d(float* f, int n, int stride, std::vector<float>& d, std
     for (int q = 0; q < n; ++q) {
         while (z[static_cast<std::size_t>(k) + 1] < static_cast<float>(q)) ++k;
         const int p = v[static_cast<std::size_t>(k)];
-        d[static_cast<std::size_t>(q)] = static_cast<float>((q - p) * (q - p)) + at(p);
+        d[static_cast<std::size_t>(q)] = static_cast<float>((q - p) * (q - p)) + f[p];
     }
-    for (int q = 0; q < n; ++q) f[static_cast<std::ptrdiff_t>(q) * stride] = d[static_cast<std::size_t>(q)];
+    std::copy(d.begin(), d.end(), f);
 }
 
 // Distances (in cells) from every cell of a w x h grid to the nearest cell
-// where `marked` holds.
+// where `marked` holds. Columns without a marked cell stay far and are
+// skipped; each column is transformed in a contiguous copy.
 std::vector<float> distanceField(const std::vector<std::uint8_t>& marked, int w, int h) {
     std::vector<float> f(marked.size());
-    for (std::size_t i = 0; i < marked.size(); ++i) f[i] = marked[i] ? 0.0f : 1e20f;
-    std::vector<float> d, z;
+    for (std::size_t i = 0; i < marked.size(); ++i) f[i] = marked[i] ? 0.0f : INF;
+    std::vector<float> d, z, column(static_cast<std::size_t>(h));
     std::vector<int> v;
-    for (int x = 0; x < w; ++x) distanceTransform1d(f.data() + x, h, w, d, v, z);
-    for (int y = 0; y < h; ++y) distanceTransform1d(f.data() + static_cast<std::ptrdiff_t>(y) * w, w, 1, d, v, z);
+    for (int x = 0; x < w; ++x) {
+        bool any = false;
+        for (int y = 0; y < h; ++y) {
+            column[static_cast<std::size_t>(y)] = f[static_cast<std::size_t>(y) * w + x];
+            any = any || column[static_cast<std::size_t>(y)] == 0.0f;
+        }
+        if (!any) continue;
+        distanceTransform1d(column.data(), h, d, v, z);
+        for (int y = 0; y < h; ++y) f[static_cast<std::size_t>(y) * w + x] = column[static_cast<std::size_t>(y)];
+    }
+    for (int y = 0; y < h; ++y) distanceTransform1d(f.data() + static_cast<std::ptrdiff_t>(y) * w, w, d, v, z);
     for (float& x : f) x = std::sqrt(x);
     return f;
 }
@@ -182,16 +192,19 @@ engine::Result<std::shared_ptr<FontAtlas>> FontAtlas::load(const std::filesystem
         const float perFine = 0.5f / static_cast<float>(SDF_PAD * OVERSAMPLE);
         for (int ty = 0; ty < ch; ++ty) {
             for (int tx = 0; tx < cw; ++tx) {
-                // The mean of the fine cells around the texel's centre.
+                // The mean of the fine cells at the texel's centre (one
+                // for an odd oversampling, the middle four for an even).
+                constexpr int FIRST = (OVERSAMPLE - 1) / 2, LAST = OVERSAMPLE / 2;
+                constexpr float CELLS = static_cast<float>((LAST - FIRST + 1) * (LAST - FIRST + 1));
                 float sum = 0.0f;
-                for (int dy = 0; dy < 2; ++dy)
-                    for (int dx = 0; dx < 2; ++dx) {
-                        const std::size_t i = static_cast<std::size_t>(ty * OVERSAMPLE + OVERSAMPLE / 2 - 1 + dy) * w +
-                                              static_cast<std::size_t>(tx * OVERSAMPLE + OVERSAMPLE / 2 - 1 + dx);
+                for (int fy = FIRST; fy <= LAST; ++fy)
+                    for (int fx = FIRST; fx <= LAST; ++fx) {
+                        const std::size_t i = static_cast<std::size_t>(ty * OVERSAMPLE + fy) * w +
+                                              static_cast<std::size_t>(tx * OVERSAMPLE + fx);
                         // Half a fine cell puts the outline between cells.
                         sum += inside[i] ? toOutside[i] - 0.5f : -(toInside[i] - 0.5f);
                     }
-                const float value = std::clamp(0.5f + sum * 0.25f * perFine, 0.0f, 1.0f);
+                const float value = std::clamp(0.5f + sum / CELLS * perFine, 0.0f, 1.0f);
                 atlas->_pixels[static_cast<std::size_t>(shelfY + ty) * ATLAS_SIZE + static_cast<std::size_t>(shelfX + tx)] =
                     static_cast<std::uint8_t>(std::lround(value * 255.0f));
             }

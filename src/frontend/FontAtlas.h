@@ -45,9 +45,9 @@ struct GlyphQuad {
 class FontAtlas {
 public:
     static constexpr int ATLAS_SIZE = 1024;
-    static constexpr float BAKE_PIXELS = 56.0f;
+    static constexpr float BAKE_PIXELS = 44.0f;
     static constexpr int SDF_PAD = 6;      // baked pixels of distance kept around each glyph
-    static constexpr int OVERSAMPLE = 4;   // the rasterisation the distances are measured on
+    static constexpr int OVERSAMPLE = 3;   // the rasterisation the distances are measured on
 
     // Reads and bakes a TrueType file; the error names the file and what is
     // wrong with it.
