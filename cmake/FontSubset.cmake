@@ -1,7 +1,7 @@
 # The game's font cut down to the glyphs the font atlas bakes (printable
 # ASCII and Latin-1, src/frontend/FontAtlas.cpp), with the kerning the
 # atlas reads and without hinting, which it never uses: the web build ships
-# this file instead of the whole font (about a third of its size), and a
+# this file instead of the whole font (about half its size), and a
 # test of the frontend checks that both bake the same atlas.
 #
 #   iron_font_subset(<out-var>)  the path of the subset, made at build time
