@@ -1,16 +1,16 @@
 # The game's font cut down to the glyphs the font atlas bakes (printable
 # ASCII and Latin-1, src/frontend/FontAtlas.cpp), with the kerning the
 # atlas reads and without hinting, which it never uses: the web build ships
-# this file instead of the whole font (a twentieth of its size), and a test
-# of the frontend checks that both bake the same atlas.
+# this file instead of the whole font (about half its size), and a
+# test of the frontend checks that both bake the same atlas.
 #
 #   iron_font_subset(<out-var>)  the path of the subset, made at build time
 #                                by the target iron_font_subset
-set(IRON_FONT_SOURCE ${PROJECT_SOURCE_DIR}/assets/fonts/DejaVuSans.ttf)
+set(IRON_FONT_SOURCE ${PROJECT_SOURCE_DIR}/assets/fonts/Dosis-ExtraBold.otf)
 set(IRON_FONT_UNICODES "U+0020-007E,U+00A0-00FF")
 
 function(iron_font_subset out)
-  set(subset ${CMAKE_BINARY_DIR}/font-subset/DejaVuSans.ttf)
+  set(subset ${CMAKE_BINARY_DIR}/font-subset/Dosis-ExtraBold.otf)
   if(NOT TARGET iron_font_subset)
     find_program(IRON_PYTHON3 NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
     if(NOT IRON_PYTHON3)

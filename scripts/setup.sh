@@ -29,6 +29,7 @@ PACKAGES=(
   xvfb
   xauth
   fonts-dejavu-core
+  fonts-dosis
   clang
   libclang-rt-dev
   ccache

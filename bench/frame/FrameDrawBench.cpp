@@ -55,7 +55,8 @@ struct Game {
             if (commands)
                 for (const auto& c : *commands) (void)runner->execute(c, "bench", out, failed);
         }
-        auto made = frontend::FrameRenderer::create(runner->assets().dir / "fonts" / "DejaVuSans.ttf",
+        auto made = frontend::FrameRenderer::create(runner->assets().dir / frontend::UI_FONT_FILE,
+                                                    runner->assets().dir / frontend::UI_ICON_FILE,
                                                     runner->assets().items, runner->assets().models);
         if (made) renderer = std::move(*made);
     }

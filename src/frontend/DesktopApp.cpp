@@ -34,7 +34,6 @@ namespace frontend {
 
 namespace {
 
-constexpr const char* FONT_FILE = "fonts/DejaVuSans.ttf";
 // While the window drives the full-screen ads, the ad network never ends a
 // show on its own; the overlay's countdown and close control end it.
 constexpr double DRIVEN_SHOW_SECONDS = 1e9;
@@ -227,7 +226,8 @@ int runDesktop(const DesktopOptions& options) {
         std::cerr << "iron-idle: " << r.error().message << "\n";
         return 1;
     }
-    auto made = FrameRenderer::create(runner.assets().dir / FONT_FILE, runner.assets().items, runner.assets().models);
+    auto made = FrameRenderer::create(runner.assets().dir / UI_FONT_FILE, runner.assets().dir / UI_ICON_FILE,
+                                      runner.assets().items, runner.assets().models);
     if (!made) {
         std::cerr << "iron-idle: " << made.error().message << "\n";
         return 1;

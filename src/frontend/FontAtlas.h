@@ -1,12 +1,15 @@
 #pragma once
-// A font baked once into a single-channel coverage texture with
-// stb_truetype, and the layout of text labels with it. No graphics calls
-// here: the renderer uploads `pixels()` and draws the quads `layoutText`
-// gives.
+// A font baked once into a single-channel signed-distance atlas, and the
+// layout of text labels with it. No graphics calls here: the renderer
+// uploads `pixels()` and draws the quads `layoutText` gives.
 //
 // The atlas holds printable ASCII and Latin-1 (U+0020..U+007E and
-// U+00A0..U+00FF); any other character is drawn as '?'. Glyphs are baked at
-// BAKE_PIXELS and scaled to each label's font size.
+// U+00A0..U+00FF); any other character is drawn as '?'. Each glyph is
+// rasterised by stb_truetype at OVERSAMPLE times BAKE_PIXELS and turned into
+// distances to its outline: a texel holds 0.5 on the outline, more inside,
+// less outside, changing by 0.5 over SDF_PAD baked pixels. The shader finds
+// the edge at every scale, so text is sharp from the smallest label to the
+// largest on any screen density; glyphs are scaled to each label's size.
 
 #include "platform/Result.h"
 #include "platform/ui/ColorMarkup.h"
@@ -32,12 +35,19 @@ struct GlyphQuad {
     glm::vec2 uvMin{0.0f};
     glm::vec2 uvMax{0.0f};
     glm::vec4 colour{1.0f};
+    // How far the distance field reaches past the glyph's box: in screen
+    // pixels, and in texture coordinates. A shader that draws outlines or
+    // soft shadows draws the box grown by it.
+    float pad = 0.0f;
+    float uvPad = 0.0f;
 };
 
 class FontAtlas {
 public:
     static constexpr int ATLAS_SIZE = 1024;
-    static constexpr float BAKE_PIXELS = 64.0f;
+    static constexpr float BAKE_PIXELS = 44.0f;
+    static constexpr int SDF_PAD = 6;      // baked pixels of distance kept around each glyph
+    static constexpr int OVERSAMPLE = 3;   // the rasterisation the distances are measured on
 
     // Reads and bakes a TrueType file; the error names the file and what is
     // wrong with it.
@@ -53,11 +63,13 @@ public:
     float measure(std::string_view utf8, float fontSize) const;
 
     struct Glyph {
-        float x0, y0, x1, y1;     // offsets from the pen at the baseline, y down, at BAKE_PIXELS
-        float u0, v0, u1, v1;     // texture coordinates
+        float x0, y0, x1, y1;     // the glyph's box from the pen at the baseline, y down, at BAKE_PIXELS
+        float u0, v0, u1, v1;     // texture coordinates of that box (the field reaches SDF_PAD past it)
         float advance;
     };
     const Glyph& glyph(char32_t c) const;
+    // Whether the atlas bakes `c` itself (otherwise it draws as '?').
+    static bool bakes(char32_t c);
     float ascent() const { return _ascent; }   // at BAKE_PIXELS, positive
     float descent() const { return _descent; } // at BAKE_PIXELS, negative
 

@@ -100,22 +100,28 @@ struct GpuVertex {
 };
 constexpr int PICTURE_COLUMNS = 4;
 constexpr int UI_FLOATS_PER_VERTEX = 20;
+constexpr int ICON_UNIT = 3; // the icon atlas's texture unit in the UI shader (2 is the shadow map's)
 
 } // namespace
 
 engine::Result<std::unique_ptr<FrameRenderer>> FrameRenderer::create(const std::filesystem::path& fontFile,
+                                                                     const std::filesystem::path& iconFile,
                                                                      const std::vector<game::ItemEntry>& items,
                                                                      std::shared_ptr<const game::GameModels> models) {
     std::unique_ptr<FrameRenderer> r(new FrameRenderer());
     r->_models = models ? std::move(models) : std::make_shared<const game::GameModels>();
-    if (auto ok = r->init(fontFile, items); !ok) return ok.error();
+    if (auto ok = r->init(fontFile, iconFile, items); !ok) return ok.error();
     return r;
 }
 
-engine::Result<void> FrameRenderer::init(const std::filesystem::path& fontFile, const std::vector<game::ItemEntry>& items) {
+engine::Result<void> FrameRenderer::init(const std::filesystem::path& fontFile, const std::filesystem::path& iconFile,
+                                         const std::vector<game::ItemEntry>& items) {
     auto font = FontAtlas::load(fontFile);
     if (!font) return font.error();
     _font = *font;
+    auto icons = IconAtlas::load(iconFile);
+    if (!icons) return icons.error();
+    _icons = *icons;
 
     auto mp = program(shaders::MESH_VS, shaders::MESH_FS, "mesh");
     if (!mp) return mp.error();
@@ -149,6 +155,7 @@ engine::Result<void> FrameRenderer::init(const std::filesystem::path& fontFile, 
     glUseProgram(_uiProgram);
     glUniform1i(glGetUniformLocation(_uiProgram, "u_font"), 0);
     glUniform1i(glGetUniformLocation(_uiProgram, "u_pictures"), 1);
+    glUniform1i(glGetUniformLocation(_uiProgram, "u_icons"), ICON_UNIT);
     glUseProgram(_meshProgram);
     glUniform1i(_u[0].shadowMap, SHADOW_UNIT);
     glUniform1f(_u[0].shadowTexel, 0.75f / static_cast<float>(SHADOW_SIZE));
@@ -160,6 +167,18 @@ engine::Result<void> FrameRenderer::init(const std::filesystem::path& fontFile, 
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, _font->width(), _font->height(), 0, GL_RED, GL_UNSIGNED_BYTE,
                  _font->pixels().data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    // The icons shrink on small screens: mipmaps of premultiplied colours
+    // keep them smooth and free of dark fringes.
+    glGenTextures(1, &_iconTexture);
+    glBindTexture(GL_TEXTURE_2D, _iconTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, _icons->width(), _icons->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 _icons->pixels().data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
@@ -213,6 +232,7 @@ FrameRenderer::~FrameRenderer() {
     if (_uiVbo) glDeleteBuffers(1, &_uiVbo);
     if (_fontTexture) glDeleteTextures(1, &_fontTexture);
     if (_pictureTexture) glDeleteTextures(1, &_pictureTexture);
+    if (_iconTexture) glDeleteTextures(1, &_iconTexture);
     if (_shadowTexture) glDeleteTextures(1, &_shadowTexture);
     if (_shadowFramebuffer) glDeleteFramebuffers(1, &_shadowFramebuffer);
     if (_meshProgram) glDeleteProgram(_meshProgram);
@@ -535,7 +555,7 @@ void FrameRenderer::drawUi(const UiDrawList& list, const ScreenMapping& mapping)
             const glm::vec2 uv{fx ? p.uvMax.x : p.uvMin.x, fy ? p.uvMax.y : p.uvMin.y};
             const float v[UI_FLOATS_PER_VERTEX] = {pos.x, pos.y, pos.x - centre.x, pos.y - centre.y, half.x, half.y,
                                                    p.colour.r, p.colour.g, p.colour.b, p.colour.a, uv.x, uv.y,
-                                                   static_cast<float>(p.shape), p.radius * k, p.borderWidth * k, 0.0f,
+                                                   static_cast<float>(p.shape), p.radius * k, p.borderWidth * k, p.edge,
                                                    p.borderColour.r, p.borderColour.g, p.borderColour.b, p.borderColour.a};
             _uiVertices.insert(_uiVertices.end(), v, v + UI_FLOATS_PER_VERTEX);
         };
@@ -556,6 +576,8 @@ void FrameRenderer::drawUi(const UiDrawList& list, const ScreenMapping& mapping)
     glBindTexture(GL_TEXTURE_2D, _fontTexture);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, _pictureTexture);
+    glActiveTexture(GL_TEXTURE0 + ICON_UNIT);
+    glBindTexture(GL_TEXTURE_2D, _iconTexture);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(_uiVao);
     glBindBuffer(GL_ARRAY_BUFFER, _uiVbo);
@@ -575,7 +597,8 @@ void FrameRenderer::drawFrame(engine::Engine& engine, const ScreenMapping& mappi
     drawClearOnly(mapping);
     draw3D(engine, mapping, static_cast<unsigned>(target));
     UiDrawList ui;
-    buildSceneUi(ui, engine, *_font, [this](const std::string& s) { return picture(s); }, time);
+    buildSceneUi(ui, engine, *_font, [this](const std::string& s) { return picture(s); }, time,
+                 [this](const std::string& s) { return _icons->find(s); });
     if (overlays) overlays->draw(engine, ui, *_font, glm::vec2(mapping.screen));
     drawUi(ui, mapping);
 }

@@ -10,6 +10,7 @@
 // destroyed.
 
 #include "frontend/FontAtlas.h"
+#include "frontend/IconAtlas.h"
 #include "frontend/Overlays.h"
 #include "frontend/ScreenMapping.h"
 #include "frontend/UiDrawList.h"
@@ -33,13 +34,19 @@ class SkinnedMeshRenderer;
 
 namespace frontend {
 
+// The UI's files in the assets folder: the display font and the icon atlas.
+inline constexpr const char* UI_FONT_FILE = "fonts/Dosis-ExtraBold.otf";
+inline constexpr const char* UI_ICON_FILE = "ui/icons.json";
+
 class FrameRenderer {
 public:
-    // The font is baked from `fontFile`; the meshes come from `models`
+    // The font is baked from `fontFile` and the HUD's icons read from
+    // `iconFile` (an icons.json beside its picture); the meshes come from `models`
     // (uploaded once); the item pictures are the item models of the
     // catalogue, rendered once into a picture atlas, so a card always shows
     // the model that the hand holds.
     static engine::Result<std::unique_ptr<FrameRenderer>> create(const std::filesystem::path& fontFile,
+                                                                 const std::filesystem::path& iconFile,
                                                                  const std::vector<game::ItemEntry>& items,
                                                                  std::shared_ptr<const game::GameModels> models);
     ~FrameRenderer();
@@ -81,7 +88,8 @@ public:
 
 private:
     FrameRenderer() = default;
-    engine::Result<void> init(const std::filesystem::path& fontFile, const std::vector<game::ItemEntry>& items);
+    engine::Result<void> init(const std::filesystem::path& fontFile, const std::filesystem::path& iconFile,
+                              const std::vector<game::ItemEntry>& items);
     // The parts a renderer's mesh name draws: "model" draws every mesh of the
     // model at its node, "model:mesh" one mesh of it.
     const std::vector<GpuPart>& parts(const std::string& kind);
@@ -104,9 +112,10 @@ private:
 
     FrameStats _stats;
     std::shared_ptr<FontAtlas> _font;
+    std::shared_ptr<IconAtlas> _icons;
     std::shared_ptr<const game::GameModels> _models;
     unsigned _meshProgram = 0, _shadowProgram = 0, _uiProgram = 0;
-    unsigned _fontTexture = 0, _pictureTexture = 0;
+    unsigned _fontTexture = 0, _pictureTexture = 0, _iconTexture = 0;
     unsigned _shadowTexture = 0, _shadowFramebuffer = 0;
     unsigned _uiVao = 0, _uiVbo = 0;
     std::map<std::string, std::vector<GpuPart>, std::less<>> _parts;

@@ -7,11 +7,16 @@
 // children), for every object active in the scene and not being destroyed:
 //
 //   component  | primitives
-//   Image      | its sprite's look (a shape and colour, or an item picture)
-//              | tinted by the image's colour; alpha 0 draws nothing; a fill
-//              | amount below 1 draws the left part only; a button's target
-//              | image looks pressed (darker, slightly smaller) while the
-//              | event system holds it, greyed while not interactable
+//   Image      | its sprite's look (a shape and colour, an icon of the icon
+//              | atlas, or an item picture) tinted by the image's colour;
+//              | alpha 0 draws nothing; a fill amount below 1 draws the left
+//              | part only; a look with a lip is a raised key: the darker
+//              | lip along the bottom, the face above it with a gradient and
+//              | a highlight at its top; a button's target image looks
+//              | pressed while the event system holds it (the lip gone, the
+//              | face and everything under the button moved down onto its
+//              | place, a little darker; a look without a lip darkens and
+//              | shrinks slightly), greyed while not interactable
 //   Text       | a soft shadow, then one glyph per character in its run's
 //              | colour; an input field's label shows the placeholder (dim)
 //              | while the field shows it, and a blinking caret while focused
@@ -41,8 +46,11 @@ enum class UiShape : int {
     Rounded = 1, // a rectangle with rounded corners of `radius`
     Circle = 2,  // the largest circle in the rectangle
     Star = 3,    // a five-pointed star in the rectangle
-    Glyph = 4,   // coverage from the font atlas at `uvMin`..`uvMax`
+    Glyph = 4,   // the font atlas's distance field at `uvMin`..`uvMax`, inked above `edge`
     Picture = 5, // colours from the picture atlas at `uvMin`..`uvMax`
+    KeyFace = 6,   // a Rounded face shaded as a raised key: lighter at the top, a highlight along it
+    KeyCircle = 7, // a Circle face shaded the same way
+    Icon = 8,      // colours from the icon atlas at `uvMin`..`uvMax`
 };
 
 struct UiPrimitive {
@@ -53,6 +61,7 @@ struct UiPrimitive {
     float borderWidth = 0.0f;     // Rounded, Circle, Star: an inner outline
     glm::vec4 borderColour{0.0f};
     glm::vec2 uvMin{0.0f}, uvMax{1.0f};
+    float edge = 0.5f;            // Glyph: the field's value where the ink ends (lower is bolder)
 };
 
 // How a sprite name looks. A look may show an item picture on top of its
@@ -63,13 +72,17 @@ struct SpriteLook {
     float radius = 0.0f;       // as a fraction of the shorter side
     float borderWidth = 0.0f;  // as a fraction of the shorter side
     glm::vec4 borderColour{0.0f};
+    float lip = 0.0f;          // a raised key's lip under the face, as a fraction of the height
 };
+
+// Whether a look is drawn as held down (a pressed button).
+enum class LookState { Released, Pressed };
 
 // The look of a sprite name, or none for a name this build does not know.
 std::optional<SpriteLook> spriteLook(std::string_view sprite);
 
-// Where an item picture lies in the picture atlas, by sprite name; none
-// when the name is not an item picture.
+// Where an item picture (or an icon) lies in its atlas, by sprite name, in
+// texture coordinates; none when the name is not in that atlas.
 using PictureLookup = std::function<std::optional<engine::Rect>(const std::string& sprite)>;
 
 class UiDrawList {
@@ -77,13 +90,18 @@ public:
     std::vector<UiPrimitive> primitives;
 
     void add(const UiPrimitive& p) { primitives.push_back(p); }
-    void addLook(const SpriteLook& look, engine::Rect rect, glm::vec4 tint);
+    // Draws a look in `rect`. A look with a lip takes two primitives (the
+    // lip, then the face) released and one pressed; the return value is how
+    // far down the face moved from its released place (0 without a lip), so
+    // what lies on it can follow.
+    float addLook(const SpriteLook& look, engine::Rect rect, glm::vec4 tint, LookState state = LookState::Released);
     void addText(const FontAtlas& font, const std::vector<engine::TextRun>& runs, float fontSize,
                  engine::TextAlignment alignment, engine::Rect rect, bool shadow = true);
 };
 
-// The UI of the scene as it stands; `time` (seconds) blinks the caret.
+// The UI of the scene as it stands; `time` (seconds) blinks the caret. A
+// sprite that `icons` knows draws as that icon, before any look of its name.
 void buildSceneUi(UiDrawList& out, engine::Engine& engine, const FontAtlas& font, const PictureLookup& pictures,
-                  double time);
+                  double time, const PictureLookup& icons = {});
 
 } // namespace frontend

@@ -1,7 +1,7 @@
 // The one definition of the stb libraries the program uses (each header is
 // the whole library): stb_vorbis decodes the sounds (platform/audio),
-// stb_truetype bakes the font atlas and stb_image_write writes screenshots
-// (frontend). Elsewhere only their declarations are included. Their code is
+// stb_truetype bakes the font atlas, stb_image reads the icon atlas (PNG
+// only) and stb_image_write writes screenshots (frontend). Elsewhere only their declarations are included. Their code is
 // not ours: its warnings stay quiet.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wall"
@@ -22,6 +22,9 @@
 #include <stb/stb_vorbis.h>
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb/stb_truetype.h>
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 #pragma GCC diagnostic pop

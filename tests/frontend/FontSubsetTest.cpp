@@ -3,6 +3,7 @@
 // atlas baked from it is the atlas baked from the whole font, glyph for
 // glyph. A glyph the atlas starts to bake, missing from the cut, fails here.
 #include "frontend/FontAtlas.h"
+#include "frontend/FrameRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ namespace {
 
 TEST(FontSubset, BakesTheSameAtlasAsTheWholeFont) {
     const char* src = std::getenv("IRON_SOURCE_DIR");
-    const auto whole = frontend::FontAtlas::load(std::filesystem::path(src ? src : ".") / "assets/fonts/DejaVuSans.ttf");
+    const auto whole = frontend::FontAtlas::load(std::filesystem::path(src ? src : ".") / "assets" / frontend::UI_FONT_FILE);
     const auto cut = frontend::FontAtlas::load(IRON_FONT_SUBSET);
     ASSERT_TRUE(whole.ok()) << whole.error().message;
     ASSERT_TRUE(cut.ok()) << cut.error().message;

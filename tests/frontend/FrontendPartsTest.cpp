@@ -3,6 +3,8 @@
 // list read from the UI model, and the overlays of the local services.
 
 #include "frontend/FontAtlas.h"
+#include "frontend/FrameRenderer.h"
+#include "frontend/IconAtlas.h"
 #include "game/GameModels.h"
 #include "frontend/Overlays.h"
 #include "frontend/ScreenMapping.h"
@@ -23,6 +25,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <set>
 
 namespace {
@@ -34,7 +37,7 @@ std::filesystem::path sourceAssets() {
 
 const frontend::FontAtlas& font() {
     static const std::shared_ptr<frontend::FontAtlas> f = [] {
-        auto loaded = frontend::FontAtlas::load(sourceAssets() / "fonts" / "DejaVuSans.ttf");
+        auto loaded = frontend::FontAtlas::load(sourceAssets() / frontend::UI_FONT_FILE);
         EXPECT_TRUE(loaded.ok()) << (loaded.ok() ? "" : loaded.error().message);
         return loaded.ok() ? *loaded : nullptr;
     }();
@@ -136,17 +139,98 @@ TEST(ShippedHud, NoControlLiesUnderTheBanner) {
     }
 }
 
-TEST_F(ShippedScene, EverySpriteItNamesHasALookOrIsAnItemPicture) {
+const frontend::IconAtlas& icons() {
+    static const std::shared_ptr<frontend::IconAtlas> a = [] {
+        auto loaded = frontend::IconAtlas::load(sourceAssets() / frontend::UI_ICON_FILE);
+        EXPECT_TRUE(loaded.ok()) << (loaded.ok() ? "" : loaded.error().message);
+        return loaded.ok() ? *loaded : nullptr;
+    }();
+    return *a;
+}
+
+// Every object of the scene, active or not, that carries a T.
+template <class T>
+std::vector<T*> everyInScene(engine::Engine& engine) {
+    std::vector<T*> all;
+    for (std::size_t i = 0; i < engine.rootCount(); ++i) engine.root(i).getComponentsInChildren<T>(all, true);
+    return all;
+}
+
+// An icon name draws from the icon atlas; every other sprite has a look of
+// its own or is an item picture.
+TEST_F(ShippedScene, EverySpriteItNamesHasALookAnIconOrIsAnItemPicture) {
     std::set<std::string> pictures;
     for (const auto& item : assets.items) pictures.insert(item.image);
-    for (std::size_t i = 0; i < engine.rootCount(); ++i) {
-        std::vector<engine::Image*> images;
-        engine.root(i).getComponentsInChildren<engine::Image>(images, true);
-        for (auto* img : images) {
-            if (!img->sprite) continue;
-            const std::string& name = img->sprite->name;
-            EXPECT_TRUE(frontend::spriteLook(name) || pictures.count(name)) << "sprite " << name;
+    for (auto* img : everyInScene<engine::Image>(engine)) {
+        if (!img->sprite) continue;
+        const std::string& name = img->sprite->name;
+        if (name.rfind("icon_", 0) == 0) EXPECT_TRUE(icons().find(name)) << "icon " << name << " is not in the atlas";
+        else EXPECT_TRUE(frontend::spriteLook(name) || pictures.count(name)) << "sprite " << name;
+    }
+}
+
+// Each HUD button shows its icon on its face beside its label, the two
+// apart; the label keeps its text.
+TEST_F(ShippedScene, EveryHudButtonShowsItsIconBesideItsLabel) {
+    const struct {
+        const char* button;
+        const char* icon;
+        const char* text;
+    } cases[] = {
+        {"OfferX2Button", "icon_x2", "x2"},         {"OfferAutoButton", "icon_auto", "AUTO"},
+        {"OfferDualButton", "icon_dual", "2 HANDS"}, {"UpgradeButton", "icon_upgrade", "UP"},
+        {"BagButton", "icon_bag", "BAG"},           {"FreeItemButton", "icon_free", "FREE ITEM"},
+        {"SellButton", "icon_sell", "SELL"},        {"SettingsButton", "icon_settings", "SETTINGS"},
+    };
+    auto inside = [](const engine::Rect& inner, const engine::Rect& outer) {
+        return inner.min.x >= outer.min.x - 0.5f && inner.max.x <= outer.max.x + 0.5f &&
+               inner.min.y >= outer.min.y - 0.5f && inner.max.y <= outer.max.y + 0.5f;
+    };
+    for (const auto& c : cases) {
+        engine::Object* b = nullptr; // offers may be hidden at start
+        for (auto* img : everyInScene<engine::Image>(engine))
+            if (img->object().name() == c.button) b = &img->object();
+        ASSERT_NE(b, nullptr) << c.button;
+        engine::Object* iconObj = b->findChild(std::string(c.button) + "Icon");
+        ASSERT_NE(iconObj, nullptr) << c.button << "Icon";
+        const auto* icon = iconObj->getComponent<engine::Image>();
+        ASSERT_TRUE(icon && icon->sprite) << c.button;
+        EXPECT_EQ(icon->sprite->name, c.icon);
+        EXPECT_FALSE(icon->raycastTarget) << c.button << ": the icon must leave the tap to its button";
+        const engine::Text* label = b->findChild(std::string(c.button) + "Label")->getComponent<engine::Text>();
+        EXPECT_EQ(label->text, c.text);
+
+        const engine::Rect button = b->getComponent<engine::Image>()->screenRect();
+        const engine::Rect face{{button.min.x, button.min.y + button.height() * 0.1f}, button.max};
+        const engine::Rect iconRect = icon->screenRect();
+        EXPECT_TRUE(inside(iconRect, face)) << c.button << ": the icon is off the face";
+        EXPECT_GE(iconRect.width(), 40.0f) << c.button << ": too small to read on a phone";
+        // The label's drawn glyphs are on the face and clear of the icon.
+        const auto quads = frontend::layoutText(font(), label->runs(), static_cast<float>(label->fontSize),
+                                                label->alignment, label->screenRect());
+        ASSERT_FALSE(quads.empty()) << c.button;
+        for (const auto& q : quads) {
+            EXPECT_TRUE(inside({q.min, q.max}, face)) << c.button << ": its label leaves the face";
+            const bool apart = q.max.x <= iconRect.min.x || q.min.x >= iconRect.max.x || q.max.y <= iconRect.min.y ||
+                               q.min.y >= iconRect.max.y;
+            EXPECT_TRUE(apart) << c.button << ": its label covers its icon";
         }
+    }
+}
+
+// Every character the scene's labels show at start is one the atlas bakes
+// (none falls back to '?'), and each visible one has ink.
+TEST_F(ShippedScene, TheFontBakesEveryCharacterOfEveryLabel) {
+    std::set<char32_t> used;
+    for (auto* text : everyInScene<engine::Text>(engine))
+        for (std::size_t i = 0; i < text->text.size();) used.insert(frontend::nextCodePoint(text->text, i));
+    EXPECT_GT(used.size(), 30u) << "the scene's labels were not found";
+    for (char32_t c : used) {
+        if (c == '\n') continue;
+        EXPECT_TRUE(frontend::FontAtlas::bakes(c)) << "U+" << std::hex << static_cast<unsigned>(c) << " is not baked";
+        if (c == ' ') continue;
+        const auto& g = font().glyph(c);
+        EXPECT_TRUE(g.x1 > g.x0 && g.y1 > g.y0) << "U+" << std::hex << static_cast<unsigned>(c) << " has no ink";
     }
 }
 
@@ -164,6 +248,28 @@ TEST(FontAtlas, UnreadableFilesAreNamed) {
         ASSERT_FALSE(r.ok()) << c.file;
         EXPECT_NE(r.error().message.find(c.file.string()), std::string::npos) << r.error().message;
         EXPECT_NE(r.error().message.find(c.says), std::string::npos) << r.error().message;
+    }
+}
+
+// The atlas holds distances: above one half inside a glyph's ink, below it
+// outside, falling off across the pad around each glyph, so any scale finds
+// the same edge.
+TEST(FontAtlas, GlyphsAreDistanceFieldsAroundTheirInk) {
+    const auto& atlas = font();
+    auto texel = [&](float u, float v) {
+        const int x = std::clamp(static_cast<int>(u * atlas.width()), 0, atlas.width() - 1);
+        const int y = std::clamp(static_cast<int>(v * atlas.height()), 0, atlas.height() - 1);
+        return atlas.pixels()[static_cast<std::size_t>(y) * atlas.width() + x] / 255.0f;
+    };
+    for (char32_t c : {U'I', U'l', U'-'}) {
+        const auto& g = atlas.glyph(c);
+        const float midU = (g.u0 + g.u1) * 0.5f, midV = (g.v0 + g.v1) * 0.5f;
+        const float pad = static_cast<float>(frontend::FontAtlas::SDF_PAD) / atlas.width();
+        EXPECT_GT(texel(midU, midV), 0.6f) << "inside the stroke of " << static_cast<char>(c);
+        const float justOut = texel(g.u0 - pad * 0.3f, midV), farOut = texel(g.u0 - pad * 0.6f, midV);
+        EXPECT_LT(justOut, 0.5f) << "left of " << static_cast<char>(c);
+        EXPECT_LT(farOut, justOut) << "the field falls off away from " << static_cast<char>(c);
+        EXPECT_GT(farOut, 0.0f) << "the pad holds the fall, not a cut";
     }
 }
 
@@ -209,6 +315,60 @@ TEST(FontAtlas, RunsKeepTheirColoursAndLinesStack) {
                                    {{0.0f, 0.0f}, {100.0f, 100.0f}}).size(), 1u);
 }
 
+// ---- The icon atlas ---------------------------------------------------------------------
+
+TEST(IconAtlas, ShippedIconsAreOpaqueWhereTheyDraw) {
+    const auto& atlas = icons();
+    for (const char* name : {"icon_money", "icon_muscle", "icon_x2", "icon_auto", "icon_dual", "icon_upgrade", "icon_bag",
+                             "icon_free", "icon_sell", "icon_settings"}) {
+        const auto r = atlas.find(name);
+        ASSERT_TRUE(r) << name;
+        // The icon's centre area has solid colour; its corners are clear.
+        auto alpha = [&](float u, float v) {
+            const int x = static_cast<int>(u * atlas.width()), y = static_cast<int>(v * atlas.height());
+            return atlas.pixels()[(static_cast<std::size_t>(y) * atlas.width() + x) * 4 + 3];
+        };
+        int solid = 0;
+        for (int k = 0; k < 9; ++k) {
+            const float u = glm::mix(r->min.x, r->max.x, 0.3f + 0.2f * static_cast<float>(k % 3));
+            const float v = glm::mix(r->max.y, r->min.y, 0.3f + 0.2f * static_cast<float>(k / 3));
+            solid += alpha(u, v) > 200;
+        }
+        EXPECT_GE(solid, 3) << name << " is mostly empty";
+        EXPECT_EQ(alpha(r->min.x + 0.001f, r->max.y + 0.001f), 0) << name << " fills its corner";
+    }
+    EXPECT_FALSE(atlas.find("icon_none"));
+}
+
+TEST(IconAtlas, BadFilesAreNamedWithWhatIsWrong) {
+    testsupport::TempDir dir;
+    const std::string shipped = game::readTextFile(sourceAssets() / "ui" / "icons.png").value();
+    std::ofstream(dir.file("icons.png"), std::ios::binary) << shipped;
+    std::ofstream(dir.file("broken.png")) << "not a picture";
+    const struct {
+        const char* name;
+        const char* json;      // nullptr: the file is missing
+        const char* names;     // the file the message names
+        const char* says;
+    } cases[] = {
+        {"missing.json", nullptr, "missing.json", "cannot be read"},
+        {"garbled.json", "{ nope", "garbled.json", "not valid JSON"},
+        {"noimage.json", R"({"icons": {"a": [0, 0, 8, 8]}})", "noimage.json", "\"image\""},
+        {"noicons.json", R"({"image": "icons.png"})", "noicons.json", "\"icons\""},
+        {"nopicture.json", R"({"image": "gone.png", "icons": {"a": [0, 0, 8, 8]}})", "gone.png", "cannot be read"},
+        {"badpicture.json", R"({"image": "broken.png", "icons": {"a": [0, 0, 8, 8]}})", "broken.png", "not a PNG"},
+        {"badrect.json", R"({"image": "icons.png", "icons": {"a": [0, 0, "8", 8]}})", "badrect.json", "icon \"a\""},
+        {"outside.json", R"({"image": "icons.png", "icons": {"a": [500, 0, 64, 64]}})", "outside.json", "outside"},
+    };
+    for (const auto& c : cases) {
+        if (c.json) std::ofstream(dir.file(c.name)) << c.json;
+        auto r = frontend::IconAtlas::load(dir.file(c.name));
+        ASSERT_FALSE(r.ok()) << c.name;
+        EXPECT_NE(r.error().message.find(dir.file(c.names).string()), std::string::npos) << r.error().message;
+        EXPECT_NE(r.error().message.find(c.says), std::string::npos) << r.error().message;
+    }
+}
+
 // ---- The UI draw list ---------------------------------------------------------------------
 
 class UiListTest : public ::testing::Test {
@@ -245,30 +405,95 @@ TEST_F(UiListTest, LaterObjectsAreDrawnOverEarlierOnes) {
     image("Hud", {50.0f, 50.0f}, {100.0f, 100.0f}, "button_green");
     image("Popup", {50.0f, 50.0f}, {100.0f, 100.0f}, "panel").color = {0.1f, 0.1f, 0.1f, 1.0f};
     const auto prims = draw();
-    ASSERT_EQ(prims.size(), 2u);
-    EXPECT_GT(prims[0].colour.g, 0.5f);
-    EXPECT_LT(prims[1].colour.g, 0.2f);
+    ASSERT_EQ(prims.size(), 4u) << "each a lip and a face";
+    EXPECT_GT(prims[1].colour.g, 0.5f);
+    EXPECT_LT(prims[3].colour.g, 0.2f);
 }
 
-TEST_F(UiListTest, ButtonsLookPressedAndGreyed) {
+// A raised button is its lip and its face above it; held, the lip is gone
+// and the face (and the label on it) sits where the lip was, a little
+// darker; greyed, it loses its colour.
+TEST_F(UiListTest, ButtonsLookRaisedPressedAndGreyed) {
     engine.createObject("EventSystem").addComponent<engine::EventSystem>();
     engine::Image& a = image("A", {100.0f, 100.0f}, {100.0f, 100.0f}, "button_green");
     engine::Button& button = a.object().addComponent<engine::Button>();
+    button.targetGraphic = engine::Handle<engine::Image>(a);
+    engine::Object& labelObj = a.object().createChild("ALabel");
+    labelObj.setPosition({100.0f, 100.0f, 0.0f});
+    labelObj.addComponentWith<engine::Text>([](engine::Text& t) {
+        t.size = {100.0f, 100.0f};
+        t.text = "I";
+        t.fontSize = 40;
+    });
     engine::runFixedFrames(engine, 1);
+    auto shapes = [](const std::vector<frontend::UiPrimitive>& ps) {
+        std::vector<frontend::UiPrimitive> out;
+        std::copy_if(ps.begin(), ps.end(), std::back_inserter(out), [](auto& p) { return p.shape != frontend::UiShape::Glyph; });
+        return out;
+    };
+    auto letter = [](const std::vector<frontend::UiPrimitive>& ps) { return ps.back().rect; }; // the glyph over its shadow
     const auto normal = draw();
     button.interactable = false;
-    const auto greyed = draw();
+    const auto greyed = shapes(draw());
     button.interactable = true;
     engine.input().press({100.0f, 100.0f});
     engine::runFixedFrames(engine, 1);
     const auto pressed = draw();
-    ASSERT_EQ(normal.size(), 1u);
-    ASSERT_EQ(greyed.size(), 1u);
-    ASSERT_EQ(pressed.size(), 1u);
-    EXPECT_LT(greyed[0].colour.g - greyed[0].colour.r, (normal[0].colour.g - normal[0].colour.r) * 0.5f)
+
+    const auto up = shapes(normal), down = shapes(pressed);
+    ASSERT_EQ(up.size(), 2u) << "the lip, then the face";
+    ASSERT_EQ(down.size(), 1u) << "the face only";
+    ASSERT_EQ(greyed.size(), 2u);
+    const frontend::UiPrimitive &lip = up[0], &face = up[1];
+    EXPECT_EQ(face.shape, frontend::UiShape::KeyFace);
+    EXPECT_LT(lip.colour.g, face.colour.g * 0.8f) << "the lip is darker than the face";
+    EXPECT_LT(lip.rect.min.y, face.rect.min.y - 5.0f) << "the lip shows below the face";
+    EXPECT_FLOAT_EQ(lip.rect.min.y, 50.0f);
+    EXPECT_FLOAT_EQ(face.rect.max.y, 150.0f);
+
+    const float drop = face.rect.min.y - down[0].rect.min.y;
+    EXPECT_GE(drop, 5.0f) << "pressed, the face moves down";
+    EXPECT_FLOAT_EQ(down[0].rect.min.y, lip.rect.min.y) << "onto the lip's place";
+    EXPECT_FLOAT_EQ(down[0].rect.height(), face.rect.height()) << "at its own size";
+    EXPECT_LT(down[0].colour.g, face.colour.g) << "and a little darker";
+    EXPECT_NEAR(letter(normal).min.y - letter(pressed).min.y, drop, 0.01f) << "the label moves with the face";
+    EXPECT_NEAR(letter(normal).min.x, letter(pressed).min.x, 0.01f);
+
+    EXPECT_LT(greyed[1].colour.g - greyed[1].colour.r, (face.colour.g - face.colour.r) * 0.5f)
         << "greyed loses its colour";
-    EXPECT_LT(pressed[0].colour.g, normal[0].colour.g) << "pressed is darker";
-    EXPECT_LT(pressed[0].rect.width(), normal[0].rect.width()) << "and a little smaller";
+}
+
+// A look without a lip still answers a press: darker and a little smaller.
+TEST_F(UiListTest, FlatButtonsLookPressedSmaller) {
+    engine.createObject("EventSystem").addComponent<engine::EventSystem>();
+    engine::Image& a = image("A", {100.0f, 100.0f}, {100.0f, 100.0f}, "badge");
+    engine::Button& button = a.object().addComponent<engine::Button>();
+    button.targetGraphic = engine::Handle<engine::Image>(a);
+    engine::runFixedFrames(engine, 1);
+    const auto normal = draw();
+    engine.input().press({100.0f, 100.0f});
+    engine::runFixedFrames(engine, 1);
+    const auto pressed = draw();
+    ASSERT_EQ(normal.size(), 1u);
+    ASSERT_EQ(pressed.size(), 1u);
+    EXPECT_LT(pressed[0].rect.width(), normal[0].rect.width());
+    EXPECT_LT(pressed[0].colour.a * pressed[0].colour.r + pressed[0].colour.g, normal[0].colour.a * normal[0].colour.r + normal[0].colour.g + 1e-6f);
+}
+
+// A sprite the icon atlas holds draws as that icon, before any look of the
+// same name.
+TEST_F(UiListTest, IconSpritesDrawFromTheIconAtlas) {
+    image("Coin", {50.0f, 50.0f}, {40.0f, 40.0f}, "icon_money");
+    image("Plain", {150.0f, 50.0f}, {40.0f, 40.0f}, "icon_muscle");
+    const engine::Rect where{{0.25f, 0.5f}, {0.5f, 0.0f}};
+    frontend::UiDrawList list;
+    frontend::buildSceneUi(list, engine, font(), {}, 0.0,
+                           [&](const std::string& s) { return s == "icon_money" ? std::optional(where) : std::nullopt; });
+    ASSERT_EQ(list.primitives.size(), 2u);
+    EXPECT_EQ(list.primitives[0].shape, frontend::UiShape::Icon);
+    EXPECT_EQ(list.primitives[0].uvMin, where.min);
+    EXPECT_EQ(list.primitives[0].uvMax, where.max);
+    EXPECT_EQ(list.primitives[1].shape, frontend::UiShape::Circle) << "a name the atlas lacks keeps its look";
 }
 
 TEST_F(UiListTest, InputFieldShowsPlaceholderThenTextAndCaret) {

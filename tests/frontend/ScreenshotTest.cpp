@@ -21,7 +21,10 @@
 #pragma GCC diagnostic pop
 #endif
 
+#include <algorithm>
 #include <csignal>
+#include <filesystem>
+#include <iterator>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -202,9 +205,10 @@ protected:
 TEST_F(ScreenshotTest, CreationScreenBeforeStart) {
     const Picture p = shoot("creation", "");
     if (p.rgba.empty()) return;
-    // The START button (design centre 540, 230), the MALE and FEMALE buttons
-    // (420 high), the white name field (540, 1520) and the gold title.
-    EXPECT_TRUE(green(p.atDesign(540, 230)));
+    // The START button (design centre 540, 230; its face left of the label),
+    // the MALE and FEMALE buttons (420 high), the white name field (540,
+    // 1520) and the gold title.
+    EXPECT_TRUE(green(p.atDesign(400, 240)));
     EXPECT_FALSE(green(p.atDesign(540, 600)));
     EXPECT_TRUE(nearWhite(p.atDesign(380, 1520)));
     EXPECT_FALSE(p.box(40, 70, 500, 150, gold).empty()) << "the title is drawn in gold";
@@ -336,6 +340,69 @@ TEST_F(ScreenshotTest, PopupIsDrawnOverTheHud) {
     EXPECT_TRUE(gold(lit));
     EXPECT_LT(dimmed.r, lit.r * 0.6);
     EXPECT_GT(dimmed.r, dimmed.b + 30) << "still gold under the dim";
+}
+
+// SELL's orange face stands on its darker lip; held, the face drops onto
+// the lip's place (the whole face lower by the lip's height).
+TEST_F(ScreenshotTest, AHeldButtonDropsOntoItsLip) {
+    const std::string start = "type NameInput Big\ntap StartButton\nwait 2\nclose-popups\nwait 1\n";
+    const Picture up = shoot("released", start);
+    const Picture down = shoot("held", start + "press 230 200\nframes 2\n");
+    if (up.rgba.empty() || down.rgba.empty()) return;
+    // The face, its highlight included; the lip and the border are darker.
+    auto face = [](Picture::Pixel p) { return p.r > 195 && p.r > p.g + 50 && p.g > 70; };
+    auto lip = [](Picture::Pixel p) { return p.r > 110 && p.r < 170 && p.r > p.g + 40 && p.b < 60; };
+    // The button: design (230, 200), 300 x 130, so picture x 40..190, y
+    // 827..893; measured right of its label, clear of the icon and text.
+    const auto released = up.box(172, 815, 182, 905, face), held = down.box(172, 815, 182, 905, face);
+    ASSERT_FALSE(released.empty());
+    ASSERT_FALSE(held.empty());
+    EXPECT_NEAR(released.top, 829, 3);
+    EXPECT_GE(held.top - released.top, 4) << "the held face is lower";
+    EXPECT_LE(held.top - released.top, 9);
+    EXPECT_NEAR(held.bottom - released.bottom, held.top - released.top, 2) << "at its own height";
+    EXPECT_TRUE(lip(up.at(177, released.bottom + 4))) << "a darker lip under the released face";
+    EXPECT_FALSE(lip(down.at(177, released.bottom + 4))) << "no lip under the held one";
+}
+
+// The window's own files, damaged: the program stops with one message that
+// names the file and what is wrong, before it draws anything.
+TEST_F(ScreenshotTest, ADamagedFontOrIconFileIsNamed) {
+    const auto assets = _dir.path() / "assets";
+    std::filesystem::copy(ScreenshotTest::assets(), assets, std::filesystem::copy_options::recursive);
+    const struct {
+        const char* file;
+        const char* content; // nullptr: the file is missing
+        const char* says;
+    } cases[] = {
+        {"fonts/Dosis-ExtraBold.otf", "not a font at all", "not a TrueType font file"},
+        {"fonts/Dosis-ExtraBold.otf", nullptr, "cannot be read"},
+        {"ui/icons.json", "{\"image\": ", "not valid JSON"},
+        {"ui/icons.json", nullptr, "cannot be read"},
+        {"ui/icons.png", "\x89PNG but no more", "not a PNG picture"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto file = assets / c.file;
+        std::ifstream in(file, std::ios::binary);
+        const std::string original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        if (c.content) std::ofstream(file, std::ios::binary) << c.content;
+        else std::filesystem::remove(file);
+        const auto err = _dir.file("err.txt");
+        const std::string command = "DISPLAY=" + _display + " '" IRON_IDLE_PROGRAM "' --memory --assets '" +
+                                    assets.string() + "' --screenshot '" + _dir.file("x.png").string() +
+                                    "' --after 0.1 >/dev/null 2>'" + err.string() + "'";
+        const int rc = std::system(command.c_str());
+        std::ofstream(file, std::ios::binary) << original;
+        std::ifstream e(err);
+        const std::string said((std::istreambuf_iterator<char>(e)), std::istreambuf_iterator<char>());
+        EXPECT_NE(rc, 0) << said;
+        EXPECT_EQ(said.rfind("iron-idle: ", 0), 0u) << said;
+        EXPECT_NE(said.find(file.string()), std::string::npos) << said;
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #version 300 es
 // Shapes are distance fields in framebuffer pixels, so their edges are
-// smooth at any scale.
+// smooth at any scale. Glyphs come from the font atlas's distance field and
+// are cut at `edge` (v_params.w) with one framebuffer pixel of smoothing.
+// The icon atlas holds premultiplied colours (so its mipmaps blend right).
 precision mediump float;
 in vec2 v_local;
 in vec2 v_half;
@@ -10,6 +12,7 @@ in vec4 v_params;
 in vec4 v_border;
 uniform sampler2D u_font;
 uniform sampler2D u_pictures;
+uniform sampler2D u_icons;
 out vec4 o_colour;
 float roundedBox(vec2 p, vec2 b, float r) {
     vec2 q = abs(p) - b + r;
@@ -27,18 +30,42 @@ float star5(vec2 p, float r, float rf) {
     float h = clamp(dot(p, ba) / dot(ba, ba), 0.0, r);
     return length(p - ba * h) * sign(p.y * ba.x - p.x * ba.y);
 }
+float shapeDistance(int shape, vec2 p, float m) {
+    if (shape == 1 || shape == 6) return roundedBox(p, v_half, min(v_params.y, m));
+    if (shape == 2 || shape == 7) return length(p) - m;
+    return star5(p - vec2(0.0, m * 0.08), m, 0.45);
+}
 void main() {
     int shape = int(v_params.x + 0.5);
     vec4 c = v_colour;
     if (shape == 0) { o_colour = c; return; }
-    if (shape == 4) { o_colour = vec4(c.rgb, c.a * texture(u_font, v_uv).r); return; }
+    if (shape == 4) {
+        float d = texture(u_font, v_uv).r;
+        float edge = v_params.w;
+        // One framebuffer pixel of smoothing; a bolder cut (a shadow) is softer.
+        float w = max(length(vec2(dFdx(d), dFdy(d))), 1e-4) * (edge < 0.45 ? 2.5 : 1.0);
+        o_colour = vec4(c.rgb, c.a * clamp((d - edge) / w + 0.5, 0.0, 1.0));
+        return;
+    }
     if (shape == 5) { o_colour = c * texture(u_pictures, v_uv); return; }
+    if (shape == 8) {
+        vec4 t = texture(u_icons, v_uv);
+        o_colour = vec4(t.rgb / max(t.a, 0.004), t.a) * c;
+        return;
+    }
     float m = min(v_half.x, v_half.y);
-    float d;
-    if (shape == 1) d = roundedBox(v_local, v_half, min(v_params.y, m));
-    else if (shape == 2) d = length(v_local) - m;
-    else d = star5(v_local - vec2(0.0, m * 0.08), m, 0.45);
+    float d = shapeDistance(shape, v_local, m);
     float coverage = clamp(0.5 - d, 0.0, 1.0);
+    if (shape >= 6) {
+        // A raised key: lighter towards the top, and a highlight along its
+        // top edge (the face less the face moved down).
+        float t = clamp(v_local.y / v_half.y, -1.0, 1.0) * 0.5 + 0.5;
+        c.rgb *= 0.88 + 0.2 * t;
+        float lift = max(1.0, m * 0.14);
+        float below = shapeDistance(shape, v_local + vec2(0.0, lift), m);
+        float band = clamp(0.5 - d, 0.0, 1.0) * clamp(0.5 + below, 0.0, 1.0);
+        c.rgb = mix(c.rgb, vec3(1.0), 0.3 * band);
+    }
     float bw = v_params.z;
     if (bw > 0.0) c = mix(v_border, c, clamp(0.5 - (d + bw), 0.0, 1.0));
     o_colour = vec4(c.rgb, c.a * coverage);

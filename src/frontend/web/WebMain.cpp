@@ -82,7 +82,6 @@ EM_JS(void, iron_page_fetch_config, (int request), {
 namespace {
 
 constexpr const char* CANVAS = "#canvas";
-constexpr const char* FONT_FILE = "fonts/DejaVuSans.ttf";
 // While the page drives the full-screen ads, the ad network never ends a
 // show on its own; the overlay's countdown and close control end it.
 constexpr double DRIVEN_SHOW_SECONDS = 1e9;
@@ -241,7 +240,8 @@ bool WebShell::startRenderer() {
                         0);
         return false;
     }
-    auto made = frontend::FrameRenderer::create(_assets.dir / FONT_FILE, _assets.items, _assets.models);
+    auto made = frontend::FrameRenderer::create(_assets.dir / frontend::UI_FONT_FILE,
+                                                _assets.dir / frontend::UI_ICON_FILE, _assets.items, _assets.models);
     if (!made) {
         iron_page_error("The game cannot draw", made.error().message.c_str(), 0);
         return false;

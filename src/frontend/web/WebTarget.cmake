@@ -30,8 +30,8 @@ target_link_options(iron-idle-web PRIVATE
   # The scene data, with the font as the game draws it: only the glyphs the
   # atlas bakes. (SHELL: keeps CMake from folding the repeated option.)
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets@/assets"
-  "SHELL:--exclude-file '*/fonts/*.ttf'"
-  "SHELL:--preload-file ${IRON_WEB_FONT}@/assets/fonts/DejaVuSans.ttf")
+  "SHELL:--exclude-file '*/fonts/*.otf'"
+  "SHELL:--preload-file ${IRON_WEB_FONT}@/assets/fonts/Dosis-ExtraBold.otf")
 # The page is ours (web/index.html); the module only needs the scene data beside it.
 set_property(TARGET iron-idle-web APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/assets ${IRON_WEB_FONT})
 add_dependencies(iron-idle-web iron_font_subset)

@@ -135,6 +135,9 @@ Hud buildHud(ScreenContext& c) {
         button(middle, n::OfferAutoButton, {110.0f, 1090.0f}, {180.0f, 140.0f}, "offer_auto", "AUTO", 40);
     engine::Button& dual =
         button(middle, n::OfferDualButton, {110.0f, 930.0f}, {180.0f, 140.0f}, "offer_dual", "2 HANDS", 34);
+    buttonIcon(x2, "icon_x2", IconPlace::Above);
+    buttonIcon(autoTap, "icon_auto", IconPlace::Above);
+    buttonIcon(dual, "icon_dual", IconPlace::Above);
     oc._offerBtns = {Handle<engine::Button>(x2), Handle<engine::Button>(autoTap), Handle<engine::Button>(dual)};
     // While an offer runs its button is hidden; its time left shows there.
     {
@@ -154,6 +157,7 @@ Hud buildHud(ScreenContext& c) {
     }
     engine::Button& upgradeBtn =
         button(middle, n::UpgradeButton, {screen.x - 110.0f, 1250.0f}, {180.0f, 140.0f}, "button_blue", "UP", 48);
+    buttonIcon(upgradeBtn, "icon_upgrade", IconPlace::Above);
     engine::Image& badge =
         image(upgradeBtn.object(), n::UpgradeBadge, {screen.x - 40.0f, 1310.0f}, {64.0f, 64.0f}, "badge_red");
     um._notiUpgradeText = Handle<engine::Text>(
@@ -161,6 +165,7 @@ Hud buildHud(ScreenContext& c) {
     badge.object().setActive(false);
     engine::Button& bagBtn =
         button(middle, n::BagButton, {screen.x - 110.0f, 1090.0f}, {180.0f, 140.0f}, "button_blue", "BAG", 44);
+    buttonIcon(bagBtn, "icon_bag", IconPlace::Above);
 
     // Bottom: the item widgets, buy, sell and lift controls.
     Object& bottom = uiObject(hud, n::HudBottom, {cx, 300.0f}, {screen.x, 600.0f});
@@ -190,10 +195,12 @@ Hud buildHud(ScreenContext& c) {
     // Clear of the banner, which takes the bottom centre (440 wide, 76 high).
     engine::Button& freeItem = button(bottom, n::FreeItemButton, {screen.x - 165.0f, 100.0f}, {270.0f, 100.0f},
                                       "button_video", "FREE ITEM", 36);
+    buttonIcon(freeItem, "icon_free", IconPlace::Left);
     im._freeItemButton = Handle<Object>(freeItem.object());
     onClick(freeItem, [] { ItemManager::Instant()->setCurrentItem(true); });
     engine::Button& sell = button(bottom, n::SellButton, {230.0f, 200.0f}, {300.0f, 130.0f}, "button_orange",
                                   "SELL", 56);
+    buttonIcon(sell, "icon_sell", IconPlace::Left);
     onClick(sell, [] { GameManager::Instant()->SellMuscle(); });
     engine::Button& lift = button(bottom, n::LiftButton, {cx, 260.0f}, {260.0f, 260.0f}, "button_lift", "LIFT", 64);
     onClick(lift, [] { GameManager::Instant()->playerLift(); });

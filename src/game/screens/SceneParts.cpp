@@ -5,6 +5,7 @@
 #include "platform/ui/UIElement.h"
 #include "screens/TweenAutoStart.h"
 
+#include <algorithm>
 #include <map>
 
 namespace game::parts {
@@ -63,6 +64,32 @@ engine::Button& button(Object& parent, const std::string& name, vec2 centre, vec
 
 engine::Text& labelOf(engine::Button& b) {
     return *b.object().findChild(b.object().name() + "Label")->getComponent<engine::Text>();
+}
+
+engine::Image& buttonIcon(engine::Button& b, const std::string& spriteName, IconPlace place) {
+    // The face of a raised button is all but its bottom tenth (its lip).
+    constexpr float LIP = 0.1f;
+    constexpr float GAP = 6.0f;
+    Object& o = b.object();
+    const vec2 size = o.getComponent<engine::UIElement>()->size;
+    const vec2 centre = vec2(o.position()) + vec2(0.0f, size.y * LIP * 0.5f);
+    const float faceH = size.y * (1.0f - LIP);
+    engine::Text& text = labelOf(b);
+    const float textH = static_cast<float>(text.fontSize) * 1.05f;
+    if (place == IconPlace::Above) {
+        const float side = std::min(size.x * 0.5f, faceH - textH - 2.0f * GAP);
+        const float top = centre.y + (side + textH) * 0.5f;
+        text.object().setPosition({centre.x, top - side - textH * 0.5f, 0.0f});
+        text.size = {size.x - 2.0f * GAP, textH};
+        return image(o, o.name() + "Icon", {centre.x, top - side * 0.5f}, {side, side}, spriteName);
+    }
+    const float side = faceH * 0.62f;
+    const float left = centre.x - size.x * 0.5f + 2.0f * GAP;
+    const float textLeft = left + side + GAP;
+    const float right = centre.x + size.x * 0.5f - 2.0f * GAP;
+    text.object().setPosition({(textLeft + right) * 0.5f, centre.y, 0.0f});
+    text.size = {right - textLeft, faceH};
+    return image(o, o.name() + "Icon", {left + side * 0.5f, centre.y}, {side, side}, spriteName);
 }
 
 void anchor(Object& o, vec2 designScreen, engine::UIAnchor::Edge vertical, bool stretch) {

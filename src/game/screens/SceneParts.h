@@ -54,6 +54,13 @@ engine::Button& button(engine::Object& parent, const std::string& name, glm::vec
 // The <name>Label child of a button made by `button`.
 engine::Text& labelOf(engine::Button& b);
 
+// Where a button's icon stands: above its label, or at its left end.
+enum class IconPlace { Above, Left };
+// Gives a button made by `button` the icon `spriteName` as a child named
+// <name>Icon that never takes the pointer, and moves its label beside the
+// icon; both stay on the button's face, clear of its lip.
+engine::Image& buttonIcon(engine::Button& b, const std::string& spriteName, IconPlace place);
+
 // Keeps `o` at its distance from an edge or the centre of the screen when
 // the screen is not the layout's size (see UIAnchor).
 void anchor(engine::Object& o, glm::vec2 designScreen, engine::UIAnchor::Edge vertical, bool stretch = false);

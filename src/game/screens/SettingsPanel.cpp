@@ -195,10 +195,11 @@ void buildSettingsPanel(engine::Engine& e, Object& canvas, Object& hudTop, vec2 
     };
 
     // The gear: under the top bar's right end.
-    button(hudTop, n::SettingsButton, {screen.x - 110.0f, screen.y - 240.0f}, {180.0f, 100.0f}, "button_grey", "SETTINGS", 30,
-           [h] {
-               if (h) h->Show(true);
-           });
+    engine::Button& gear = button(hudTop, n::SettingsButton, {screen.x - 110.0f, screen.y - 240.0f}, {180.0f, 100.0f},
+                                  "button_grey", "SETTINGS", 30, [h] {
+                                      if (h) h->Show(true);
+                                  });
+    parts::buttonIcon(gear, "icon_settings", parts::IconPlace::Above);
 
     // The component that plays the game's sounds, hearing every pop-up.
     GameAudio& audio = e.createObject("GameAudio").addComponent<GameAudio>();

@@ -1,0 +1,239 @@
+#!/usr/bin/python3
+"""Draws the HUD's icons into one atlas: assets/ui/icons.png and its
+rectangles, assets/ui/icons.json ({"image": "icons.png", "size": [w, h],
+"icons": {name: [x, y, w, h]}}, in pixels from the top-left corner).
+
+Every icon is a recipe of filled shapes on a 100 x 100 canvas, drawn four
+times larger and scaled down (smooth edges), with one dark outline around
+the whole icon so it reads on any button colour. The output depends only on
+this file and the game's font, so running it again changes nothing unless a
+recipe changed.
+
+    /usr/bin/python3 scripts/make_ui_icons.py
+"""
+import json
+import math
+import os
+
+from PIL import Image, ImageChops, ImageDraw, ImageFilter, ImageFont
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+OUT_DIR = os.path.join(ROOT, "assets", "ui")
+FONT = os.path.join(ROOT, "assets", "fonts", "Dosis-ExtraBold.otf")
+
+CELL = 128          # pixels of one icon in the atlas
+SS = 4              # supersampling of the drawing
+COLUMNS = 4
+OUTLINE = 7         # the outline's width, in canvas units (of 100)
+INK = (28, 24, 40)  # the outline's colour
+
+WHITE = (255, 255, 255)
+GOLD = (255, 204, 48)
+GOLD_DARK = (222, 150, 20)
+SKIN = (246, 178, 130)
+SKIN_DARK = (214, 132, 92)
+RED = (232, 70, 70)
+GREEN = (90, 214, 96)
+CYAN = (120, 232, 240)
+GREY = (226, 230, 240)
+BROWN = (176, 110, 60)
+BROWN_DARK = (130, 78, 40)
+
+
+class Canvas:
+    """A 100 x 100 drawing area at CELL * SS pixels; layers keep their order."""
+
+    def __init__(self):
+        self.px = CELL * SS
+        self.k = self.px / 100.0
+        self.layers = []  # (mask, colour)
+
+    def _new(self):
+        m = Image.new("L", (self.px, self.px), 0)
+        return m, ImageDraw.Draw(m)
+
+    def _s(self, pts):
+        return [(x * self.k, y * self.k) for x, y in pts]
+
+    def polygon(self, pts, colour):
+        m, d = self._new()
+        d.polygon(self._s(pts), fill=255)
+        self.layers.append((m, colour))
+
+    def ellipse(self, box, colour):
+        m, d = self._new()
+        d.ellipse(self._s([box[:2], box[2:]]), fill=255)
+        self.layers.append((m, colour))
+
+    def rounded(self, box, r, colour):
+        m, d = self._new()
+        d.rounded_rectangle(self._s([box[:2], box[2:]]), radius=r * self.k, fill=255)
+        self.layers.append((m, colour))
+
+    def line(self, pts, width, colour):
+        m, d = self._new()
+        d.line(self._s(pts), fill=255, width=int(width * self.k), joint="curve")
+        for x, y in (pts[0], pts[-1]):
+            r = width / 2
+            d.ellipse(self._s([(x - r, y - r), (x + r, y + r)]), fill=255)
+        self.layers.append((m, colour))
+
+    def arc(self, box, start, end, width, colour):
+        m, d = self._new()
+        d.arc(self._s([box[:2], box[2:]]), start, end, fill=255, width=int(width * self.k))
+        self.layers.append((m, colour))
+
+    def text(self, centre, size, s, colour):
+        m, d = self._new()
+        font = ImageFont.truetype(FONT, int(size * self.k))
+        d.text((centre[0] * self.k, centre[1] * self.k), s, font=font, fill=255, anchor="mm")
+        self.layers.append((m, colour))
+
+    def cut(self, fn):
+        """Removes what `fn` draws on a mask from every layer so far (a hole)."""
+        m, d = self._new()
+        fn(d, self._s)
+        keep = ImageChops.invert(m)
+        self.layers = [(ImageChops.multiply(layer, keep), c) for layer, c in self.layers]
+
+    def render(self):
+        union = Image.new("L", (self.px, self.px), 0)
+        for m, _ in self.layers:
+            union = ImageChops.lighter(union, m)
+        size = int(OUTLINE * self.k) | 1
+        outline = union.filter(ImageFilter.MaxFilter(size))
+        out = Image.new("RGBA", (self.px, self.px), INK + (0,))
+        out.putalpha(outline)
+        for m, colour in self.layers:
+            solid = Image.new("RGBA", (self.px, self.px), colour + (255,))
+            out = Image.composite(solid, out, m)
+        # Keep the outline's alpha where the shapes leave the edge soft.
+        alpha = ImageChops.lighter(outline, union)
+        out.putalpha(alpha)
+        return out.resize((CELL, CELL), Image.LANCZOS)
+
+
+# ---- The recipes -----------------------------------------------------------------
+
+def icon_money(c):
+    c.ellipse((12, 16, 88, 92), GOLD_DARK)       # the coin's edge, seen below
+    c.ellipse((12, 8, 88, 84), GOLD)
+    c.ellipse((22, 18, 78, 74), GOLD_DARK)
+    c.ellipse((25, 21, 75, 71), GOLD)
+    c.text((50, 47), 46, "$", GOLD_DARK)
+
+
+def icon_muscle(c):
+    # A flexed arm: the upper arm from the shoulder to the elbow, the
+    # forearm up from it, the fist on top and the biceps bulging.
+    c.line([(12, 84), (76, 80)], 22, SKIN)
+    c.line([(76, 80), (66, 34)], 20, SKIN)
+    c.ellipse((50, 8, 84, 40), SKIN)             # the fist
+    c.ellipse((24, 44, 66, 84), SKIN)            # the biceps
+    c.arc((28, 48, 62, 82), 190, 290, 4, SKIN_DARK)
+    c.line([(56, 22), (74, 18)], 3, SKIN_DARK)
+
+
+def icon_x2(c):
+    # A lightning bolt: double speed.
+    c.polygon([(58, 6), (22, 56), (46, 56), (38, 94), (78, 40), (54, 40), (64, 6)], GOLD)
+    c.polygon([(58, 6), (40, 32), (52, 32), (64, 6)], WHITE)
+
+
+def icon_auto(c):
+    # Circling arrows around a tap.
+    c.arc((12, 12, 88, 88), 200, 340, 11, WHITE)
+    c.polygon([(80, 22), (94, 44), (70, 44)], WHITE)
+    c.arc((12, 12, 88, 88), 20, 160, 11, WHITE)
+    c.polygon([(20, 78), (6, 56), (30, 56)], WHITE)
+    c.ellipse((36, 36, 64, 64), CYAN)
+
+
+def _dumbbell(c, x0, y0, x1, y1, colour):
+    c.line([(x0, y0), (x1, y1)], 9, GREY)
+    for t in (0.14, 0.86):
+        x, y = x0 + (x1 - x0) * t, y0 + (y1 - y0) * t
+        c.ellipse((x - 12, y - 12, x + 12, y + 12), colour)
+
+
+def icon_dual(c):
+    _dumbbell(c, 10, 62, 56, 18, RED)
+    _dumbbell(c, 44, 82, 90, 38, RED)
+
+
+def icon_upgrade(c):
+    c.polygon([(50, 6), (90, 50), (66, 50), (66, 92), (34, 92), (34, 50), (10, 50)], GREEN)
+    c.polygon([(50, 14), (78, 44), (62, 44), (50, 30), (38, 44), (22, 44)], WHITE)
+
+
+def icon_bag(c):
+    c.arc((30, 6, 70, 46), 180, 360, 8, BROWN_DARK)
+    c.line([(30, 26), (30, 34)], 8, BROWN_DARK)
+    c.line([(70, 26), (70, 34)], 8, BROWN_DARK)
+    c.rounded((10, 30, 90, 92), 16, BROWN)
+    c.rounded((10, 30, 90, 46), 8, BROWN_DARK)
+    c.rounded((42, 52, 58, 64), 3, GOLD)
+
+
+def icon_free(c):
+    # A gift: the box, its lid, a ribbon and a bow.
+    c.ellipse((24, 6, 50, 32), GOLD)
+    c.ellipse((50, 6, 76, 32), GOLD)
+    c.rounded((14, 44, 86, 92), 6, RED)
+    c.rounded((8, 28, 92, 48), 6, RED)
+    c.polygon([(42, 28), (58, 28), (58, 92), (42, 92)], GOLD)
+
+
+def icon_sell(c):
+    # A price tag with a coin hole and a dollar sign.
+    c.polygon([(8, 46), (46, 8), (90, 8), (92, 10), (92, 54), (54, 92)], GOLD)
+    c.text((54, 54), 40, "$", GOLD_DARK)
+    c.cut(lambda d, s: d.ellipse(s([(70, 18), (82, 30)]), fill=255))
+
+
+def icon_settings(c):
+    # A gear: eight square teeth around a wheel with a hole.
+    teeth = []
+    for i in range(8):
+        a = math.radians(i * 45)
+        for da, r in ((-17, 34), (-11, 46), (11, 46), (17, 34)):
+            teeth.append((50 + r * math.cos(a + math.radians(da)), 50 + r * math.sin(a + math.radians(da))))
+    c.polygon(teeth, GREY)
+    c.ellipse((16, 16, 84, 84), GREY)
+    c.cut(lambda d, s: d.ellipse(s([(36, 36), (64, 64)]), fill=255))
+
+
+ICONS = [
+    ("icon_money", icon_money),
+    ("icon_muscle", icon_muscle),
+    ("icon_x2", icon_x2),
+    ("icon_auto", icon_auto),
+    ("icon_dual", icon_dual),
+    ("icon_upgrade", icon_upgrade),
+    ("icon_bag", icon_bag),
+    ("icon_free", icon_free),
+    ("icon_sell", icon_sell),
+    ("icon_settings", icon_settings),
+]
+
+
+def main():
+    rows = (len(ICONS) + COLUMNS - 1) // COLUMNS
+    atlas = Image.new("RGBA", (CELL * COLUMNS, CELL * rows), (0, 0, 0, 0))
+    rects = {}
+    for i, (name, recipe) in enumerate(ICONS):
+        c = Canvas()
+        recipe(c)
+        x, y = (i % COLUMNS) * CELL, (i // COLUMNS) * CELL
+        atlas.paste(c.render(), (x, y))
+        rects[name] = [x, y, CELL, CELL]
+    os.makedirs(OUT_DIR, exist_ok=True)
+    atlas.save(os.path.join(OUT_DIR, "icons.png"), optimize=True)
+    with open(os.path.join(OUT_DIR, "icons.json"), "w") as f:
+        json.dump({"image": "icons.png", "size": [atlas.width, atlas.height], "icons": rects}, f, indent=1, sort_keys=True)
+        f.write("\n")
+    print("wrote %d icons to %s" % (len(ICONS), os.path.relpath(OUT_DIR, ROOT)))
+
+
+if __name__ == "__main__":
+    main()
