@@ -241,6 +241,88 @@ float FontAtlas::measure(std::string_view text, float fontSize) const {
     return pen * fontSize / BAKE_PIXELS;
 }
 
+namespace {
+
+// The widest line and the number of lines of `runs` at `fontSize`.
+std::pair<float, int> extent(const FontAtlas& font, const std::vector<engine::TextRun>& runs, float fontSize) {
+    float widest = 0.0f, line = 0.0f;
+    int lines = 1;
+    for (const engine::TextRun& run : runs) {
+        std::string_view rest = run.text;
+        for (;;) {
+            const auto nl = rest.find('\n');
+            line += font.measure(rest.substr(0, nl), fontSize);
+            if (nl == std::string_view::npos) break;
+            widest = std::max(widest, line);
+            line = 0.0f;
+            ++lines;
+            rest = rest.substr(nl + 1);
+        }
+    }
+    return {std::max(widest, line), lines};
+}
+
+// Breaks lines wider than `width` at their last space that keeps the part
+// before it within `width` (a word wider than the box stays whole).
+std::vector<engine::TextRun> wrapped(const FontAtlas& font, const std::vector<engine::TextRun>& runs, float fontSize,
+                                     float width) {
+    std::vector<engine::TextRun> out = runs;
+    float pen = 0.0f; // width of the current line so far
+    for (engine::TextRun& run : out) {
+        std::string& t = run.text;
+        std::size_t lastSpace = std::string::npos;
+        float penAtSpace = 0.0f;
+        for (std::size_t i = 0; i < t.size();) {
+            const std::size_t at = i;
+            const char32_t c = nextCodePoint(t, i);
+            if (c == '\n') {
+                pen = 0.0f;
+                lastSpace = std::string::npos;
+                continue;
+            }
+            const float advance = font.measure(std::string_view(t).substr(at, i - at), fontSize);
+            if (c == ' ') {
+                lastSpace = at;
+                penAtSpace = pen;
+            }
+            pen += advance;
+            if (pen > width && lastSpace != std::string::npos) {
+                t[lastSpace] = '\n';
+                pen -= penAtSpace + font.measure(" ", fontSize);
+                lastSpace = std::string::npos;
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+FittedText fitText(const FontAtlas& font, const std::vector<engine::TextRun>& runs, float fontSize,
+                   const engine::Rect& rect) {
+    const glm::vec2 box = rect.max - rect.min;
+    auto tallness = [&](float size, int lines) {
+        // Every line's height but the last one's gap below its ink.
+        const float ink = (font.ascent() - font.descent()) * size / FontAtlas::BAKE_PIXELS;
+        return font.lineHeight(size) * static_cast<float>(lines - 1) + ink;
+    };
+    auto [widest, lines] = extent(font, runs, fontSize);
+    if (widest <= box.x && tallness(fontSize, lines) <= box.y) return {runs, fontSize};
+    // Wrapped at the asked size, if the lines then fit.
+    if (widest > box.x) {
+        auto broken = wrapped(font, runs, fontSize, box.x);
+        auto [w, n] = extent(font, broken, fontSize);
+        if (w <= box.x && tallness(fontSize, n) <= box.y) return {std::move(broken), fontSize};
+    }
+    // Otherwise the lines as they are, smaller: widths and heights both grow
+    // in proportion to the size.
+    float k = 1.0f;
+    if (widest > box.x && widest > 0.0f) k = std::min(k, box.x / widest);
+    const float tall = tallness(fontSize, lines);
+    if (tall > box.y && tall > 0.0f) k = std::min(k, box.y / tall);
+    return {runs, fontSize * std::max(k, 0.0f)};
+}
+
 std::vector<GlyphQuad> layoutText(const FontAtlas& font, const std::vector<engine::TextRun>& runs, float fontSize,
                                   engine::TextAlignment alignment, const engine::Rect& rect) {
     struct Piece {

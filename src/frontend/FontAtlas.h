@@ -87,6 +87,16 @@ char32_t nextCodePoint(std::string_view text, std::size_t& i);
 // The glyphs of coloured runs, split into lines at '\n', placed inside
 // `rect` as `alignment` says, at `fontSize`; the coordinates are in the
 // same pixels as the rectangle.
+// Text made to fit its box: lines wider than the box break at spaces
+// while the box has room for more lines, and what still does not fit is
+// drawn smaller (shrink to fit); never larger than asked.
+struct FittedText {
+    std::vector<engine::TextRun> runs; // the runs with the line breaks added
+    float fontSize = 0.0f;
+};
+FittedText fitText(const FontAtlas& font, const std::vector<engine::TextRun>& runs, float fontSize,
+                   const engine::Rect& rect);
+
 std::vector<GlyphQuad> layoutText(const FontAtlas& font, const std::vector<engine::TextRun>& runs, float fontSize,
                                   engine::TextAlignment alignment, const engine::Rect& rect);
 

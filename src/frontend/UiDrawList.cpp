@@ -214,7 +214,8 @@ void buildSceneUi(UiDrawList& out, engine::Engine& engine, const FontAtlas& font
             return;
         }
         const auto runs = text.runs();
-        out.addText(font, runs, size, text.alignment, rect, !field);
+        const FittedText fitted = fitText(font, runs, size, rect);
+        out.addText(font, fitted.runs, fitted.fontSize, text.alignment, rect, !field);
         if (field && field->isFocused() && std::fmod(time, 1.0) < 0.6) {
             // The caret stands after the text, as tall as the font.
             const float width = font.measure(text.displayedText(), size);

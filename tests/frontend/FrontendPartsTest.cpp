@@ -273,6 +273,39 @@ TEST(FontAtlas, GlyphsAreDistanceFieldsAroundTheirInk) {
     }
 }
 
+// A label keeps its size where it fits, breaks at a space where its box
+// has room for another line, and is drawn smaller only where neither works.
+TEST(FontAtlas, TextFitsItsBoxByBreakingThenShrinking) {
+    const float size = 40.0f;
+    const float word = font().measure("Kettlebell", size), line = font().measure("Heavy Kettlebell", size);
+    const float oneLine = font().lineHeight(size), twoLines = oneLine * 2.0f;
+    struct Case {
+        const char* text;
+        glm::vec2 box;
+        const char* drawn; // the text with its breaks
+        bool smaller;
+    };
+    const Case cases[] = {
+        {"Heavy Kettlebell", {line + 2.0f, oneLine}, "Heavy Kettlebell", false},
+        {"Heavy Kettlebell", {word + 2.0f, twoLines}, "Heavy\nKettlebell", false},
+        {"Heavy Kettlebell", {word + 2.0f, oneLine}, "Heavy Kettlebell", true},
+        {"Kettlebell", {word * 0.5f, twoLines}, "Kettlebell", true},
+        {"BUY\n$150", {line, oneLine}, "BUY\n$150", true},
+    };
+    for (const Case& c : cases) {
+        const engine::Rect rect{{0.0f, 0.0f}, c.box};
+        const auto fitted = frontend::fitText(font(), {{c.text, glm::vec4(1.0f)}}, size, rect);
+        ASSERT_EQ(fitted.runs.size(), 1u);
+        EXPECT_EQ(fitted.runs[0].text, c.drawn) << c.text;
+        EXPECT_EQ(fitted.fontSize < size, c.smaller) << c.text << " at " << fitted.fontSize;
+        // Whatever it took, the drawn glyphs stay inside the box.
+        for (const auto& q : frontend::layoutText(font(), fitted.runs, fitted.fontSize, engine::TextAlignment::MiddleCenter, rect)) {
+            EXPECT_GE(q.min.x, rect.min.x - 1.0f) << c.text;
+            EXPECT_LE(q.max.x, rect.max.x + 1.0f) << c.text;
+        }
+    }
+}
+
 TEST(FontAtlas, TextIsPlacedAsItsAlignmentSays) {
     const engine::Rect rect{{100.0f, 100.0f}, {500.0f, 300.0f}};
     const std::vector<engine::TextRun> runs = {{"Lift", glm::vec4(1.0f)}};

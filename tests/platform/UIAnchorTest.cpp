@@ -1,6 +1,7 @@
 // UI objects keep their place against an edge or the centre when the screen
 // is not the layout's size.
 #include "platform/Engine.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/UIAnchor.h"
 #include "platform/ui/UIElement.h"
 #include "support/CaseName.h"
@@ -46,22 +47,26 @@ INSTANTIATE_TEST_SUITE_P(
                       AnchorCase{E::End, E::End, {1000, 1900}, {1500, 2000}, {1420, 1980}},
                       AnchorCase{E::Center, E::Center, {540, 960}, {1080, 1920}, {540, 960}}), testsupport::CaseName());
 
-TEST(UIAnchorStretch, AFullScreenLayerFollowsTheScreenSize) {
+TEST(UIAnchorStretch, AFullScreenLayerAndItsImageFollowTheScreenSize) {
     engine::Engine e;
     e.app().setScreenSize(1080, 2337);
     engine::Object& o = e.createObject("layer");
     o.setActive(false);
     o.setPosition({540.0f, 960.0f, 0.0f});
     auto& ui = o.addComponentWith<engine::UIElement>([](engine::UIElement& u) { u.size = {1080.0f, 1920.0f}; });
+    // A pop-up's blocker: the rectangle and the image that dims the screen.
+    auto& dim = o.addComponentWith<engine::Image>([](engine::Image& i) { i.size = {1080.0f, 1920.0f}; });
     o.addComponentWith<UIAnchor>([](UIAnchor& a) {
         a.vertical = UIAnchor::Edge::Center;
         a.stretch = true;
     });
     o.setActive(true);
     e.tick(engine::FIXED_STEP);
-    EXPECT_EQ(ui.size, glm::vec2(1080.0f, 2337.0f));
-    EXPECT_EQ(ui.screenRect().min, glm::vec2(0.0f, 0.0f));
-    EXPECT_EQ(ui.screenRect().max, glm::vec2(1080.0f, 2337.0f));
+    for (const engine::UIElement* element : {&ui, static_cast<engine::UIElement*>(&dim)}) {
+        EXPECT_EQ(element->size, glm::vec2(1080.0f, 2337.0f));
+        EXPECT_EQ(element->screenRect().min, glm::vec2(0.0f, 0.0f));
+        EXPECT_EQ(element->screenRect().max, glm::vec2(1080.0f, 2337.0f));
+    }
 }
 
 } // namespace

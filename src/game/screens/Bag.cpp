@@ -26,13 +26,14 @@ engine::TemplateRef bagCellTemplate() {
         o.setLocalPosition({at, 0.0f});
         return o;
     };
-    engine::Image& icon = picture(child("BagCellIcon", {0.0f, 15.0f}), {150.0f, 150.0f}, "");
+    engine::Image& icon = picture(child("BagCellIcon", {0.0f, 25.0f}), {100.0f, 100.0f}, "");
     engine::Image& selected = picture(child("BagCellSelected", {0.0f, 0.0f}), {240.0f, 240.0f}, "cell_selected");
     selected.object().setActive(false);
-    Object& badge = child("BagCellBadge", {0.0f, 90.0f});
-    picture(badge, {170.0f, 44.0f}, "badge");
-    engine::Text& status = caption(badge.createChild("BagCellStatus"), {170.0f, 44.0f}, 26);
-    engine::Text& name = caption(child("BagCellName", {0.0f, -90.0f}), {230.0f, 44.0f}, 26);
+    Object& badge = child("BagCellBadge", {0.0f, 88.0f});
+    picture(badge, {200.0f, 50.0f}, "badge");
+    engine::Text& status = caption(badge.createChild("BagCellStatus"), {196.0f, 50.0f}, 40);
+    // Two lines for the longer names.
+    engine::Text& name = caption(child("BagCellName", {0.0f, -66.0f}), {226.0f, 96.0f}, 40);
     root.addComponentWith<itemInBag>([&](itemInBag& c) {
         c._bgItem = Handle<engine::Image>(bg);
         c._iconItem = Handle<engine::Image>(icon);
@@ -49,14 +50,14 @@ engine::TemplateRef bagCellTemplate() {
 engine::Button& buildBag(ScreenContext& c, engine::Button& opener) {
     const vec2 screen = c.screen;
     const float cx = c.cx;
-    Object& bag = popup(c.canvas, n::BagScreen, screen, "BAG", 1500.0f);
+    Object& bag = popup(c.canvas, n::BagScreen, screen, "BAG", 1700.0f, 1040.0f);
     // Every cell in sight at once, without scrolling: the grid takes as many
     // columns as a square needs for the catalogue (three at least) and
     // shrinks its cells to fit between the title and the item details.
     const int items = std::max(1, static_cast<int>(c.assets.items.size()));
     const int columns = std::max(3, static_cast<int>(std::ceil(std::sqrt(static_cast<float>(items)))));
     const int rows = (items + columns - 1) / columns;
-    constexpr float PITCH = 250.0f, WIDTH = 840.0f, TOP = 1600.0f, BOTTOM = 680.0f;
+    constexpr float PITCH = 250.0f, WIDTH = 1000.0f, TOP = 1675.0f, BOTTOM = 690.0f;
     const float fit = std::min({1.0f, WIDTH / (PITCH * columns), (TOP - BOTTOM) / (PITCH * rows)});
     Object& grid = uiObject(bag, n::BagGrid, {cx, (TOP + BOTTOM) * 0.5f},
                             {PITCH * static_cast<float>(columns), PITCH * static_cast<float>(rows)});
@@ -73,7 +74,7 @@ engine::Button& buildBag(ScreenContext& c, engine::Button& opener) {
     engine::Button& bagFunction =
         button(bag, n::BagFunctionButton, {cx - 170.0f, 380.0f}, {320.0f, 120.0f}, "button_green", "");
     engine::Text& bagFunctionText =
-        label(bagFunction.object(), n::BagFunctionText, {cx - 170.0f, 380.0f}, {310.0f, 110.0f}, "", 34);
+        label(bagFunction.object(), n::BagFunctionText, {cx - 170.0f, 380.0f}, {310.0f, 110.0f}, "", 40);
     closer(bag, n::BagCloseButton, {cx + 190.0f, 380.0f});
     bag.addComponentWith<BagManager>([&](BagManager& b) {
         b._itemInBagTemplate = bagCellTemplate();

@@ -61,15 +61,15 @@ engine::TemplateRef moneyIconTemplate() {
 } // namespace
 
 itemConfig& itemWidget(Object& parent, const std::string& name, vec2 centre, bool withButton, bool withTimer) {
-    engine::Image& bg = image(parent, name, centre, {300.0f, 230.0f}, "item_frame", WHITE, withButton);
+    engine::Image& bg = image(parent, name, centre, {330.0f, 230.0f}, "item_frame", WHITE, withButton);
     Object& o = bg.object();
     if (withButton) o.addComponentWith<engine::Button>([&](engine::Button& b) { b.targetGraphic = Handle<engine::Image>(bg); });
     engine::Image& pic = image(o, name + "Image", centre + vec2(0.0f, 20.0f), {140.0f, 140.0f}, "blank");
-    engine::Text& nm = label(o, name + "Name", centre + vec2(0.0f, -75.0f), {290.0f, 44.0f}, "", 28);
-    engine::Text& gain = label(o, name + "Gain", centre + vec2(95.0f, 85.0f), {120.0f, 44.0f}, "", 32, GOLD);
+    engine::Text& nm = label(o, name + "Name", centre + vec2(0.0f, -78.0f), {316.0f, 52.0f}, "", 38);
+    engine::Text& gain = label(o, name + "Gain", centre + vec2(100.0f, 85.0f), {120.0f, 52.0f}, "", 40, GOLD);
     engine::Image* timer = nullptr;
     if (withTimer) {
-        timer = &image(o, name + "Timer", centre + vec2(0.0f, -125.0f), {280.0f, 18.0f}, "bar", GOLD);
+        timer = &image(o, name + "Timer", centre + vec2(0.0f, -125.0f), {300.0f, 18.0f}, "bar", GOLD);
         timer->setFillAmount(0.0f);
     }
     return o.addComponentWith<itemConfig>([&](itemConfig& w) {
@@ -134,7 +134,7 @@ Hud buildHud(ScreenContext& c) {
     engine::Button& autoTap =
         button(middle, n::OfferAutoButton, {110.0f, 1090.0f}, {180.0f, 140.0f}, "offer_auto", "AUTO", 40);
     engine::Button& dual =
-        button(middle, n::OfferDualButton, {110.0f, 930.0f}, {180.0f, 140.0f}, "offer_dual", "2 HANDS", 34);
+        button(middle, n::OfferDualButton, {110.0f, 930.0f}, {180.0f, 140.0f}, "offer_dual", "2 HANDS", 38);
     buttonIcon(x2, "icon_x2", IconPlace::Above);
     buttonIcon(autoTap, "icon_auto", IconPlace::Above);
     buttonIcon(dual, "icon_dual", IconPlace::Above);
@@ -177,8 +177,8 @@ Hud buildHud(ScreenContext& c) {
     // How close the next item is: a bar under its card, filled to money / cost.
     {
         const vec2 at = vec2(next.object().position()) + vec2(0.0f, -125.0f);
-        image(next.object(), n::NextItemProgressBack, at, {280.0f, 18.0f}, "bar", vec4(0.1f, 0.1f, 0.12f, 0.8f));
-        engine::Image& fill = image(next.object(), n::NextItemProgress, at, {280.0f, 18.0f}, "bar",
+        image(next.object(), n::NextItemProgressBack, at, {300.0f, 18.0f}, "bar", vec4(0.1f, 0.1f, 0.12f, 0.8f));
+        engine::Image& fill = image(next.object(), n::NextItemProgress, at, {300.0f, 18.0f}, "bar",
                                     vec4(0.35f, 0.85f, 0.4f, 1.0f));
         fill.setFillAmount(0.0f);
         next.object().addComponentWith<NextItemProgress>([&](NextItemProgress& p) { p.fill = Handle<engine::Image>(fill); });

@@ -119,7 +119,8 @@ engine::Text& caption(Object& o, vec2 size, int fontSize, const std::string& tex
     });
 }
 
-Object& popup(Object& canvas, const std::string& name, vec2 screen, const std::string& title, float panelHeight) {
+Object& popup(Object& canvas, const std::string& name, vec2 screen, const std::string& title, float panelHeight,
+              float panelWidth) {
     Object& blocker = uiObject(canvas, name, screen * 0.5f, screen, true);
     blocker.addComponentWith<engine::Image>([&](engine::Image& i) {
         i.size = screen;
@@ -128,7 +129,7 @@ Object& popup(Object& canvas, const std::string& name, vec2 screen, const std::s
     });
     blocker.getComponent<engine::UIElement>()->raycastTarget = false; // the image blocks
     anchor(blocker, screen, MIDDLE, true);
-    Object& panel = image(blocker, name + "Panel", screen * 0.5f, {900.0f, panelHeight}, "panel", DARK, true).object();
+    Object& panel = image(blocker, name + "Panel", screen * 0.5f, {panelWidth, panelHeight}, "panel", DARK, true).object();
     panel.addComponent<engine::UIOpenCloseAnimation>();
     panel.addComponentWith<TweenAutoStart>([](TweenAutoStart& t) { t.startOnEnanble = true; });
     label(panel, name + "Title", {screen.x * 0.5f, screen.y * 0.5f + panelHeight * 0.5f - 80.0f}, {820.0f, 90.0f},

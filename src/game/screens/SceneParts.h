@@ -74,7 +74,8 @@ void onClick(engine::Button& b, F&& fn) {
 // title <name>Title, hidden at start, with the opening animation each time
 // it is shown.
 engine::Object& popup(engine::Object& canvas, const std::string& name, glm::vec2 screen, const std::string& title,
-                      float panelHeight);
+                      float panelHeight,
+                      float panelWidth = 900.0f);
 // Moves what each pop-up of `canvas` holds (its rows, texts and buttons)
 // under its panel, in the same order and at the same place, so the panel's
 // opening and closing animation scales the whole panel as one. The scene

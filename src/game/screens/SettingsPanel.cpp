@@ -165,7 +165,7 @@ void buildSettingsPanel(engine::Engine& e, Object& canvas, Object& hudTop, vec2 
            step(&SettingsController::StepEffectsVolume, +1));
     engine::Button& vibration = button(panel, n::SettingsVibrationButton, {cx, rowVibration}, {600.0f, 120.0f},
                                        "button_blue", "", 40, call(&SettingsController::ToggleVibration));
-    engine::Text& versionText = label(panel, n::SettingsVersionText, {cx, py - 140.0f}, {800.0f, 60.0f}, "", 34);
+    engine::Text& versionText = label(panel, n::SettingsVersionText, {cx, py - 140.0f}, {800.0f, 60.0f}, "", 40);
     engine::Button& reset = button(panel, n::SettingsResetButton, {cx, py - 300.0f}, {600.0f, 120.0f}, "button_orange",
                                    "", 40, call(&SettingsController::ResetProgress));
     button(panel, n::SettingsCloseButton, {cx, py - 480.0f}, {320.0f, 110.0f}, "button_grey", "CLOSE", 44,
@@ -196,7 +196,7 @@ void buildSettingsPanel(engine::Engine& e, Object& canvas, Object& hudTop, vec2 
 
     // The gear: under the top bar's right end.
     engine::Button& gear = button(hudTop, n::SettingsButton, {screen.x - 110.0f, screen.y - 240.0f}, {180.0f, 100.0f},
-                                  "button_grey", "SETTINGS", 30, [h] {
+                                  "button_grey", "SETTINGS", 36, [h] {
                                       if (h) h->Show(true);
                                   });
     parts::buttonIcon(gear, "icon_settings", parts::IconPlace::Above);

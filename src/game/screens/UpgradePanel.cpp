@@ -39,9 +39,9 @@ itemUpgrade& upgradeRow(Object& panel, const std::string& name, const std::strin
     cost.object().setPosition({cx + 150.0f, y, 0.0f});
     cost.object().getComponent<engine::UIElement>()->size = {180.0f, 110.0f};
     // The level and what the next one brings.
-    engine::Text& level = label(row, name + "Level", {cx - 60.0f, y + 45.0f}, {120.0f, 50.0f}, "", 32,
+    engine::Text& level = label(row, name + "Level", {cx - 60.0f, y + 45.0f}, {120.0f, 56.0f}, "", 40,
                                 vec4(0.75f, 0.8f, 0.9f, 1.0f), engine::TextAlignment::MiddleRight);
-    engine::Text& next = label(row, name + "Next", {cx - 160.0f, y - 30.0f}, {190.0f, 56.0f}, "", 32,
+    engine::Text& next = label(row, name + "Next", {cx - 160.0f, y - 30.0f}, {200.0f, 56.0f}, "", 40,
                                vec4(0.55f, 0.9f, 0.55f, 1.0f), engine::TextAlignment::MiddleLeft);
     glowBehindRowButton(row, buy);
     itemUpgrade& upgrade = row.addComponentWith<itemUpgrade>([&](itemUpgrade& u) {

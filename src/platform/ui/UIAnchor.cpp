@@ -24,7 +24,11 @@ float anchorOf(UIAnchor::Edge e, float extent) {
 void UIAnchor::awake() {
     const glm::vec3 p = object().position();
     _offset = {p.x - anchorOf(horizontal, designScreen.x), p.y - anchorOf(vertical, designScreen.y)};
-    if (auto* ui = object().getComponent<UIElement>()) _designSize = ui->size;
+    // Every UI element of the object stretches with it (a pop-up's blocker
+    // is a rectangle and the image that dims the screen).
+    _designSizes.clear();
+    for (std::size_t i = 0; i < object().componentCount(); ++i)
+        if (auto* ui = dynamic_cast<UIElement*>(&object().component(i))) _designSizes.push_back(ui->size);
 }
 
 void UIAnchor::apply() {
@@ -38,8 +42,12 @@ void UIAnchor::apply() {
     const glm::vec3 p = object().position();
     const glm::vec2 at{anchorOf(horizontal, screen.x) + _offset.x, anchorOf(vertical, screen.y) + _offset.y};
     if (at.x != p.x || at.y != p.y) object().setPosition({at, p.z});
-    if (stretch)
-        if (auto* ui = object().getComponent<UIElement>()) ui->size = _designSize + (screen - designScreen);
+    if (stretch) {
+        std::size_t k = 0;
+        for (std::size_t i = 0; i < object().componentCount() && k < _designSizes.size(); ++i)
+            if (auto* ui = dynamic_cast<UIElement*>(&object().component(i)))
+                ui->size = _designSizes[k++] + (screen - designScreen);
+    }
 }
 
 } // namespace engine

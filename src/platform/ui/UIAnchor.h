@@ -14,6 +14,8 @@
 
 #include "platform/Component.h"
 
+#include <vector>
+
 #include <glm/vec2.hpp>
 
 namespace engine {
@@ -37,7 +39,7 @@ protected:
 
 private:
     glm::vec2 _offset{0.0f};
-    glm::vec2 _designSize{0.0f};
+    std::vector<glm::vec2> _designSizes; // of each UI element of the object, in component order
     glm::vec2 _appliedScreen{0.0f};
     bool _applied = false;
 };

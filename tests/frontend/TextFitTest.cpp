@@ -1,0 +1,84 @@
+// Every label of every screen as a player reads it on the smallest phone:
+// the game is laid out for 1080 design pixels across, which a 360 px wide
+// phone shows at a third, so 12 CSS px there is 36 design pixels. Each
+// label, with the text it holds in play, must fit its box at a drawn size
+// of at least that (the renderer breaks a line that would spill out of its
+// box at a space, and shrinks what still does not fit, so a label that
+// needs shrinking below it is too small a box).
+
+#include "frontend/FontAtlas.h"
+#include "frontend/FrameRenderer.h"
+#include "gameplay/OfferController.h"
+#include "platform/Object.h"
+#include "platform/ui/Text.h"
+#include "support/GamePlay.h"
+#include "support/Models.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr float SMALLEST_DESIGN_PIXELS = 36.0f; // 12 CSS px on a 360 px wide phone
+
+engine::Object* findAny(engine::Engine& e, const std::string& name) {
+    for (std::size_t i = 0; i < e.rootCount(); ++i) {
+        if (e.root(i).name() == name) return &e.root(i);
+        if (engine::Object* o = e.root(i).findChild(name)) return o;
+    }
+    return nullptr;
+}
+
+struct Screen {
+    const char* name;
+    const char* before; // script lines that fill it as play would
+};
+
+class TextFit : public ::testing::TestWithParam<Screen> {};
+
+TEST_P(TextFit, EveryLabelFitsItsBoxAtAReadableSize) {
+    const Screen& screen = GetParam();
+    auto font = frontend::FontAtlas::load(testsupport::shippedAssetsDir() / frontend::UI_FONT_FILE);
+    ASSERT_TRUE(font.ok()) << font.error().message;
+    for (const glm::ivec2 size : {glm::ivec2{1080, 1920}, glm::ivec2{1080, 2340}}) {
+        headless::Runner runner(testsupport::gameOptions(4));
+        ASSERT_TRUE(runner.start().ok());
+        runner.engine().app().setScreenSize(size.x, size.y);
+        testsupport::play(runner, "frames 2"); // the layout follows the new screen
+        testsupport::play(runner, screen.before);
+        engine::Object* root = findAny(runner.engine(), screen.name);
+        ASSERT_NE(root, nullptr) << screen.name;
+        root->setActive(true);
+        testsupport::play(runner, "wait 1");
+        std::vector<engine::Text*> texts;
+        root->getComponentsInChildren<engine::Text>(texts, false);
+        ASSERT_FALSE(texts.empty());
+        for (const engine::Text* t : texts) {
+            const auto runs = t->runs();
+            std::string all;
+            for (const auto& r : runs) all += r.text;
+            if (all.empty()) continue;
+            const float declared = static_cast<float>(t->fontSize) * t->object().lossyScale().y;
+            const float drawn = frontend::fitText(**font, runs, declared, t->screenRect()).fontSize;
+            EXPECT_GE(drawn, SMALLEST_DESIGN_PIXELS - 0.01f)
+                << t->object().name() << " (\"" << all << "\") in " << screen.name << " on " << size.x << "x"
+                << size.y << ": drawn at " << drawn << " design px (declared " << declared << ")";
+        }
+    }
+}
+
+constexpr const char* PLAYING = "type NameInput Maximilian\ntap StartButton\nwait 1\nclose-popups\n"
+                                "tap LiftButton\nwait 1\ntap SellButton\nwait 1\nclose-popups\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryScreen, TextFit,
+    ::testing::Values(Screen{"CreationScreen", ""}, Screen{"GamePlayUI", PLAYING}, Screen{"UpgradePanel", PLAYING},
+                      Screen{"BagScreen", PLAYING}, Screen{"PopupX2", PLAYING}, Screen{"PopupAuto", PLAYING},
+                      Screen{"PopupDual", PLAYING}, Screen{"NextItemPopup", PLAYING}, Screen{"OfflinePopup", PLAYING},
+                      Screen{"NoInternetPopup", PLAYING}, Screen{"NoVideoPopup", PLAYING},
+                      Screen{"RatePopup", PLAYING}, Screen{"SettingsPanel", PLAYING}),
+    [](const ::testing::TestParamInfo<Screen>& info) { return std::string(info.param.name); });
+
+} // namespace
