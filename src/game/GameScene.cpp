@@ -74,6 +74,7 @@ engine::Result<void> buildGameScene(engine::Engine& engine, const GameAssets& as
         parts::gatherPopupContents(canvas);
         buildItemCatalogue(assets, managers.items);
         buildSettingsPanel(e, canvas, hud.top, screen, assets);
+        buildJuice(c, hud);
     });
     return {};
 }
