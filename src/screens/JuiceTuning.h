@@ -39,7 +39,7 @@ inline constexpr int CONFETTI = 28;
 inline constexpr float CONFETTI_SECONDS = 1.1f;
 inline constexpr float CONFETTI_SPEED = 1100.0f; // pixels a second at the start, upwards and out
 inline constexpr float CONFETTI_GRAVITY = 2200.0f;
-inline constexpr glm::vec2 CONFETTI_SIZE{18.0f, 30.0f};
+inline constexpr glm::vec2 CONFETTI_SIZE{22.0f, 36.0f};
 inline constexpr float CARD_POP = 0.18f;
 inline constexpr float CARD_POP_SECONDS = 0.4f;
 

@@ -75,6 +75,15 @@ protected:
         return *o;
     }
 
+    // An object by name, shown or hidden.
+    engine::Object& anyNamed(const std::string& name) {
+        engine::Engine& e = runner.engine();
+        for (std::size_t i = 0; i < e.rootCount(); ++i)
+            if (engine::Object* o = e.root(i).name() == name ? &e.root(i) : e.root(i).findChild(name)) return *o;
+        ADD_FAILURE() << "no object " << name;
+        return e.root(0);
+    }
+
     headless::Runner runner{testsupport::gameOptions(5)};
     ActionFeedback* feedback = nullptr;
 };
@@ -187,6 +196,35 @@ TEST_F(Juice, AHeldButtonSquashesAndTakesTheTapWhereverItWasPressedOnIt) {
     EXPECT_GT(biggest, rest.x) << "it springs back past its size";
     EXPECT_EQ(lift.localScale(), rest) << "and settles exactly on it";
     EXPECT_EQ(lift.findChild("PressArea")->activeSelf(), false) << "at rest the button alone takes the pointer";
+}
+
+TEST_F(Juice, BuyingAnItemOrAnUpgradeLevelThrowsConfettiAndPopsItsCard) {
+    GameManager::Instant()->currentMoney(1.0e6f);
+    testsupport::play(runner, "frames 2");
+    struct Case {
+        const char* taps;
+        const char* card;
+    };
+    const Case cases[] = {{"tap BuyButton", "CurrentItem"},
+                          {"tap UpgradeButton\nframes 30\ntap LiftSpeedRowBuy", "LiftSpeedRowValue"}};
+    int celebrations = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.taps);
+        engine::Object& card = anyNamed(c.card);
+        const glm::vec3 rest = card.localScale();
+        testsupport::play(runner, c.taps);
+        ASSERT_TRUE(stepUntil([&] { return feedback->celebrations() == celebrations + 1; }));
+        ++celebrations;
+        EXPECT_EQ(activeCount(pooled("Confetti")), juice::CONFETTI);
+        float biggest = 0.0f;
+        for (int f = 0; f < framesOf(juice::CONFETTI_SECONDS) + 1; ++f) {
+            runner.step();
+            biggest = std::max(biggest, card.localScale().x);
+        }
+        EXPECT_GT(biggest, rest.x * (1.0f + juice::CARD_POP * 0.5f)) << "the card popped";
+        EXPECT_EQ(card.localScale(), rest);
+        EXPECT_EQ(activeCount(pooled("Confetti")), 0) << "every strip is back in the pool";
+    }
 }
 
 TEST_F(Juice, TheShakeTurnsOnlyTheDrawnView) {
