@@ -10,6 +10,9 @@
 //   the object has one) holds the object's rest rectangle, so the pointer
 //   hits exactly what it hit before: a press near the edge of a squashed
 //   button still releases on it, and a tap's press and release land alike.
+//   A bump grows the drawn object, and so the rectangle it takes the
+//   pointer in, by its amount for a moment: the scene bumps only objects
+//   that take no pointer or have room around them (see Juice.cpp).
 //
 // `ButtonPressWatcher` presses and releases the springs of the buttons that
 // the event system reports pressed, one check a frame for the whole canvas.
