@@ -58,6 +58,10 @@ int main(int argc, char** argv) {
     app.add_option("--seed", o.seed, "Seed of the random source");
     app.add_flag("--memory", o.memoryStore, "Keep the saved game in memory only (nothing is written)");
     app.add_flag("--verbose", o.verbose, "Echo the game's debug log to standard error");
+    bool noEffects = false;
+    app.add_flag("--no-effects", noEffects,
+                 "Play without the look-only feedback of the actions (button springs, floating gains, sparks, "
+                 "confetti, the camera's shake); the game plays exactly the same");
     app.add_flag("--reset-damaged-save", o.resetDamagedSave,
                  "When the saved game cannot be read, move it aside (its name gets a .damaged-<time> suffix) "
                  "and start a new game");
@@ -76,6 +80,7 @@ int main(int argc, char** argv) {
         ->expected(2)
         ->check(CLI::Range(64, 8192));
     CLI11_PARSE(app, argc, argv);
+    o.effects = !noEffects;
     auto desktopOptions = [&] {
         frontend::DesktopOptions d;
         d.program = o;

@@ -78,6 +78,10 @@ struct GameAssets {
     // The 3D models of models/ (GameModels.h); a file that cannot be used
     // is one of models->faults, never a failure of the whole folder.
     std::shared_ptr<const GameModels> models;
+    // Not read from the folder: the look-only feedback of the actions
+    // (src/game/screens/Juice.cpp). The program's --no-effects turns it off
+    // to show that the game plays the same without it.
+    bool effects = true;
 };
 
 engine::Result<LocalAdBehaviour> parseLocalServices(const std::string& text, const std::string& file);

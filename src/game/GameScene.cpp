@@ -79,6 +79,7 @@ engine::Result<void> buildGameScene(engine::Engine& engine, const GameAssets& as
                 hints->setSiblingIndex(hudRoot->siblingIndex() + 1);
         buildItemCatalogue(assets, managers.items);
         buildSettingsPanel(e, canvas, hud.top, screen, assets);
+        buildJuice(c, hud);
     });
     return {};
 }

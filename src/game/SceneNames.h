@@ -89,4 +89,13 @@ inline constexpr const char* RatePopup = "RatePopup";
 inline constexpr const char* RateSubmitButton = "RateSubmitButton";
 inline constexpr const char* RateCloseButton = "RateCloseButton";
 
+// The look-only feedback (Juice.cpp): its layers, the pooled pieces and
+// each spring's press area.
+inline constexpr const char* Effects = "Effects";
+inline constexpr const char* EffectsOverlay = "EffectsOverlay";
+inline constexpr const char* GainPop = "GainPop";
+inline constexpr const char* Spark = "Spark";
+inline constexpr const char* Confetti = "Confetti";
+inline constexpr const char* PressArea = "PressArea";
+
 } // namespace game::names

@@ -176,7 +176,7 @@ void PlayerController::scaleModel(float newWeight) {
 
     const float before = _weight;
     weight(w * e + _weight); // saves the scale from before this step's animation
-    if (onGrowth) onGrowth(GrowthStep{_weight - before, newWeight != 0.0f, newWeight == 0.0f && _liftByTimer});
+    growth.raise(GrowthStep{_weight - before, w * e, newWeight != 0.0f, newWeight == 0.0f && _liftByTimer});
 
     const engine::Handle<PlayerController> self(this);
     engine()

@@ -17,6 +17,7 @@
 #include "core/itemData.h"
 #include "platform/Component.h"
 #include "platform/Handle.h"
+#include "platform/Signal.h"
 
 #include <functional>
 #include <string>
@@ -71,14 +72,16 @@ public:
     void setCam(CameraController* cam);
 
     // One growth step as it happened, for observers outside the game (the
-    // headless economy trace). The game never reads it, so watching changes
-    // no rule and no timing.
+    // headless economy trace, the look-only feedback of a finished lift).
+    // The game never reads it, so watching changes no rule and no timing.
     struct GrowthStep {
         float muscle = 0.0f;  // weight the step added (its gain x `earn`, as the float sum took it)
+        float gain = 0.0f;    // the step's gain x `earn` itself, before the sum rounded it
         bool offline = false; // the offline claim's step rather than a finished lift
         bool byTimer = false; // the lift was started by the automatic timer, not by a tap
     };
-    std::function<void(const GrowthStep&)> onGrowth; // called after every growth step; may be empty
+    // Raised after every growth step, once the new weight is saved.
+    engine::Signal<GrowthStep> growth;
 
     // Runtime state, read by the HUD and by tests.
     float timeAutoLift() const { return _timeAutoLift; }

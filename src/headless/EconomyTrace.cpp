@@ -34,7 +34,7 @@ EconomyTrace::EconomyTrace(std::ostream& out, std::uint64_t seed, BotStyle style
     : _out(out), _seed(seed), _style(style), _samplePeriod(samplePeriod) {}
 
 EconomyTrace::~EconomyTrace() {
-    if (_player) _player->onGrowth = nullptr;
+    if (_player) _player->growth.unsubscribe(_growthToken);
 }
 
 void EconomyTrace::write(const nlohmann::json& line) { _out << line.dump() << "\n"; }
@@ -74,9 +74,9 @@ void EconomyTrace::watchPlayer() {
     GameManager* gm = GameManager::Instant();
     PlayerController* player = gm ? gm->player() : nullptr;
     if (!player || player == _player.get()) return;
-    if (_player) _player->onGrowth = nullptr;
+    if (_player) _player->growth.unsubscribe(_growthToken);
     _player = engine::Handle<PlayerController>(player);
-    player->onGrowth = [this](const PlayerController::GrowthStep& step) { grew(step); };
+    _growthToken = player->growth.subscribe([this](const PlayerController::GrowthStep& step) { grew(step); });
 }
 
 void EconomyTrace::grew(const PlayerController::GrowthStep& step) {

@@ -80,6 +80,7 @@ private:
     double _samplePeriod;
     double _nextSample = 0.0;
     engine::Handle<PlayerController> _player;
+    engine::Signal<PlayerController::GrowthStep>::Token _growthToken = 0;
     Earned _earned;
     std::map<std::string, long long> _ads; // paid impressions by ad format
     long long _revenueRecords = 0;

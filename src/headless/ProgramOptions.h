@@ -21,6 +21,7 @@ struct ProgramOptions {
     bool memoryStore = false;        // keep saves in memory only
     bool verbose = false;            // echo the game's debug log to standard error
     bool resetDamagedSave = false;   // move a damaged save aside and start a new game
+    bool effects = true;             // the look-only feedback of the actions (--no-effects turns it off)
     bool realClock = false;          // the machine's wall clock instead of one that moves with game time (the window)
 };
 

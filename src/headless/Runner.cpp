@@ -124,6 +124,7 @@ engine::Result<void> Runner::start() {
     auto assets = game::loadGameAssets(_options.assetsDir);
     if (!assets) return assets.error();
     _assets = std::move(*assets);
+    _assets.effects = _options.effects;
     // A model that cannot be used is told once; the game goes on with a box.
     for (const std::string& fault : _assets.models->faults) std::cerr << "iron-idle: " << fault << "\n";
     if (auto r = openSave(); !r) return r;
@@ -177,6 +178,7 @@ engine::Result<void> Runner::restart(const std::filesystem::path& assetsDir) {
     if (!assets) return assets.error();
     game::GameAssets previous = std::move(_assets);
     _assets = std::move(*assets);
+    _assets.effects = _options.effects;
     if (auto r = restart(); !r) {
         // A version that cannot start (a table the scene refuses): the game
         // starts again as it was, and the caller hears why.

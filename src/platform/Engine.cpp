@@ -423,7 +423,8 @@ void Engine::runUpdates() {
 //      a tween made during this frame takes its first step in the next;
 //   5. routines waiting for time, for the next frame or for a condition
 //      resume, then delayed calls fire;
-//   6. the frame is drawn (when a renderer is attached);
+//   6. the frame is drawn (when a renderer is attached), between the
+//      beforeDraw and afterDraw signals;
 //   7. routines waiting for the end of the frame resume; objects marked for
 //      destroy are removed; a scene load requested during the frame runs.
 void Engine::tick(double dt) {
@@ -441,7 +442,11 @@ void Engine::tick(double dt) {
     runUpdates();                              // 3
     _tweens.advance(frame, dt);                // 4
     _scheduler.resumeFrameWaits(frame, dt);    // 5
-    if (_draw) _draw();                        // 6
+    if (_draw) {                               // 6
+        _beforeDraw.raise();
+        _draw();
+        _afterDraw.raise();
+    }
     _scheduler.setFrame(frame, true);          // 7
     _scheduler.resumeEndOfFrame(frame);
     sweepNow();

@@ -11,6 +11,7 @@
 #include "platform/Preferences.h"
 #include "platform/Random.h"
 #include "platform/Routine.h"
+#include "platform/Signal.h"
 #include "platform/Template.h"
 #include "platform/Tween.h"
 
@@ -111,6 +112,13 @@ public:
     bool inFrame() const { return _inFrame; }
     // Step 6: called by a renderer; empty for the headless runner and tests.
     void setDrawCallback(std::function<void()> draw) { _draw = std::move(draw); }
+    // Looks that exist only while a frame is drawn (a camera shake): in step
+    // 6, `beforeDraw` is raised just before the draw callback and `afterDraw`
+    // just after it; neither is raised on a frame that is not drawn (the
+    // headless runner's). An `afterDraw` handler puts back exactly what its
+    // `beforeDraw` handler changed, so no step of the game ever sees it.
+    Signal<>& beforeDraw() { return _beforeDraw; }
+    Signal<>& afterDraw() { return _afterDraw; }
     // Removes the objects marked for destroy now (outside a frame).
     void sweepDestroyed();
 
@@ -193,6 +201,8 @@ private:
     std::vector<Component*> _startScratch;
     std::function<void(Engine&)> _pendingLoad;
     std::function<void()> _draw;
+    Signal<> _beforeDraw;
+    Signal<> _afterDraw;
     bool _inFrame = false;
     bool _loading = false;
 

@@ -19,6 +19,12 @@ float applyEase(Ease ease, float t) {
         return t;
     case Ease::OutQuad:
         return t * (2.0f - t);
+    case Ease::OutBack: {
+        // The standard back curve: 0 at 0, 1 at 1, a peak of about 1.1 at 0.6.
+        constexpr float C1 = 1.70158f, C3 = C1 + 1.0f;
+        const float u = t - 1.0f;
+        return 1.0f + C3 * u * u * u + C1 * u * u;
+    }
     }
     return t;
 }

@@ -25,7 +25,9 @@ namespace engine {
 class Object;
 class Component;
 
-enum class Ease { Linear, OutQuad };
+// OutBack passes the end by about a tenth and settles on it: a spring's
+// overshoot, for looks that bounce back into place.
+enum class Ease { Linear, OutQuad, OutBack };
 
 float applyEase(Ease ease, float t);
 

@@ -405,4 +405,24 @@ TEST_F(ScreenshotTest, ADamagedFontOrIconFileIsNamed) {
     }
 }
 
+// The gain of a finished lift is drawn in the muscle colour beside the
+// lifter, with its sparks; the same frame without effects lacks them.
+bool muscle(Picture::Pixel p) { return p.r > 200 && p.g > 80 && p.g < 150 && p.b > 50 && p.b < 120; }
+
+TEST_F(ScreenshotTest, AFinishedLiftIsDrawnWithItsGainAndSparksOnlyWithEffects) {
+    const std::string script = "type NameInput Big\ntap StartButton\nwait 1\ntap LiftButton\nframes 54\n";
+    const Picture with = shoot("lift-effects", script);
+    const Picture without = shoot("lift-plain", script, 0.0, " --no-effects");
+    if (with.rgba.empty() || without.rgba.empty()) return;
+    // Beside the lifter's shoulders and hands (picture x 270 to 480, y 280 to 560).
+    auto count = [](const Picture& p) {
+        int n = 0;
+        for (int y = 280; y < 560; ++y)
+            for (int x = 270; x < 480; ++x) n += muscle(p.at(x, y)) ? 1 : 0;
+        return n;
+    };
+    const int drawn = count(with), plain = count(without);
+    EXPECT_GT(drawn, plain + plain / 3) << "muscle-coloured pixels with effects " << drawn << ", without " << plain;
+}
+
 } // namespace

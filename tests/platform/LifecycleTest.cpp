@@ -308,3 +308,20 @@ TEST_F(LifecycleTest, HandleToADestroyedComponentReadsEmpty) {
 }
 
 } // namespace
+
+namespace {
+
+// The draw signals wrap the draw of step 6, and only a frame that is drawn.
+TEST(DrawSignals, AreRaisedAroundTheDrawAndOnlyWhenAFrameIsDrawn) {
+    engine::Engine e;
+    std::vector<std::string> order;
+    e.beforeDraw().subscribe([&] { order.push_back("before"); });
+    e.afterDraw().subscribe([&] { order.push_back("after"); });
+    e.tick(engine::FIXED_STEP);
+    EXPECT_TRUE(order.empty()) << "a frame without a renderer is not drawn";
+    e.setDrawCallback([&] { order.push_back("draw"); });
+    e.tick(engine::FIXED_STEP);
+    EXPECT_EQ(order, (std::vector<std::string>{"before", "draw", "after"}));
+}
+
+} // namespace

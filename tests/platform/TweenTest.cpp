@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace engine;
@@ -56,6 +57,20 @@ TEST_F(Tweens, StepsFollowTheOutQuadraticCurve) {
     ASSERT_EQ(steps.size(), 4u);
     const float expected[] = {0.4375f, 0.75f, 0.9375f, 1.0f};
     for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(steps[i], expected[i]) << "step " << i;
+}
+
+TEST_F(Tweens, OutBackPassesTheEndOnceAndSettlesOnIt) {
+    EXPECT_EQ(applyEase(Ease::OutBack, 0.0f), 0.0f);
+    EXPECT_FLOAT_EQ(applyEase(Ease::OutBack, 1.0f), 1.0f);
+    float peak = 0.0f;
+    for (int i = 1; i < 100; ++i) peak = std::max(peak, applyEase(Ease::OutBack, static_cast<float>(i) / 100.0f));
+    EXPECT_GT(peak, 1.05f) << "a spring's overshoot";
+    EXPECT_LT(peak, 1.15f);
+    value = 0.0f;
+    floatTween(2.0f, 0.5f).setEase(Ease::OutBack);
+    runFixedFrames(engine, 40);
+    EXPECT_GT(*std::max_element(steps.begin(), steps.end()), 2.0f);
+    EXPECT_EQ(value, 2.0f) << "the last step writes the end exactly";
 }
 
 TEST_F(Tweens, TweenMadeInAnOnCompleteStartsOnTheFollowingFrame) {

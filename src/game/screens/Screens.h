@@ -20,6 +20,7 @@
 //   buildTutorial      | Tutorial.cpp       | the sell and buy hints
 //   buildCreation      | Creation.cpp       | the character creation screen
 //   buildSettingsPanel | SettingsPanel.cpp  | the gear, the settings panel, the game's sound
+//   buildJuice         | Juice.cpp          | the look-only feedback of every action (last)
 
 #include "game/GameAssets.h"
 #include "platform/AnimatorController.h"
@@ -122,5 +123,10 @@ void buildOfflinePopup(ScreenContext& c);
 void buildRateSheet(ScreenContext& c);
 void buildTutorial(ScreenContext& c, engine::Button& buy, engine::Button& sell, engine::Button& bagFunction);
 void buildCreation(ScreenContext& c, const Characters& characters);
+// The feedback of every action, once the whole canvas is built: springs on
+// every button (and the bag's cells), the effect layers and their pieces'
+// templates, the spin of the money icons, the camera's shake, and the
+// watcher that plays them. Looks only; nothing when `assets.effects` is off.
+void buildJuice(ScreenContext& c, const Hud& hud);
 
 } // namespace game
