@@ -346,8 +346,9 @@ TEST_F(ScreenshotTest, PopupIsDrawnOverTheHud) {
 // the lip's place (the whole face lower by the lip's height).
 TEST_F(ScreenshotTest, AHeldButtonDropsOntoItsLip) {
     const std::string start = "type NameInput Big\ntap StartButton\nwait 2\nclose-popups\nwait 1\n";
-    const Picture up = shoot("released", start);
-    const Picture down = shoot("held", start + "press 230 200\nframes 2\n");
+    // Without the press squash, so only the drawn key's own drop is measured.
+    const Picture up = shoot("released", start, 0.0, " --no-effects");
+    const Picture down = shoot("held", start + "press 230 200\nframes 2\n", 0.0, " --no-effects");
     if (up.rgba.empty() || down.rgba.empty()) return;
     // The face, its highlight included; the lip and the border are darker.
     auto face = [](Picture::Pixel p) { return p.r > 195 && p.r > p.g + 50 && p.g > 70; };
