@@ -72,7 +72,7 @@ engine::Button& buildBag(ScreenContext& c, engine::Button& opener) {
     engine::Text& bagGain =
         label(bag, n::BagItemGain, {cx + 80.0f, 540.0f}, {460.0f, 60.0f}, "", 36, GOLD, engine::TextAlignment::MiddleLeft);
     engine::Button& bagFunction =
-        button(bag, n::BagFunctionButton, {cx - 170.0f, 380.0f}, {320.0f, 120.0f}, "button_green", "");
+        button(bag, n::BagFunctionButton, {cx - 170.0f, 380.0f}, {320.0f, 132.0f}, "button_green", "");
     engine::Text& bagFunctionText =
         label(bagFunction.object(), n::BagFunctionText, {cx - 170.0f, 380.0f}, {310.0f, 110.0f}, "", 40);
     closer(bag, n::BagCloseButton, {cx + 190.0f, 380.0f});

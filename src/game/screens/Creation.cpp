@@ -24,9 +24,9 @@ void buildCreation(ScreenContext& c, const Characters& characters) {
         f.characterLimit = 16;
         f.textComponent = Handle<engine::Text>(fieldText);
     });
-    engine::Button& maleBtn = button(creation, n::MaleButton, {cx - 200.0f, 420.0f}, {320.0f, 120.0f}, "button_blue", "MALE");
+    engine::Button& maleBtn = button(creation, n::MaleButton, {cx - 200.0f, 420.0f}, {320.0f, 132.0f}, "button_blue", "MALE");
     engine::Button& femaleBtn =
-        button(creation, n::FemaleButton, {cx + 200.0f, 420.0f}, {320.0f, 120.0f}, "button_pink", "FEMALE");
+        button(creation, n::FemaleButton, {cx + 200.0f, 420.0f}, {320.0f, 132.0f}, "button_pink", "FEMALE");
     engine::Button& startBtn = button(creation, n::StartButton, {cx, 230.0f}, {460.0f, 140.0f}, "button_green", "START", 64);
     SelectPlayerController& select = creation.addComponentWith<SelectPlayerController>([&](SelectPlayerController& c) {
         c._inputName = Handle<engine::InputField>(input);

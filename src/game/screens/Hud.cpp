@@ -145,9 +145,10 @@ Hud buildHud(ScreenContext& c) {
             {&x2, OfferController::ID_BTN::X2, n::OfferX2Countdown},
             {&autoTap, OfferController::ID_BTN::AUTO, n::OfferAutoCountdown},
             {&dual, OfferController::ID_BTN::DUAL, n::OfferDualCountdown}};
-        for (const auto& [btn, id, name] : offers) {
-            const vec2 at{btn->object().position()};
-            engine::Text& left = label(middle, name, at, {180.0f, 90.0f}, "0:00", 52, GOLD);
+        for (const auto& offer : offers) {
+            const OfferController::ID_BTN id = std::get<1>(offer);
+            const vec2 at{std::get<0>(offer)->object().position()};
+            engine::Text& left = label(middle, std::get<2>(offer), at, {180.0f, 90.0f}, "0:00", 52, GOLD);
             left.object().setActive(false);
             middle.addComponentWith<OfferCountdown>([&](OfferCountdown& d) {
                 d.offer = id;
@@ -183,22 +184,22 @@ Hud buildHud(ScreenContext& c) {
         fill.setFillAmount(0.0f);
         next.object().addComponentWith<NextItemProgress>([&](NextItemProgress& p) { p.fill = Handle<engine::Image>(fill); });
     }
-    Object& buyGroup = uiObject(bottom, n::BuyGroup, {screen.x - 230.0f, 230.0f}, {300.0f, 120.0f});
-    engine::Button& buy = button(buyGroup, n::BuyButton, {screen.x - 230.0f, 230.0f}, {300.0f, 120.0f},
+    Object& buyGroup = uiObject(bottom, n::BuyGroup, {screen.x - 230.0f, 250.0f}, {300.0f, 132.0f});
+    engine::Button& buy = button(buyGroup, n::BuyButton, {screen.x - 230.0f, 250.0f}, {300.0f, 132.0f},
                                  "button_grey", "");
     im._costNextItem = Handle<engine::Text>(
-        label(buyGroup, n::BuyCostText, {screen.x - 230.0f, 230.0f}, {290.0f, 110.0f}, "", 44));
+        label(buyGroup, n::BuyCostText, {screen.x - 230.0f, 250.0f}, {290.0f, 110.0f}, "", 44));
     im._buyItem = Handle<engine::Button>(buy);
     glowBehind(buyGroup, buy, n::BuyGlow, "button_green");
     im._avaiable = sprite("button_green");
     im._notAvaiable = sprite("button_grey");
     // Clear of the banner, which takes the bottom centre (440 wide, 76 high).
-    engine::Button& freeItem = button(bottom, n::FreeItemButton, {screen.x - 165.0f, 100.0f}, {270.0f, 100.0f},
+    engine::Button& freeItem = button(bottom, n::FreeItemButton, {screen.x - 165.0f, 106.0f}, {270.0f, 132.0f},
                                       "button_video", "FREE ITEM", 36);
     buttonIcon(freeItem, "icon_free", IconPlace::Left);
     im._freeItemButton = Handle<Object>(freeItem.object());
     onClick(freeItem, [] { ItemManager::Instant()->setCurrentItem(true); });
-    engine::Button& sell = button(bottom, n::SellButton, {230.0f, 200.0f}, {300.0f, 130.0f}, "button_orange",
+    engine::Button& sell = button(bottom, n::SellButton, {230.0f, 200.0f}, {300.0f, 136.0f}, "button_orange",
                                   "SELL", 56);
     buttonIcon(sell, "icon_sell", IconPlace::Left);
     onClick(sell, [] { GameManager::Instant()->SellMuscle(); });

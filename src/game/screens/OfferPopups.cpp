@@ -38,7 +38,7 @@ void buildOfferPopups(ScreenContext& c) {
         label(p, std::string(offerPopups[id]) + "Text", {cx, screen.y * 0.5f + 40.0f}, {800.0f, 200.0f},
               offerTexts[id] + lasting, 44);
         engine::Button& watch = button(p, std::string(offerPopups[id]) + "Watch", {cx - 180.0f, screen.y * 0.5f - 200.0f},
-                                       {320.0f, 110.0f}, "button_video", "WATCH");
+                                       {320.0f, 132.0f}, "button_video", "WATCH");
         onClick(watch, [id, h = Handle<Object>(p)] {
             OfferController::Instant()->OfferCall(id);
             if (h) h->setActive(false);
@@ -55,7 +55,7 @@ void buildOfferPopups(ScreenContext& c) {
     oc._oldGain = Handle<engine::Text>(label(nextPopup, "NextItemOldGain", {cx - 220.0f, py - 70.0f}, {260.0f, 60.0f}, "", 40));
     oc._newGain = Handle<engine::Text>(label(nextPopup, "NextItemNewGain", {cx + 220.0f, py - 70.0f}, {260.0f, 60.0f}, "", 40, GOLD));
     engine::Button& nextWatch =
-        button(nextPopup, "NextItemPopupWatch", {cx - 180.0f, py - 250.0f}, {320.0f, 110.0f}, "button_video", "WATCH");
+        button(nextPopup, "NextItemPopupWatch", {cx - 180.0f, py - 250.0f}, {320.0f, 132.0f}, "button_video", "WATCH");
     onClick(nextWatch, [h = Handle<Object>(nextPopup)] {
         ItemManager::Instant()->setCurrentItem(true);
         if (h) h->setActive(false);

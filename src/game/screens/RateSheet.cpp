@@ -22,13 +22,13 @@ void buildRateSheet(ScreenContext& c) {
         [&](RateController& r) { r._starManTrans = Handle<engine::UIElement>(*stars.getComponent<engine::UIElement>()); });
     for (int i = 0; i < 5; ++i) {
         const vec2 at{cx - 300.0f + 150.0f * static_cast<float>(i), py + 40.0f};
-        engine::Button& slot = button(stars, "Star" + std::to_string(i + 1), at, {130.0f, 130.0f}, "star_off", "");
+        engine::Button& slot = button(stars, "Star" + std::to_string(i + 1), at, {136.0f, 136.0f}, "star_off", "");
         // The slot's first child is its lit star; the label comes after it.
         Object& lit = slot.object().createChild("Star" + std::to_string(i + 1) + "Lit");
         lit.setSiblingIndex(0);
         lit.setPosition({at, 0.0f});
         lit.addComponentWith<engine::Image>([](engine::Image& img) {
-            img.size = {130.0f, 130.0f};
+            img.size = {136.0f, 136.0f};
             img.raycastTarget = false;
             img.sprite = sprite("star_on");
         });
@@ -37,7 +37,7 @@ void buildRateSheet(ScreenContext& c) {
         });
     }
     engine::Button& submit =
-        button(rate, n::RateSubmitButton, {cx - 180.0f, py - 200.0f}, {320.0f, 110.0f}, "button_green", "RATE");
+        button(rate, n::RateSubmitButton, {cx - 180.0f, py - 200.0f}, {320.0f, 132.0f}, "button_green", "RATE");
     onClick(submit, [r = Handle<RateController>(rc)] {
         if (r) r->submitRate();
     });

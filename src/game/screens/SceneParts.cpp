@@ -151,7 +151,7 @@ void gatherPopupContents(Object& canvas) {
 }
 
 Object& closer(Object& popupRoot, const std::string& name, vec2 centre, const std::string& text) {
-    engine::Button& b = button(popupRoot, name, centre, {320.0f, 110.0f}, "button_grey", text);
+    engine::Button& b = button(popupRoot, name, centre, {320.0f, 132.0f}, "button_grey", text);
     onClick(b, [p = Handle<Object>(popupRoot)] {
         if (p) p->setActive(false);
     });

@@ -148,27 +148,27 @@ void buildSettingsPanel(engine::Engine& e, Object& canvas, Object& hudTop, vec2 
     };
 
     const float rowMusic = py + 380.0f, rowEffects = py + 200.0f, rowVibration = py + 20.0f;
-    engine::Button& music = button(panel, n::SettingsMusicButton, {cx - 200.0f, rowMusic}, {400.0f, 120.0f}, "button_blue",
+    engine::Button& music = button(panel, n::SettingsMusicButton, {cx - 200.0f, rowMusic}, {400.0f, 132.0f}, "button_blue",
                                    "", 40, call(&SettingsController::ToggleMusic));
-    button(panel, n::SettingsMusicDown, {cx + 100.0f, rowMusic}, {110.0f, 110.0f}, "button_grey", "-", 56,
+    button(panel, n::SettingsMusicDown, {cx + 100.0f, rowMusic}, {132.0f, 132.0f}, "button_grey", "-", 56,
            step(&SettingsController::StepMusicVolume, -1));
     engine::Text& musicVolume = label(panel, n::SettingsMusicVolumeText, {cx + 225.0f, rowMusic}, {140.0f, 90.0f}, "", 40);
-    button(panel, n::SettingsMusicUp, {cx + 350.0f, rowMusic}, {110.0f, 110.0f}, "button_grey", "+", 56,
+    button(panel, n::SettingsMusicUp, {cx + 350.0f, rowMusic}, {132.0f, 132.0f}, "button_grey", "+", 56,
            step(&SettingsController::StepMusicVolume, +1));
-    engine::Button& effects = button(panel, n::SettingsEffectsButton, {cx - 200.0f, rowEffects}, {400.0f, 120.0f},
+    engine::Button& effects = button(panel, n::SettingsEffectsButton, {cx - 200.0f, rowEffects}, {400.0f, 132.0f},
                                      "button_blue", "", 40, call(&SettingsController::ToggleEffects));
-    button(panel, n::SettingsEffectsDown, {cx + 100.0f, rowEffects}, {110.0f, 110.0f}, "button_grey", "-", 56,
+    button(panel, n::SettingsEffectsDown, {cx + 100.0f, rowEffects}, {132.0f, 132.0f}, "button_grey", "-", 56,
            step(&SettingsController::StepEffectsVolume, -1));
     engine::Text& effectsVolume =
         label(panel, n::SettingsEffectsVolumeText, {cx + 225.0f, rowEffects}, {140.0f, 90.0f}, "", 40);
-    button(panel, n::SettingsEffectsUp, {cx + 350.0f, rowEffects}, {110.0f, 110.0f}, "button_grey", "+", 56,
+    button(panel, n::SettingsEffectsUp, {cx + 350.0f, rowEffects}, {132.0f, 132.0f}, "button_grey", "+", 56,
            step(&SettingsController::StepEffectsVolume, +1));
-    engine::Button& vibration = button(panel, n::SettingsVibrationButton, {cx, rowVibration}, {600.0f, 120.0f},
+    engine::Button& vibration = button(panel, n::SettingsVibrationButton, {cx, rowVibration}, {600.0f, 132.0f},
                                        "button_blue", "", 40, call(&SettingsController::ToggleVibration));
     engine::Text& versionText = label(panel, n::SettingsVersionText, {cx, py - 140.0f}, {800.0f, 60.0f}, "", 40);
-    engine::Button& reset = button(panel, n::SettingsResetButton, {cx, py - 300.0f}, {600.0f, 120.0f}, "button_orange",
+    engine::Button& reset = button(panel, n::SettingsResetButton, {cx, py - 300.0f}, {600.0f, 132.0f}, "button_orange",
                                    "", 40, call(&SettingsController::ResetProgress));
-    button(panel, n::SettingsCloseButton, {cx, py - 480.0f}, {320.0f, 110.0f}, "button_grey", "CLOSE", 44,
+    button(panel, n::SettingsCloseButton, {cx, py - 480.0f}, {320.0f, 132.0f}, "button_grey", "CLOSE", 44,
            [h] {
                if (h) h->Show(false);
            });
@@ -195,7 +195,7 @@ void buildSettingsPanel(engine::Engine& e, Object& canvas, Object& hudTop, vec2 
     };
 
     // The gear: under the top bar's right end.
-    engine::Button& gear = button(hudTop, n::SettingsButton, {screen.x - 110.0f, screen.y - 240.0f}, {180.0f, 100.0f},
+    engine::Button& gear = button(hudTop, n::SettingsButton, {screen.x - 110.0f, screen.y - 240.0f}, {180.0f, 132.0f},
                                   "button_grey", "SETTINGS", 36, [h] {
                                       if (h) h->Show(true);
                                   });

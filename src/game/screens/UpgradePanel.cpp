@@ -31,9 +31,9 @@ itemUpgrade& upgradeRow(Object& panel, const std::string& name, const std::strin
           engine::TextAlignment::MiddleLeft);
     engine::Text& value = label(row, name + "Value", {cx - 260.0f, y - 30.0f}, {360.0f, 60.0f}, "", 44, GOLD,
                                 engine::TextAlignment::MiddleLeft);
-    engine::Button& buy = button(row, name + "Buy", {cx + 130.0f, y}, {240.0f, 120.0f}, "button_green", "");
+    engine::Button& buy = button(row, name + "Buy", {cx + 130.0f, y}, {240.0f, 132.0f}, "button_green", "");
     engine::Text& cost = label(buy.object(), name + "Cost", {cx + 130.0f, y}, {230.0f, 110.0f}, "", 44);
-    engine::Button& free = button(row, name + "Free", {cx + 350.0f, y}, {170.0f, 120.0f}, "button_video", "FREE", 36);
+    engine::Button& free = button(row, name + "Free", {cx + 350.0f, y}, {170.0f, 132.0f}, "button_video", "FREE", 36);
     // The cost is in money: a coin beside it.
     image(buy.object(), name + "CostIcon", {cx + 40.0f, y}, {44.0f, 44.0f}, "icon_money");
     cost.object().setPosition({cx + 150.0f, y, 0.0f});
@@ -72,7 +72,7 @@ void buildUpgradePanel(ScreenContext& c, engine::Button& opener) {
         Handle<itemUpgrade>(upgradeRow(upgradePanel, n::LiftSpeedRow, "Lift speed (s)", 1180.0f, cx)),
         Handle<itemUpgrade>(upgradeRow(upgradePanel, n::EarnRow, "Earnings (x)", 960.0f, cx)),
         Handle<itemUpgrade>(upgradeRow(upgradePanel, n::AfkRow, "Offline (x)", 740.0f, cx))};
-    engine::Button& upClose = button(upgradePanel, n::UpgradeCloseButton, {cx, 500.0f}, {320.0f, 110.0f},
+    engine::Button& upClose = button(upgradePanel, n::UpgradeCloseButton, {cx, 500.0f}, {320.0f, 132.0f},
                                      "button_grey", "CLOSE");
     onClick(opener, [] { UpgradeManager::Instant()->ShowUpgrade(true); });
     onClick(upClose, [] { UpgradeManager::Instant()->ShowUpgrade(false); });

@@ -1,8 +1,8 @@
-// Every label of every screen as a player reads it on the smallest phone:
-// the game is laid out for 1080 design pixels across, which a 360 px wide
-// phone shows at a third, so 12 CSS px there is 36 design pixels. Each
-// label, with the text it holds in play, must fit its box at a drawn size
-// of at least that (the renderer breaks a line that would spill out of its
+// Every screen as a player reads and touches it on the smallest phone: the
+// game is laid out for 1080 design pixels across, which a 360 px wide phone
+// shows at a third, so 12 CSS px there is 36 design pixels and a 44 px
+// touch target is 132. Each label, with the text it holds in play, must fit
+// its box at a drawn size of at least that (the renderer breaks a line that would spill out of its
 // box at a space, and shrinks what still does not fit, so a label that
 // needs shrinking below it is too small a box).
 
@@ -10,7 +10,9 @@
 #include "frontend/FrameRenderer.h"
 #include "gameplay/OfferController.h"
 #include "platform/Object.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UIElement.h"
 #include "support/GamePlay.h"
 #include "support/Models.h"
 
@@ -22,6 +24,7 @@
 namespace {
 
 constexpr float SMALLEST_DESIGN_PIXELS = 36.0f; // 12 CSS px on a 360 px wide phone
+constexpr float SMALLEST_TARGET = 132.0f;        // 44 CSS px there
 
 engine::Object* findAny(engine::Engine& e, const std::string& name) {
     for (std::size_t i = 0; i < e.rootCount(); ++i) {
@@ -36,7 +39,35 @@ struct Screen {
     const char* before; // script lines that fill it as play would
 };
 
-class TextFit : public ::testing::TestWithParam<Screen> {};
+class TextFit : public ::testing::TestWithParam<Screen> {
+protected:
+    // The screen shown as play shows it, on a screen of `size`.
+    engine::Object* show(headless::Runner& runner, glm::ivec2 size) {
+        if (!runner.start().ok()) return nullptr;
+        runner.engine().app().setScreenSize(size.x, size.y);
+        testsupport::play(runner, "frames 2"); // the layout follows the new screen
+        testsupport::play(runner, GetParam().before);
+        engine::Object* root = findAny(runner.engine(), GetParam().name);
+        if (!root) return nullptr;
+        root->setActive(true);
+        testsupport::play(runner, "wait 1");
+        return root;
+    }
+};
+
+TEST_P(TextFit, EveryControlIsABigEnoughTarget) {
+    headless::Runner runner(testsupport::gameOptions(4));
+    engine::Object* root = show(runner, {1080, 1920});
+    ASSERT_NE(root, nullptr) << GetParam().name;
+    std::vector<engine::Button*> buttons;
+    root->getComponentsInChildren<engine::Button>(buttons, false);
+    for (const engine::Button* b : buttons) {
+        const engine::Rect r = b->object().getComponent<engine::UIElement>()->screenRect();
+        const glm::vec2 extent = r.max - r.min;
+        EXPECT_GE(std::min(extent.x, extent.y), SMALLEST_TARGET - 0.5f)
+            << b->object().name() << " in " << GetParam().name << " is " << extent.x << " x " << extent.y;
+    }
+}
 
 TEST_P(TextFit, EveryLabelFitsItsBoxAtAReadableSize) {
     const Screen& screen = GetParam();
@@ -44,14 +75,8 @@ TEST_P(TextFit, EveryLabelFitsItsBoxAtAReadableSize) {
     ASSERT_TRUE(font.ok()) << font.error().message;
     for (const glm::ivec2 size : {glm::ivec2{1080, 1920}, glm::ivec2{1080, 2340}}) {
         headless::Runner runner(testsupport::gameOptions(4));
-        ASSERT_TRUE(runner.start().ok());
-        runner.engine().app().setScreenSize(size.x, size.y);
-        testsupport::play(runner, "frames 2"); // the layout follows the new screen
-        testsupport::play(runner, screen.before);
-        engine::Object* root = findAny(runner.engine(), screen.name);
+        engine::Object* root = show(runner, size);
         ASSERT_NE(root, nullptr) << screen.name;
-        root->setActive(true);
-        testsupport::play(runner, "wait 1");
         std::vector<engine::Text*> texts;
         root->getComponentsInChildren<engine::Text>(texts, false);
         ASSERT_FALSE(texts.empty());
