@@ -1,0 +1,59 @@
+// The HUD in the web build, for the README: the HUD in play, a sale in
+// mid-flight, the upgrade panel and the bag, on a 390 x 844 phone. The game
+// runs in its stepped mode, so each picture is the same moment of play
+// every time. scripts/ui-pictures calls it and puts the pictures side by side.
+//
+//   node scripts/web-ui.mjs SITE_DIR OUT_DIR   (writes web-hud.png, web-sale.png, web-upgrades.png, web-bag.png)
+import { mkdirSync, writeFileSync } from "node:fs";
+import { join, resolve } from "node:path";
+import { launchChromium, serve } from "../tests/web/harness.mjs";
+
+const [siteDir, outDir] = process.argv.slice(2).map((p) => resolve(p));
+if (!siteDir || !outDir) {
+  console.error("usage: node scripts/web-ui.mjs SITE_DIR OUT_DIR");
+  process.exit(2);
+}
+const SHOTS = [
+  { name: "web-hud.png", after: [] },
+  { name: "web-sale.png", after: [["tap", "SellButton"], ["step", 12]] },
+  { name: "web-upgrades.png", after: [["tap", "UpgradeButton"], ["step", 60]] },
+  { name: "web-bag.png", after: [["tap", "BagButton"], ["step", 60]] },
+];
+const site = await serve(siteDir);
+const browser = await launchChromium();
+mkdirSync(outDir, { recursive: true });
+try {
+  for (const shot of SHOTS) {
+    const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 2,
+                                               isMobile: true, hasTouch: true });
+    const page = await context.newPage();
+    await page.goto(site.url + "?step");
+    await page.waitForFunction(() => window.ironIdle && (ironIdle.started || ironIdle.error));
+    const error = await page.evaluate(() => ironIdle.error);
+    if (error) throw new Error(`the page reported: ${error}`);
+    const step = (n) => page.evaluate((k) => ironIdle.step(k, true), n);
+    const tap = async (name) => {
+      const at = await page.evaluate((n) => ironIdle.controlCenter(n), name);
+      if (!at) throw new Error(`${name} is not on screen`);
+      await page.touchscreen.tap(at.x, at.y);
+      await step(2);
+    };
+    await step(1);
+    await tap("StartButton");
+    await step(60);
+    for (let i = 0; i < 12; ++i) {
+      await tap("LiftButton");
+      await step(40);
+    }
+    await step(90);
+    for (const [what, arg] of shot.after) {
+      if (what === "tap") await tap(arg);
+      else await step(arg);
+    }
+    writeFileSync(join(outDir, shot.name), await page.screenshot());
+    await context.close();
+  }
+} finally {
+  await browser.close();
+  await site.close();
+}
