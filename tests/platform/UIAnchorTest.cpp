@@ -69,4 +69,33 @@ TEST(UIAnchorStretch, AFullScreenLayerAndItsImageFollowTheScreenSize) {
     }
 }
 
+// A pop-up's blocker is first shown after the screen changed, under a
+// canvas that has already moved for it: it still covers the whole screen.
+TEST(UIAnchorStretch, ALayerFirstShownAfterTheScreenChangedCoversIt) {
+    engine::Engine e;
+    e.app().setScreenSize(1080, 1920);
+    auto layer = [](engine::Object& o) {
+        o.setPosition({540.0f, 960.0f, 0.0f});
+        o.addComponentWith<engine::UIElement>([](engine::UIElement& u) { u.size = {1080.0f, 1920.0f}; });
+        o.addComponentWith<UIAnchor>([&](UIAnchor& a) {
+            a.vertical = UIAnchor::Edge::Center;
+            a.stretch = true;
+            a.designPosition = glm::vec2(o.position()); // where the layout put it
+        });
+    };
+    engine::Object& canvas = e.createObject("canvas");
+    layer(canvas);
+    engine::Object& blocker = canvas.createChild("blocker");
+    blocker.setActive(false);
+    layer(blocker);
+    e.tick(engine::FIXED_STEP);
+    e.app().setScreenSize(1080, 2337);
+    e.tick(engine::FIXED_STEP);
+    blocker.setActive(true);
+    e.tick(engine::FIXED_STEP);
+    const engine::Rect r = blocker.getComponent<engine::UIElement>()->screenRect();
+    EXPECT_EQ(r.min, glm::vec2(0.0f, 0.0f));
+    EXPECT_EQ(r.max, glm::vec2(1080.0f, 2337.0f));
+}
+
 } // namespace

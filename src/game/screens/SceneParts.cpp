@@ -95,6 +95,7 @@ engine::Image& buttonIcon(engine::Button& b, const std::string& spriteName, Icon
 void anchor(Object& o, vec2 designScreen, engine::UIAnchor::Edge vertical, bool stretch) {
     o.addComponentWith<engine::UIAnchor>([&](engine::UIAnchor& a) {
         a.designScreen = designScreen;
+        a.designPosition = glm::vec2(o.position());
         a.horizontal = engine::UIAnchor::Edge::Center;
         a.vertical = vertical;
         a.stretch = stretch;

@@ -22,7 +22,7 @@ float anchorOf(UIAnchor::Edge e, float extent) {
 } // namespace
 
 void UIAnchor::awake() {
-    const glm::vec3 p = object().position();
+    const glm::vec2 p = designPosition ? *designPosition : glm::vec2(object().position());
     _offset = {p.x - anchorOf(horizontal, designScreen.x), p.y - anchorOf(vertical, designScreen.y)};
     // Every UI element of the object stretches with it (a pop-up's blocker
     // is a rectangle and the image that dims the screen).

@@ -14,6 +14,7 @@
 
 #include "platform/Component.h"
 
+#include <optional>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -28,6 +29,11 @@ public:
     Edge vertical = Edge::Start;
     glm::vec2 designScreen{1080.0f, 1920.0f};
     bool stretch = false;
+    // Where the object stands in the layout for `designScreen`. Without it,
+    // its position when it first wakes, which for an object that wakes after
+    // the screen changed (a pop-up first opened on a taller phone, under a
+    // parent already moved) is not the layout's any more: builders set it.
+    std::optional<glm::vec2> designPosition;
 
     // Places the object for the current screen size.
     void apply();
