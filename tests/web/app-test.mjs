@@ -65,13 +65,21 @@ describe("the game as an installed app", { concurrency: false }, () => {
     assert.equal(encodings.get("/iron-idle.data"), "br", "the scene data was not sent brotli-compressed");
   });
 
-  phoneTest("offline, a reload starts the game from the cache, and a lift and a sale are kept",
+  phoneTest("offline, a reload starts the game from the cache with its notice, and a lift and a sale are kept",
             { save: RETURNING_PLAYER }, async (phone) => {
     await phone.load();
     await offlineReady(phone.page);
     await phone.context.setOffline(true);
     await phone.load(() => phone.page.reload());
     await phone.until("the returning player's game starting offline", (s) => s.active.includes("GamePlayUI"), 3);
+    // While the network is unreachable the game's notice covers the whole
+    // screen, shown again on every frame; once it is back the player closes
+    // it and plays on, still on the build the cache served.
+    await phone.until("the no-internet notice", (s) => s.active.includes("NoInternetPopup"), 3);
+    await phone.context.setOffline(false);
+    await phone.play(0.5); // the notice has scaled open
+    await phone.tap("NoInternetCloseButton");
+    await phone.until("the notice closing", (s) => !s.active.includes("NoInternetPopup"), 1);
     await phone.tap("LiftButton");
     const lifted = await phone.until("a lift growing the weight", (s) => s.weight > RETURNING_PLAYER.MUSCLE.float, 1.5);
     await phone.tap("SellButton");
