@@ -298,7 +298,10 @@ void FrameRenderer::uploadModel(const std::string& name, const engine::Model& mo
                 part.metallic = m.metallic;
                 part.roughness = m.roughness;
             }
-            part.skinned = node.skinned && mesh.skinned && !model.skins.empty();
+            // A skin of more joints than the shader holds is drawn at rest
+            // rather than with joints it cannot reach.
+            part.skinned = node.skinned && mesh.skinned && !model.skins.empty() &&
+                           model.skins.front().joints.size() <= MAX_JOINTS;
             part.skin = part.skinned ? 0 : -1;
             part.model = &model;
             part.modelBounds = modelBounds;
