@@ -7,7 +7,7 @@
 //   node scripts/web-lifters.mjs SITE_DIR OUT_DIR   (writes web-<model>-<muscle>.png)
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
-import { launchChromium, serve } from "../tests/web/harness.mjs";
+import { launchChromium, openSteppedGame, serve } from "../tests/web/harness.mjs";
 
 const [siteDir, outDir] = process.argv.slice(2).map((p) => resolve(p));
 if (!siteDir || !outDir) {
@@ -20,21 +20,7 @@ mkdirSync(outDir, { recursive: true });
 try {
   for (const model of ["male", "female"]) {
     for (const lifts of [0, 80]) {
-      const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 2,
-                                                 isMobile: true, hasTouch: true });
-      const page = await context.newPage();
-      await page.goto(site.url + "?step");
-      await page.waitForFunction(() => window.ironIdle && (ironIdle.started || ironIdle.error));
-      const error = await page.evaluate(() => ironIdle.error);
-      if (error) throw new Error(`the page reported: ${error}`);
-      const step = (n) => page.evaluate((k) => ironIdle.step(k, true), n);
-      const tap = async (name) => {
-        const at = await page.evaluate((n) => ironIdle.controlCenter(n), name);
-        if (!at) throw new Error(`${name} is not on screen`);
-        await page.touchscreen.tap(at.x, at.y);
-        await step(2);
-      };
-      await step(1);
+      const { context, page, step, tap } = await openSteppedGame(browser, site.url);
       if (model === "female") await tap("FemaleButton");
       await tap("StartButton");
       await step(60);

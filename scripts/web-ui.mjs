@@ -6,7 +6,7 @@
 //   node scripts/web-ui.mjs SITE_DIR OUT_DIR   (writes web-hud.png, web-sale.png, web-upgrades.png, web-bag.png)
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
-import { launchChromium, serve } from "../tests/web/harness.mjs";
+import { launchChromium, openSteppedGame, serve } from "../tests/web/harness.mjs";
 
 const [siteDir, outDir] = process.argv.slice(2).map((p) => resolve(p));
 if (!siteDir || !outDir) {
@@ -24,21 +24,7 @@ const browser = await launchChromium();
 mkdirSync(outDir, { recursive: true });
 try {
   for (const shot of SHOTS) {
-    const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 2,
-                                               isMobile: true, hasTouch: true });
-    const page = await context.newPage();
-    await page.goto(site.url + "?step");
-    await page.waitForFunction(() => window.ironIdle && (ironIdle.started || ironIdle.error));
-    const error = await page.evaluate(() => ironIdle.error);
-    if (error) throw new Error(`the page reported: ${error}`);
-    const step = (n) => page.evaluate((k) => ironIdle.step(k, true), n);
-    const tap = async (name) => {
-      const at = await page.evaluate((n) => ironIdle.controlCenter(n), name);
-      if (!at) throw new Error(`${name} is not on screen`);
-      await page.touchscreen.tap(at.x, at.y);
-      await step(2);
-    };
-    await step(1);
+    const { context, page, step, tap } = await openSteppedGame(browser, site.url);
     await tap("StartButton");
     await step(60);
     for (let i = 0; i < 12; ++i) {

@@ -26,14 +26,6 @@ namespace {
 constexpr float SMALLEST_DESIGN_PIXELS = 36.0f; // 12 CSS px on a 360 px wide phone
 constexpr float SMALLEST_TARGET = 132.0f;        // 44 CSS px there
 
-engine::Object* findAny(engine::Engine& e, const std::string& name) {
-    for (std::size_t i = 0; i < e.rootCount(); ++i) {
-        if (e.root(i).name() == name) return &e.root(i);
-        if (engine::Object* o = e.root(i).findChild(name)) return o;
-    }
-    return nullptr;
-}
-
 struct Screen {
     const char* name;
     const char* before; // script lines that fill it as play would
@@ -47,7 +39,7 @@ protected:
         runner.engine().app().setScreenSize(size.x, size.y);
         testsupport::play(runner, "frames 2"); // the layout follows the new screen
         testsupport::play(runner, GetParam().before);
-        engine::Object* root = findAny(runner.engine(), GetParam().name);
+        engine::Object* root = testsupport::findAnywhere(runner.engine(), GetParam().name);
         if (!root) return nullptr;
         root->setActive(true);
         testsupport::play(runner, "wait 1");

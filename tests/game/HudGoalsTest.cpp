@@ -31,8 +31,7 @@ protected:
         testsupport::play(runner, "type NameInput Pat\ntap StartButton\nwait 1\nclose-popups");
     }
     engine::Object& find(const std::string& name) {
-        for (std::size_t i = 0; i < runner.engine().rootCount(); ++i)
-            if (engine::Object* o = runner.engine().root(i).findChild(name)) return *o;
+        if (engine::Object* o = testsupport::findAnywhere(runner.engine(), name)) return *o;
         ADD_FAILURE() << name << " is not in the scene";
         return runner.engine().root(0);
     }

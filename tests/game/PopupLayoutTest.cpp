@@ -41,15 +41,6 @@ std::vector<engine::UIElement*> shownElements(engine::Object& root) {
     return all;
 }
 
-// An object by name, shown or hidden.
-engine::Object* findAny(engine::Engine& e, const std::string& name) {
-    for (std::size_t i = 0; i < e.rootCount(); ++i) {
-        if (e.root(i).name() == name) return &e.root(i);
-        if (engine::Object* o = e.root(i).findChild(name)) return o;
-    }
-    return nullptr;
-}
-
 class PopupLayout : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
@@ -61,7 +52,7 @@ protected:
 
 TEST_P(PopupLayout, OpensAsOnePiece) {
     const std::string name = GetParam();
-    engine::Object* popup = findAny(runner.engine(), name);
+    engine::Object* popup = testsupport::findAnywhere(runner.engine(), name);
     ASSERT_NE(popup, nullptr);
     engine::Object* panel = popup->findChild(name + "Panel");
     ASSERT_NE(panel, nullptr);

@@ -1,5 +1,7 @@
 #include "support/GamePlay.h"
 
+#include "platform/Object.h"
+
 #include "headless/Script.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +32,14 @@ void play(headless::Runner& runner, const std::string& lines) {
         ASSERT_TRUE(r.ok()) << r.error().message;
         ASSERT_FALSE(failedExpect) << "line " << c.line << " of:\n" << lines;
     }
+}
+
+engine::Object* findAnywhere(engine::Engine& engine, const std::string& name) {
+    for (std::size_t i = 0; i < engine.rootCount(); ++i) {
+        if (engine.root(i).name() == name) return &engine.root(i);
+        if (engine::Object* o = engine.root(i).findChild(name)) return o;
+    }
+    return nullptr;
 }
 
 } // namespace testsupport

@@ -18,4 +18,8 @@ headless::ProgramOptions gameOptions(std::uint64_t seed, const std::filesystem::
 // test with the line when one is refused or an `expect` does not hold.
 void play(headless::Runner& runner, const std::string& lines);
 
+// An object of the scene by name, shown or hidden (the engine's `find`
+// sees only shown ones); null when there is none.
+engine::Object* findAnywhere(engine::Engine& engine, const std::string& name);
+
 } // namespace testsupport

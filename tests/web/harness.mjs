@@ -66,3 +66,24 @@ export async function launchPersistentChromium(userDataDir, contextOptions) {
 
 // A portrait phone: 390 x 844 CSS pixels at a device pixel ratio of 2, touch first.
 export const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+
+// A fresh game on a phone (PHONE by default) in the page's stepped mode,
+// for pictures: `step(n)` runs n frames and draws the last, `tap(name)`
+// touches a control's centre and runs the two frames that take it.
+export async function openSteppedGame(browser, siteUrl, options = PHONE) {
+  const context = await browser.newContext(options);
+  const page = await context.newPage();
+  await page.goto(siteUrl + "?step");
+  await page.waitForFunction(() => window.ironIdle && (ironIdle.started || ironIdle.error));
+  const error = await page.evaluate(() => ironIdle.error);
+  if (error) throw new Error(`the page reported: ${error}`);
+  const step = (n) => page.evaluate((k) => ironIdle.step(k, true), n);
+  const tap = async (name) => {
+    const at = await page.evaluate((n) => ironIdle.controlCenter(n), name);
+    if (!at) throw new Error(`${name} is not on screen`);
+    await page.touchscreen.tap(at.x, at.y);
+    await step(2);
+  };
+  await step(1);
+  return { context, page, step, tap };
+}

@@ -108,6 +108,7 @@ PlayerController& buildCharacter(Object& parent, const std::string& name, const 
     Object& root = parent.createChild(name);
     Object& avatar = root.createChild("Avatar");
     const engine::Bounds rest = model.restBounds(0.0f);
+    const engine::Bounds bulky = model.restBounds(1.0f); // every mesh's box, the muscle shape at full weight
     avatar.addComponentWith<engine::BoxCollider>([&](engine::BoxCollider& c) {
         c.center = rest.center;
         c.size = {rest.size().x + 0.2f, rest.size().y, std::max(rest.size().z, 0.45f)};
@@ -133,7 +134,7 @@ PlayerController& buildCharacter(Object& parent, const std::string& name, const 
         if (muscle && objectName == mesh.name) objectName = muscleMeshes.empty() ? "Torso" : "Legs";
         auto& r = avatar.createChild(objectName).addComponent<engine::SkinnedMeshRenderer>();
         r.mesh = modelName + ":" + mesh.name;
-        r.localBounds = model.restBounds(1.0f);
+        r.localBounds = bulky;
         if (n.skinned && !model.skins.empty())
             for (int joint : model.skins.front().joints) r.bones.emplace_back(nodes[static_cast<std::size_t>(joint)]);
         if (muscle) {

@@ -35,21 +35,6 @@ engine::TemplateRef gainIconTemplate(const SceneSettings& s) {
     return t;
 }
 
-// A glow behind `button` (drawn before it) that pulses while the button
-// shows `affordableSprite` and takes taps.
-void glowBehind(Object& group, engine::Button& button, const std::string& name, const std::string& affordableSprite) {
-    const engine::UIElement* face = button.object().getComponent<engine::UIElement>();
-    engine::Image& glow =
-        image(group, name, vec2(button.object().position()), face->size + vec2(36.0f), "button_green", GOLD);
-    glow.object().setSiblingIndex(button.object().siblingIndex());
-    glow.object().setActive(false);
-    group.addComponentWith<AffordableGlow>([&](AffordableGlow& g) {
-        g.button = Handle<engine::Button>(button);
-        g.affordableSprite = affordableSprite;
-        g.glow = Handle<engine::Image>(glow);
-    });
-}
-
 engine::TemplateRef moneyIconTemplate() {
     auto t = engine::makeTemplate("MoneyIcon");
     picture(t->root(), {64.0f, 64.0f}, "icon_money");

@@ -1,5 +1,6 @@
 #include "game/screens/SceneParts.h"
 
+#include "gameplay/HudGoals.h"
 #include "platform/UIOpenCloseAnimation.h"
 #include "platform/ui/UIAnchor.h"
 #include "platform/ui/UIElement.h"
@@ -137,6 +138,21 @@ Object& popup(Object& canvas, const std::string& name, vec2 screen, const std::s
           title, 56, GOLD);
     blocker.setActive(false);
     return blocker;
+}
+
+engine::Image& glowBehind(Object& group, engine::Button& button, const std::string& name,
+                          const std::string& affordableSprite) {
+    const engine::UIElement* face = button.object().getComponent<engine::UIElement>();
+    engine::Image& glow =
+        image(group, name, vec2(button.object().position()), face->size + vec2(36.0f), "button_green", GOLD);
+    glow.object().setSiblingIndex(button.object().siblingIndex());
+    glow.object().setActive(false);
+    group.addComponentWith<AffordableGlow>([&](AffordableGlow& g) {
+        g.button = Handle<engine::Button>(button);
+        g.affordableSprite = affordableSprite;
+        g.glow = Handle<engine::Image>(glow);
+    });
+    return glow;
 }
 
 void gatherPopupContents(Object& canvas) {

@@ -76,6 +76,11 @@ void onClick(engine::Button& b, F&& fn) {
 engine::Object& popup(engine::Object& canvas, const std::string& name, glm::vec2 screen, const std::string& title,
                       float panelHeight,
                       float panelWidth = 900.0f);
+// A glow named `name` behind `button` (a child of `group` drawn just before
+// it), pulsing while the button shows `affordableSprite` and takes taps.
+engine::Image& glowBehind(engine::Object& group, engine::Button& button, const std::string& name,
+                          const std::string& affordableSprite);
+
 // Moves what each pop-up of `canvas` holds (its rows, texts and buttons)
 // under its panel, in the same order and at the same place, so the panel's
 // opening and closing animation scales the whole panel as one. The scene

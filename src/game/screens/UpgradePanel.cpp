@@ -12,19 +12,6 @@ namespace n = names;
 
 namespace {
 
-void glowBehindRowButton(Object& row, engine::Button& buy) {
-    const engine::UIElement* face = buy.object().getComponent<engine::UIElement>();
-    engine::Image& glow = image(row, row.name() + "Glow", vec2(buy.object().position()), face->size + vec2(30.0f),
-                                "button_green", GOLD);
-    glow.object().setSiblingIndex(buy.object().siblingIndex());
-    glow.object().setActive(false);
-    row.addComponentWith<AffordableGlow>([&](AffordableGlow& g) {
-        g.button = Handle<engine::Button>(buy);
-        g.affordableSprite = "button_green";
-        g.glow = Handle<engine::Image>(glow);
-    });
-}
-
 itemUpgrade& upgradeRow(Object& panel, const std::string& name, const std::string& title, float y, float cx) {
     Object& row = uiObject(panel, name, {cx, y}, {900.0f, 200.0f});
     label(row, name + "Title", {cx - 260.0f, y + 45.0f}, {360.0f, 60.0f}, title, 40, WHITE,
@@ -43,7 +30,7 @@ itemUpgrade& upgradeRow(Object& panel, const std::string& name, const std::strin
                                 vec4(0.75f, 0.8f, 0.9f, 1.0f), engine::TextAlignment::MiddleRight);
     engine::Text& next = label(row, name + "Next", {cx - 160.0f, y - 30.0f}, {200.0f, 56.0f}, "", 40,
                                vec4(0.55f, 0.9f, 0.55f, 1.0f), engine::TextAlignment::MiddleLeft);
-    glowBehindRowButton(row, buy);
+    glowBehind(row, buy, name + "Glow", "button_green");
     itemUpgrade& upgrade = row.addComponentWith<itemUpgrade>([&](itemUpgrade& u) {
         u._itemText = Handle<engine::Text>(value);
         u._costText = Handle<engine::Text>(cost);
