@@ -147,7 +147,8 @@ void UIManager::update() {
     if (!_playerHeadRender) return;
 
     const float centreX = static_cast<float>(engine().app().screenWidth() / 2);
-    const engine::Rect r = RendererBoundsInScreenSpace(*_playerHeadRender);
+    const auto headCorners = _playerHeadRender->worldBounds().corners();
+    const engine::Rect r = projectKept(_headShown, headCorners);
     if (_line) _line->object().setPosition(glm::vec3(centreX, r.max.y, 0.0f));
     if (_heighText) {
         // Composed again only when the name or the number changed.
@@ -165,16 +166,17 @@ void UIManager::update() {
     if (_heightMaxText) _heightMaxText->text = _heightMaxShown.of(_heightMax) + "ft";
 }
 
-engine::Rect UIManager::bestBoxOnScreen() {
+engine::Rect UIManager::bestBoxOnScreen() { return projectKept(_bestBoxShown, spaceCorner); }
+
+engine::Rect UIManager::projectKept(Projected& p, std::span<const glm::vec3> corners) {
     const engine::Camera* camera = engine::Camera::main(engine(), _mainCamera);
-    Projected& p = _bestBoxShown;
     if (camera) {
         const engine::Application& app = engine().app();
         // Exact comparisons: the same inputs give the same projection.
         const bool same = p.valid && p.camera == camera && p.eye == camera->object().position() &&
                           p.rotation == camera->object().rotation() && p.fieldOfView == camera->fieldOfView &&
                           p.screenWidth == app.screenWidth() && p.screenHeight == app.screenHeight() &&
-                          p.corners == spaceCorner;
+                          std::equal(p.corners.begin(), p.corners.end(), corners.begin(), corners.end());
         if (same) return p.rect;
         p.camera = camera;
         p.eye = camera->object().position();
@@ -182,12 +184,12 @@ engine::Rect UIManager::bestBoxOnScreen() {
         p.fieldOfView = camera->fieldOfView;
         p.screenWidth = app.screenWidth();
         p.screenHeight = app.screenHeight();
-        p.corners = spaceCorner;
+        p.corners.assign(corners.begin(), corners.end());
         p.valid = true;
     } else {
         p.valid = false;
     }
-    p.rect = projectCorners(spaceCorner);
+    p.rect = projectCorners(corners);
     return p.rect;
 }
 

@@ -111,8 +111,8 @@ private:
     FormattedHeight _heightMaxShown;
     std::optional<std::pair<std::string, std::string>> _heightTextFor; // name and number of _heightText
     std::string _heightText;
-    // The best box on screen, projected again only when the box, or the
-    // main camera's placement, field of view or screen size changed.
+    // A box on screen, projected again only when the box, or the main
+    // camera's placement, field of view or screen size changed.
     struct Projected {
         bool valid = false;
         const engine::Camera* camera = nullptr;
@@ -123,6 +123,8 @@ private:
         std::vector<glm::vec3> corners;
         engine::Rect rect;
     };
-    Projected _bestBoxShown;
+    Projected _headShown;    // the character's head
+    Projected _bestBoxShown; // the best box
+    engine::Rect projectKept(Projected& kept, std::span<const glm::vec3> corners);
     engine::Rect bestBoxOnScreen();
 };

@@ -14,6 +14,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -56,5 +57,10 @@ private:
 
 // Samples one track (keys in time order) at `time`, as the table above says.
 glm::quat sampleTrack(const std::vector<RotationKey>& keys, float time);
+// The same sample, bit for bit, starting the search from `hint`, the index of
+// the key that began the span of the previous sample, and leaving there the
+// key that begins this one. A clip played forward finds its span at the hint
+// or the one after it, so most samples need no search.
+glm::quat sampleTrack(const std::vector<RotationKey>& keys, float time, std::size_t& hint);
 
 } // namespace engine

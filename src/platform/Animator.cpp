@@ -84,7 +84,7 @@ void Animator::update() {
     if (!_controller) return;
     const double dt = engine().time().deltaTimeExact() * static_cast<double>(_speed);
     for (std::size_t i = 0; i < _layers.size(); ++i) advance(i, dt);
-    applyPose();
+    if (_culling == Culling::AlwaysAnimate || engine().drawsFrames()) applyPose();
 }
 
 void Animator::advance(std::size_t layer, double dt) {
@@ -118,13 +118,19 @@ Object* Animator::bone(const std::string& name) {
     return h.get();
 }
 
-std::vector<Handle<Object>>& Animator::bonesOf(const AnimationClip& clip) {
-    std::vector<Handle<Object>>& bones = _cache.byClip[&clip];
-    if (bones.size() != clip.tracks().size()) {
-        bones.clear();
-        for (const auto& track : clip.tracks()) bones.emplace_back(bone(track.first));
+std::vector<Animator::Track>& Animator::tracksOf(const AnimationClip& clip) {
+    std::vector<Track>& tracks = _cache.byClip[&clip];
+    if (tracks.size() != clip.tracks().size()) {
+        tracks.clear();
+        for (const auto& [name, keys] : clip.tracks()) {
+            Track t{&name, &keys, Handle<Object>(bone(name)), false};
+            t.constant = !keys.empty() && std::all_of(keys.begin(), keys.end(), [&](const RotationKey& k) {
+                return k.rotation == keys.front().rotation;
+            });
+            tracks.push_back(std::move(t));
+        }
     }
-    return bones;
+    return tracks;
 }
 
 // The bones of each clip are resolved once (a bone that is missing, or was
@@ -140,24 +146,26 @@ void Animator::applyPose() {
         if (run.clipOf != s) {
             run.clipOf = s;
             run.clip = _controller->findClip(s->clip);
+            run.keyHints.clear();
         }
         const AnimationClip* clip = run.clip;
         if (!clip) continue;
         double t = run.time;
         if (s->loop && s->next.empty() && s->length > 0.0f) t = std::fmod(t, static_cast<double>(s->length));
-        std::vector<Handle<Object>>& bones = bonesOf(*clip);
-        std::size_t k = 0;
-        for (const auto& [name, keys] : clip->tracks()) {
-            Handle<Object>& h = bones[k++];
-            if (keys.empty()) continue;
-            Object* b = h.get();
+        std::vector<Track>& tracks = tracksOf(*clip);
+        run.keyHints.resize(tracks.size(), 0);
+        for (std::size_t k = 0; k < tracks.size(); ++k) {
+            Track& track = tracks[k];
+            if (track.keys->empty()) continue;
+            Object* b = track.bone.get();
             if (!b) {
-                h = Handle<Object>(bone(name));
-                b = h.get();
+                track.bone = Handle<Object>(bone(*track.name));
+                b = track.bone.get();
             }
             if (!b || std::find(_posedScratch.begin(), _posedScratch.end(), b) != _posedScratch.end()) continue;
             _posedScratch.push_back(b);
-            b->setLocalRotation(sampleTrack(keys, static_cast<float>(t)));
+            b->setLocalRotation(track.constant ? track.keys->front().rotation
+                                               : sampleTrack(*track.keys, static_cast<float>(t), run.keyHints[k]));
         }
     }
 }

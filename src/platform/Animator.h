@@ -16,6 +16,15 @@
 //      empty state leaves the bones to the layers below it. Bones that no
 //      current clip animates keep the rotation they have.
 //
+// Posing is the only step whose result is seen rather than used: the states,
+// their times and the clips playing are what the game reads. An animator set
+// to `Culling::PoseWhenDrawn` runs steps 1 and 2 on every frame but step 3
+// only on frames the engine draws (Engine::drawsFrames), so a run that draws
+// nothing (the headless runner, the bot) keeps every timing and skips the
+// sampling. The first drawn frame poses from the current states, as every
+// frame would have; only a bone that none of them animates may show an older
+// rotation than it would have had.
+//
 // `play` switches at once: the new state is current, with time 0, for every
 // query from the moment of the call; its pose is applied by the next update.
 // Playing the state that is already current restarts it.
@@ -65,6 +74,13 @@ public:
     // Poses the bones from the current states now (step 3 above).
     void applyPose();
 
+    enum class Culling {
+        AlwaysAnimate, // pose on every frame (the default)
+        PoseWhenDrawn, // pose only on frames that are drawn
+    };
+    void setCulling(Culling culling) { _culling = culling; }
+    Culling culling() const { return _culling; }
+
 protected:
     void awake() override;
     void update() override;
@@ -77,6 +93,17 @@ private:
         // The clip of `clipOf`, looked up once per state change.
         const AnimatorState* clipOf = nullptr;
         const AnimationClip* clip = nullptr;
+        // Per track of `clip`, the key its last sample started from.
+        std::vector<std::size_t> keyHints;
+    };
+
+    // One track of a clip with its bone. A track whose keys all hold the
+    // same rotation is marked, so posing sets that rotation without sampling.
+    struct Track {
+        const std::string* name = nullptr;
+        const std::vector<RotationKey>* keys = nullptr;
+        Handle<Object> bone;
+        bool constant = false;
     };
 
     // Bones found by name, looked up once. A copy of the animator (in a
@@ -94,19 +121,20 @@ private:
             byClip.clear();
         }
         std::unordered_map<std::string, Handle<Object>> bones;
-        // Per clip, the bone of each track in the clip's order of tracks.
-        std::unordered_map<const AnimationClip*, std::vector<Handle<Object>>> byClip;
+        // Per clip, its tracks with their bones in the clip's order of tracks.
+        std::unordered_map<const AnimationClip*, std::vector<Track>> byClip;
     };
 
     void advance(std::size_t layer, double dt);
     void reportMissingDefaults();
     Object* bone(const std::string& name);
-    std::vector<Handle<Object>>& bonesOf(const AnimationClip& clip);
+    std::vector<Track>& tracksOf(const AnimationClip& clip);
     bool validLayer(int layer) const { return layer >= 0 && layer < layerCount(); }
 
     AnimatorControllerRef _controller;
     std::vector<LayerRun> _layers;
     float _speed = 1.0f;
+    Culling _culling = Culling::AlwaysAnimate;
     BoneCache _cache;
     std::vector<const Object*> _posedScratch;
     bool _awake = false; // on an object that has been active in the scene

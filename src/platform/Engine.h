@@ -112,6 +112,9 @@ public:
     bool inFrame() const { return _inFrame; }
     // Step 6: called by a renderer; empty for the headless runner and tests.
     void setDrawCallback(std::function<void()> draw) { _draw = std::move(draw); }
+    // Whether frames are drawn: a renderer has set its draw callback. Work
+    // whose result is only seen may skip itself when none is (see Animator).
+    bool drawsFrames() const { return static_cast<bool>(_draw); }
     // Looks that exist only while a frame is drawn (a camera shake): in step
     // 6, `beforeDraw` is raised just before the draw callback and `afterDraw`
     // just after it; neither is raised on a frame that is not drawn (the

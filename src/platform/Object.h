@@ -13,6 +13,7 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -68,15 +69,20 @@ public:
     glm::vec3 localPosition() const { return _localPosition; }
     glm::quat localRotation() const { return _localRotation; }
     glm::vec3 localScale() const { return _localScale; }
+    // Setting the value an object already has, bit for bit, changes nothing
+    // and leaves the world values below it kept.
     void setLocalPosition(glm::vec3 p) {
+        if (sameBits(p, _localPosition)) return;
         _localPosition = p;
         invalidateWorld();
     }
     void setLocalRotation(glm::quat r) {
+        if (sameBits(r, _localRotation)) return;
         _localRotation = r;
         invalidateWorld();
     }
     void setLocalScale(glm::vec3 s) {
+        if (sameBits(s, _localScale)) return;
         _localScale = s;
         invalidateWorld();
     }
@@ -172,6 +178,7 @@ private:
         if (!_worldDirty || !_matrixDirty) invalidateSubtree();
     }
     void invalidateSubtree();
+    template <class T> static bool sameBits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
     void updateWorld() const;  // position, rotation, scale
     void updateMatrix() const; // the world matrix
 

@@ -6,6 +6,7 @@
 #include "platform/Bounds.h"
 #include "platform/Component.h"
 
+#include <glm/mat4x4.hpp>
 #include <glm/vec4.hpp>
 
 #include <string>
@@ -21,8 +22,16 @@ public:
 
     // The axis-aligned world box around `localBounds` carried through the
     // object's full transform (position, rotation and scale of every
-    // ancestor). Needs the component to be on an object.
+    // ancestor). Needs the component to be on an object. Carried again only
+    // when the box or the object's world matrix changed (compared bit for
+    // bit, so the kept box is the one carrying it afresh gives).
     Bounds worldBounds() const;
+
+private:
+    mutable bool _worldBoundsKept = false;
+    mutable glm::mat4 _worldBoundsMatrix{1.0f};
+    mutable Bounds _worldBoundsLocal;
+    mutable Bounds _worldBounds;
 };
 
 } // namespace engine

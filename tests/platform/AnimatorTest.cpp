@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 using namespace engine;
@@ -203,6 +204,52 @@ TEST(AnimationClipTest, SamplingHoldsTheEndsAndInterpolatesBetweenKeys) {
     EXPECT_EQ(clip.duration(), 2.0f);
     EXPECT_LT(degreesBetween(*clip.sample("b", 1.0f), aboutX(20)), 0.01f);
     EXPECT_FALSE(clip.sample("nobody", 1.0f));
+}
+
+TEST(AnimationClipTest, SamplingFromAHintGivesTheSameRotationBitForBit) {
+    std::vector<RotationKey> keys;
+    for (int k = 0; k < 9; ++k) keys.push_back({k / 8.0f, aboutX(static_cast<float>(k * k) * 3.0f)});
+    // Forward in frame steps, a loop back to the start, a jump back and
+    // forward across several keys, the ends and beyond them.
+    std::vector<float> times;
+    for (int f = 0; f <= 70; ++f) times.push_back(f / 60.0f);
+    for (float t : {0.01f, 0.9f, 0.3f, 0.3f, 0.125f, 0.124999f, 0.875f, 0.0f, -1.0f, 1.0f, 5.0f, 0.5f})
+        times.push_back(t);
+    std::size_t hint = 0;
+    for (float t : times) {
+        const glm::quat fresh = sampleTrack(keys, t);
+        const glm::quat hinted = sampleTrack(keys, t, hint);
+        EXPECT_EQ(std::memcmp(&fresh, &hinted, sizeof fresh), 0) << "t = " << t;
+    }
+}
+
+// Posing only where frames are drawn: what the game reads of the animator
+// (states, times) runs on every frame; the bones move only on drawn frames,
+// and the first drawn frame shows the pose every frame would have reached.
+TEST_F(AnimatorTest, ACulledAnimatorKeepsItsTimingAndPosesOnTheFirstDrawnFrame) {
+    Engine always;
+    Object& twin = always.createObject("body");
+    Object& twinSpine = twin.createChild("Hips").createChild("Spine");
+    Object& twinArm = twinSpine.createChild("Arm_L");
+    auto& reference = twin.addComponentWith<Animator>([](Animator& a) { a.setController(makeController()); });
+    animator->setCulling(Animator::Culling::PoseWhenDrawn);
+    const glm::quat spineAtRest = spine->localRotation();
+
+    for (Engine* e : {&engine, &always}) runFixedFrames(*e, 20);
+    animator->play("LiftL", 1);
+    reference.play("LiftL", 1);
+    for (Engine* e : {&engine, &always}) runFixedFrames(*e, 25);
+    EXPECT_EQ(animator->currentStateName(1), "LiftL");
+    EXPECT_EQ(animator->stateTime(1), reference.stateTime(1));
+    EXPECT_EQ(spine->localRotation(), spineAtRest) << "no frame was drawn, so no bone moved";
+    EXPECT_NE(twinSpine.localRotation(), spineAtRest);
+
+    int drawn = 0;
+    engine.setDrawCallback([&] { ++drawn; });
+    for (Engine* e : {&engine, &always}) runFixedFrames(*e, 1);
+    ASSERT_EQ(drawn, 1);
+    EXPECT_EQ(spine->localRotation(), twinSpine.localRotation());
+    EXPECT_EQ(arm->localRotation(), twinArm.localRotation());
 }
 
 TEST(AnimatorCopies, EachTemplateInstanceAnimatesItsOwnBones) {

@@ -91,6 +91,8 @@ TEST_F(WorldBoxes, RendererKindsShareTheBase) {
     Renderer* r = engine.findObjectOfType<Renderer>();
     ASSERT_EQ(r, &body);
     expectNear(r->worldBounds().max(), {0.3f, 3.6f, 0.2f});
+    body.localBounds = {{0, 1.0f, 0}, {0.3f, 1.0f, 0.2f}};
+    expectNear(r->worldBounds().max(), {0.3f, 4.0f, 0.2f}); // a new box is carried again
 }
 
 TEST_F(WorldBoxes, TemplateCopiesKeepTheMostDerivedKind) {

@@ -113,7 +113,12 @@ PlayerController& buildCharacter(Object& parent, const std::string& name, const 
         c.center = rest.center;
         c.size = {rest.size().x + 0.2f, rest.size().y, std::max(rest.size().z, 0.45f)};
     });
-    avatar.addComponentWith<engine::Animator>([&](engine::Animator& a) { a.setController(animation); });
+    // The game reads the animator's states and times, never its bones, so a
+    // run that draws nothing skips the posing.
+    avatar.addComponentWith<engine::Animator>([&](engine::Animator& a) {
+        a.setController(animation);
+        a.setCulling(engine::Animator::Culling::PoseWhenDrawn);
+    });
     avatar.addComponent<AnimController>();
 
     std::vector<Object*> nodes = buildSkeleton(model, avatar);
