@@ -9,10 +9,9 @@ void AnimController::awake() {
     _animationPlayer = engine::Handle<engine::Animator>(object().getComponent<engine::Animator>());
 }
 
-std::string AnimController::currentState() const {
+const std::string& AnimController::currentState() const {
     assert(_animationPlayer && "the animation driver needs an animation player on its object");
-    const auto clips = _animationPlayer->clipsPlaying(0);
-    return clips.empty() ? std::string() : clips.front();
+    return _animationPlayer->clipPlaying(0);
 }
 
 void AnimController::PlayAnim(const std::string& animation, int index, std::function<void()> onDone) {

@@ -17,7 +17,7 @@ class Animator;
 class AnimController : public engine::Behaviour<AnimController> {
 public:
     // The name of the first clip playing on layer 0 ("" when none plays).
-    std::string currentState() const;
+    const std::string& currentState() const;
     // Switches layer `index` directly to the state `animation` and calls
     // `onDone` (when set) once, on the first frame on which the layer is in
     // another state, however it left it. A state already current on that

@@ -68,8 +68,12 @@ void AffordableGlow::update() {
     glow->color.a = static_cast<float>(0.3 + 0.25 * std::sin(t));
 }
 
+long OfferCountdown::wholeSecondsLeft(double secondsLeft) {
+    return std::max(0L, static_cast<long>(std::ceil(secondsLeft - 1e-9)));
+}
+
 std::string OfferCountdown::format(double secondsLeft) {
-    const long whole = std::max(0L, static_cast<long>(std::ceil(secondsLeft - 1e-9)));
+    const long whole = wholeSecondsLeft(secondsLeft);
     char buf[32];
     std::snprintf(buf, sizeof buf, "%ld:%02ld", whole / 60, whole % 60);
     return buf;
@@ -87,5 +91,12 @@ void OfferCountdown::update() {
         }
     }
     text->object().setActive(on);
-    if (on) text->text = format(offers->offerEndsAt(offer) - engine().time().time());
+    if (!on) return;
+    // Written again only when the shown second changes (or someone else
+    // wrote the text).
+    const double left = offers->offerEndsAt(offer) - engine().time().time();
+    if (const long whole = wholeSecondsLeft(left); whole != _shownSeconds || text->text.empty()) {
+        text->text = format(left);
+        _shownSeconds = whole;
+    }
 }

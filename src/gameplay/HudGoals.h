@@ -75,4 +75,8 @@ public:
 
 protected:
     void update() override;
+
+private:
+    static long wholeSecondsLeft(double secondsLeft);
+    long _shownSeconds = -1; // the whole seconds `text` shows; -1 before the first
 };

@@ -42,7 +42,7 @@ void PlayerController::update() {
     if (!_cam || _isReducing) return;
     // A layer-0 clip named exactly like a stem pauses the timer.
     if (_animController) {
-        const std::string state = _animController->currentState();
+        const std::string& state = _animController->currentState();
         if (state == CONSTANT::LIFT_L || state == CONSTANT::LIFT_R) return;
     }
     _countDown -= engine().time().deltaTime();

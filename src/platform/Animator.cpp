@@ -72,6 +72,12 @@ std::vector<std::string> Animator::clipsPlaying(int layer) const {
     return {s->clip};
 }
 
+const std::string& Animator::clipPlaying(int layer) const {
+    if (!validLayer(layer)) return EMPTY_NAME;
+    const AnimatorState* s = _layers[static_cast<std::size_t>(layer)].state;
+    return s ? s->clip : EMPTY_NAME;
+}
+
 float Animator::stateTime(int layer) const {
     return validLayer(layer) ? static_cast<float>(_layers[static_cast<std::size_t>(layer)].time) : 0.0f;
 }

@@ -62,6 +62,8 @@ public:
     // The clips of the layer's current state: its clip's name, or nothing
     // for the empty state and an unknown layer.
     std::vector<std::string> clipsPlaying(int layer) const;
+    // The same without a copy: the clip's name, or "" when none plays.
+    const std::string& clipPlaying(int layer) const;
     // Seconds since the layer's current state was entered (scaled by speed);
     // 0 for an unknown layer.
     float stateTime(int layer) const;

@@ -312,13 +312,11 @@ glm::vec3 Object::lossyScale() const {
 }
 
 void Object::setPosition(glm::vec3 world) {
-    _localPosition = _parent ? glm::vec3(_parent->worldToLocal() * glm::vec4(world, 1.0f)) : world;
-    invalidateWorld();
+    setLocalPosition(_parent ? glm::vec3(_parent->worldToLocal() * glm::vec4(world, 1.0f)) : world);
 }
 
 void Object::setRotation(glm::quat world) {
-    _localRotation = _parent ? glm::normalize(glm::inverse(_parent->rotation()) * world) : world;
-    invalidateWorld();
+    setLocalRotation(_parent ? glm::normalize(glm::inverse(_parent->rotation()) * world) : world);
 }
 
 glm::vec3 Object::right() const { return rotation() * glm::vec3(1.0f, 0.0f, 0.0f); }

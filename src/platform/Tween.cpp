@@ -81,7 +81,7 @@ void TweenEngine::advance(long long frame, double dt) {
     _scratch.clear();
     _scratch.swap(_tweens);
     for (std::size_t i = 0; i < _scratch.size(); ++i) {
-        auto s = _scratch[i];
+        const std::shared_ptr<TweenState>& s = _scratch[i]; // _scratch keeps it alive
         if (s->finished) continue;
         if (s->targetAlive && !s->targetAlive()) {
             s->finished = true;

@@ -112,8 +112,11 @@ void EffectBursts::sparks(glm::vec2 at, glm::vec4 colour) {
     engine()
         .tweens()
         .to(*this, [t] { return *t; },
-            [t, pieces](float v) {
+            [this, t, pieces](float v) {
                 *t = v;
+                // Sparks are only seen: where nothing is drawn they keep
+                // their life but skip placing themselves frame by frame.
+                if (!engine().drawsFrames()) return;
                 // Out fast and slowing, as against a drag.
                 const float travel = 0.5f * juice::SPARK_SECONDS * engine::applyEase(engine::Ease::OutQuad, v);
                 const float size = 1.0f - 0.7f * v;
@@ -166,8 +169,9 @@ void EffectBursts::confetti(glm::vec2 at) {
     engine()
         .tweens()
         .to(*this, [t] { return *t; },
-            [t, pieces](float v) {
+            [this, t, pieces](float v) {
                 *t = v;
+                if (!engine().drawsFrames()) return; // as the sparks
                 const float s = v * juice::CONFETTI_SECONDS;
                 for (Piece& p : *pieces) {
                     engine::Object* o = p.object.get();

@@ -7,7 +7,8 @@
 // The pieces take no pointer and write nothing but their own look. Their
 // scatter comes from the bursts' own random source, so the game's random
 // sequence (where a gain icon rises, when an offer comes) is what it would
-// be without them.
+// be without them. Where no frame is drawn (Engine::drawsFrames), sparks
+// and confetti live as long but are not moved frame by frame.
 
 #include "platform/Component.h"
 #include "platform/Handle.h"

@@ -16,7 +16,8 @@ float LiftPump::weightAt(float t) {
 }
 
 void LiftPump::update() {
-    auto* animator = object().getComponent<engine::Animator>();
+    if (!_animator) _animator = engine::Handle<engine::Animator>(object().getComponent<engine::Animator>());
+    engine::Animator* animator = _animator.get();
     if (!animator || animator->layerCount() <= CharacterAnimation::LIFT_LAYER) return;
     const std::string& state = animator->currentStateName(CharacterAnimation::LIFT_LAYER);
     const bool lifting = !state.empty() && state != CharacterAnimation::EMPTY;

@@ -9,6 +9,7 @@
 // falls back to 0 by SETTLE seconds. Only the look changes: the muscle
 // weight, the body's scale and every timing the game keeps stay as they are.
 
+#include "platform/Animator.h"
 #include "platform/Component.h"
 #include "platform/SkinnedMeshRenderer.h"
 
@@ -28,12 +29,14 @@ public:
 
     void remapReferences(const engine::ReferenceMap& map) override {
         for (auto& m : meshes) map.remap(m);
+        map.remap(_animator);
     }
 
 protected:
     void update() override;
 
 private:
+    engine::Handle<engine::Animator> _animator; // of this object, found on first use
     std::string _lastLiftState;
     float _lastStateTime = 0.0f;
     float _since = SETTLE; // seconds since the last lift ended; SETTLE and more is at rest
