@@ -15,10 +15,10 @@
 #include "platform/Template.h"
 #include "platform/Tween.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string_view>
-#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -42,15 +42,30 @@ private:
 class Services {
 public:
     template <class S>
-    void set(std::shared_ptr<S> service) { _map[typeid(S)] = std::move(service); }
+    void set(std::shared_ptr<S> service) {
+        const std::size_t i = slot<S>();
+        if (_slots.size() <= i) _slots.resize(i + 1);
+        _slots[i] = std::move(service);
+    }
+    // A look-up is an index into a vector: every service type gets its slot
+    // number the first time it is named (services are read every frame).
     template <class S>
     S* get() const {
-        auto it = _map.find(typeid(S));
-        return it == _map.end() ? nullptr : static_cast<S*>(it->second.get());
+        const std::size_t i = slot<S>();
+        return i < _slots.size() ? static_cast<S*>(_slots[i].get()) : nullptr;
     }
 
 private:
-    std::unordered_map<std::type_index, std::shared_ptr<void>> _map;
+    static std::size_t nextSlot() {
+        static std::atomic<std::size_t> next{0};
+        return next++;
+    }
+    template <class S>
+    static std::size_t slot() {
+        static const std::size_t mine = nextSlot();
+        return mine;
+    }
+    std::vector<std::shared_ptr<void>> _slots;
 };
 
 class Engine {
