@@ -44,5 +44,5 @@ private:
     std::optional<float> _shownMoney;
     std::optional<bool> _adShowing;
     std::vector<std::optional<bool>> _offers;
-    std::vector<bool> _popupOpen;
+    std::vector<char> _popupOpen; // not vector<bool>: read every frame
 };

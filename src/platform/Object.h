@@ -13,6 +13,8 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -178,7 +180,15 @@ private:
         if (!_worldDirty || !_matrixDirty) invalidateSubtree();
     }
     void invalidateSubtree();
-    template <class T> static bool sameBits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
+    // Compared as words of the same bits (a NaN equals itself, -0 is not 0).
+    template <class T>
+    static bool sameBits(const T& a, const T& b) {
+        static_assert(sizeof(T) % sizeof(std::uint32_t) == 0);
+        std::array<std::uint32_t, sizeof(T) / sizeof(std::uint32_t)> x, y;
+        std::memcpy(x.data(), &a, sizeof(T));
+        std::memcpy(y.data(), &b, sizeof(T));
+        return x == y;
+    }
     void updateWorld() const;  // position, rotation, scale
     void updateMatrix() const; // the world matrix
 
