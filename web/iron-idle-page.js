@@ -1,8 +1,8 @@
 // The page around the game module: the loading screen with its progress,
 // a clear message when the browser cannot run the game, the service worker
 // that keeps the build for offline play, the canvas at the device pixel
-// ratio, the phone's keyboard for the name field, and window.ironIdle, the
-// page's view of the game for tests and tools:
+// ratio (iron-idle-canvas.js), the phone's keyboard for the name field, and
+// window.ironIdle, the page's view of the game for tests and tools:
 //
 //   ironIdle.ready              a promise, settled once the game runs its frames
 //   ironIdle.state(consume)     the game's state (the headless `dump`), as an object
@@ -99,23 +99,9 @@
     if (text) status.textContent = text;
   }
 
-  // The drawing buffer follows the canvas's CSS size at the device pixel
-  // ratio, up to MAX_PIXEL_RATIO: beyond it a phone's pixels are too small to
-  // see one by one, and each one more costs its frame time. Multisampling is
-  // used below ANTIALIAS_BELOW_RATIO only: on a screen that dense the steps do
-  // not show, while it would draw every edge of four times the pixels twice
-  // over.
-  const MAX_PIXEL_RATIO = 2;
-  const ANTIALIAS_BELOW_RATIO = 2;
-  const pixelRatio = () => Math.min(window.devicePixelRatio || 1, MAX_PIXEL_RATIO);
-  function fitCanvas() {
-    const ratio = pixelRatio();
-    const w = Math.max(1, Math.round(canvas.clientWidth * ratio));
-    const h = Math.max(1, Math.round(canvas.clientHeight * ratio));
-    if (canvas.width !== w || canvas.height !== h) { canvas.width = w; canvas.height = h; }
-  }
-  window.addEventListener("resize", fitCanvas);
-  fitCanvas();
+  // The drawing buffer: the canvas's CSS size at the device pixel ratio, capped,
+  // multisampled only on screens of low pixel density (iron-idle-canvas.js).
+  window.ironIdleCanvas.fit(canvas);
 
   // WebGL 2 is checked on a canvas of its own, so the game's canvas keeps
   // its context free for the module.
@@ -267,7 +253,7 @@
   var Module = {
     canvas: canvas,
     ironStepped: stepped,
-    ironAntialias: (window.devicePixelRatio || 1) < ANTIALIAS_BELOW_RATIO,
+    ironAntialias: window.ironIdleCanvas.antialias(),
     ironPage: {
       showError: showError,
       textEntry: textEntry,

@@ -1,12 +1,23 @@
-// The web build's weight and start-up: the size of what a phone downloads
-// (raw, gzip and brotli, as the build writes them beside each file and the
-// game's server sends them), and the time from the start of a page load to
-// the first drawn frame in headless chromium, served by the game's own
-// server (scripts/web_server.py): a first visit (a fresh profile, all over
-// the network) and a return (the service worker's cache); and the frames
-// per second while the game plays. It reports; it never passes or fails.
+// The web build's weight, start-up and frame rate beside a bare page: the
+// size of what a phone downloads (raw, gzip and brotli, as the build writes
+// them beside each file and the game's server sends them); the time from the
+// start of a page load to the first drawn frame in headless chromium, served
+// by the game's own server (scripts/web_server.py): a first visit (a fresh
+// profile, all over the network) and a return (the service worker's cache);
+// and the frames per second while the game plays. The bare page
+// (bench/web/bare: a WebGL 2 clear-and-present loop on the game page's
+// canvas policy, in build/web/bench-site) is measured in the same run on the
+// same phone (390 x 844 at ratio 2, software GL), so each of the game's
+// figures stands beside what the browser does with no game at all, with its
+// goal: frames per second within 5 % of the bare page's, the first frame
+// within 1.5 times the bare page's. It reports; it never passes or fails.
 //
-//   scripts/build-web && node bench/web/web-bench.mjs [SITE_DIR] [LOADS]
+//   scripts/build-web && node bench/web/web-bench.mjs [SITE_DIR] [LOADS] [WINDOWS]
+//
+// SITE_DIR the game's site (build/web/site; the bare page is bench-site
+// beside it), LOADS the page loads timed of each (5), WINDOWS the 3-second
+// windows of frames counted on each page (6, in rounds that take turns
+// between the two pages, so that a busy machine weighs on both alike).
 import { existsSync, readdirSync, readFileSync, statSync } from "node:fs";
 import { dirname, join, relative, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -15,7 +26,18 @@ import { launchChromium, PHONE, serve } from "../../tests/web/harness.mjs";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 const siteDir = resolve(process.argv[2] || join(root, "build/web/site"));
+const benchDir = join(dirname(siteDir), "bench-site");
 const loads = Number(process.argv[3] || 5);
+const windows = Number(process.argv[4] || 6);
+for (const [name, value] of [["LOADS", loads], ["WINDOWS", windows]])
+  if (!Number.isInteger(value) || value < 1) {
+    console.error(`web-bench: ${name} must be a whole number of 1 or more, not "${process.argv[name === "LOADS" ? 3 : 4]}"`);
+    process.exit(2);
+  }
+if (!existsSync(join(benchDir, "index.html"))) {
+  console.error(`web-bench: ${benchDir} holds no bare page (index.html): run scripts/build-web first`);
+  process.exit(2);
+}
 
 const kib = (n) => (n / 1024).toFixed(1).padStart(8) + " KiB";
 function listFiles(dir) {
@@ -40,16 +62,16 @@ for (const path of listFiles(siteDir).filter((p) => !/\.(gz|br)$/.test(p)).sort(
 }
 console.log(`${"all".padEnd(26)}${kib(total.raw)}  ${kib(total.gz)}  ${kib(total.br)}`);
 
-async function firstFrame(context, page, url) {
+async function firstFrame(page, url) {
   await page.goto(url);
   await page.waitForFunction(() => window.ironIdle && (ironIdle.firstFrameMs !== null || ironIdle.error), null,
                              { timeout: 120000 });
   const { ms, error } = await page.evaluate(() => ({ ms: ironIdle.firstFrameMs, error: ironIdle.error }));
-  if (error) throw new Error(`the page reported: ${error}`);
+  if (error) throw new Error(`${url} reported: ${error}`);
   return ms;
 }
 
-// Animation frames the page runs in three seconds of play, per second.
+// Animation frames the page runs in three seconds, per second.
 function frameRate(page) {
   return page.evaluate(() => new Promise((done) => {
     let frames = 0;
@@ -63,16 +85,47 @@ function frameRate(page) {
   }));
 }
 
+// The canvas's drawing buffer as the page's WebGL context has it: the two
+// pages' must be the same for their frame rates to compare.
+function drawingBuffer(page) {
+  return page.evaluate(() => {
+    const gl = document.getElementById("canvas").getContext("webgl2");
+    const a = gl.getContextAttributes();
+    return `${gl.drawingBufferWidth} x ${gl.drawingBufferHeight}, ${a.antialias ? `${gl.getParameter(gl.SAMPLES)}x multisampled` : "no multisampling"}`;
+  });
+}
+
+// The game in play: a new character started from the creation screen, the
+// lifter lifting on its own, the HUD over it.
+async function openPlayingGame(browser) {
+  const context = await browser.newContext(PHONE);
+  const page = await context.newPage();
+  await firstFrame(page, site.url);
+  const start = await page.evaluate(() => ironIdle.controlCenter("StartButton"));
+  if (start) await page.touchscreen.tap(start.x, start.y);
+  await page.waitForFunction(() => !ironIdle.state(false).active.includes("CreationScreen"), null, { timeout: 60000 });
+  return { context, page };
+}
+async function openBarePage(browser) {
+  const context = await browser.newContext(PHONE);
+  const page = await context.newPage();
+  await firstFrame(page, bare.url);
+  return { context, page };
+}
+
 const site = await serve(siteDir);
+const bare = await serve(benchDir);
 const browser = await launchChromium();
 const first = [];
 const again = [];
-const rates = [];
+const bareFirst = [];
+const rates = { game: [], bare: [] };
+const buffers = {};
 try {
   for (let i = 0; i < loads; ++i) {
     const context = await browser.newContext(PHONE); // a fresh cache and storage each time
     const page = await context.newPage();
-    first.push(await firstFrame(context, page, site.url));
+    first.push(await firstFrame(page, site.url));
     // The return visit, once the service worker holds the build.
     const cached = await page.evaluate(async () => {
       for (let n = 0; n < 200; ++n) {
@@ -81,19 +134,53 @@ try {
       }
       return false;
     });
-    if (cached) again.push(await firstFrame(context, page, site.url));
-    if (i === 0) rates.push(await frameRate(page));
+    if (cached) again.push(await firstFrame(page, site.url));
     await context.close();
+    const bareContext = await browser.newContext(PHONE);
+    bareFirst.push(await firstFrame(await bareContext.newPage(), bare.url));
+    await bareContext.close();
+  }
+  // Rounds of up to three windows a page, the pages taking turns; one page
+  // runs at a time, a second of its frames before the first window.
+  for (let done = 0; done < windows;) {
+    const round = Math.min(3, windows - done);
+    for (const [name, open] of [["game", openPlayingGame], ["bare", openBarePage]]) {
+      const { context, page } = await open(browser);
+      buffers[name] = await drawingBuffer(page);
+      await page.waitForTimeout(1000);
+      for (let w = 0; w < round; ++w) rates[name].push(await frameRate(page));
+      await context.close();
+    }
+    done += round;
   }
 } finally {
   await browser.close();
   await site.close();
+  await bare.close();
 }
+const median = (values) => {
+  const v = [...values].sort((a, b) => a - b);
+  return v.length % 2 ? v[(v.length - 1) / 2] : (v[v.length / 2 - 1] + v[v.length / 2]) / 2;
+};
 const summary = (times) => {
   const t = [...times].sort((a, b) => a - b);
-  return `median ${t[Math.floor(t.length / 2)].toFixed(0)} ms, fastest ${t[0].toFixed(0)} ms, slowest ${t.at(-1).toFixed(0)} ms`;
+  return `median ${median(t).toFixed(0)} ms, fastest ${t[0].toFixed(0)} ms, slowest ${t.at(-1).toFixed(0)} ms`;
 };
-console.log(`page load to first drawn frame (headless chromium, software WebGL, localhost, ${loads} loads):`);
-console.log(`  first visit (network, compressed): ${summary(first)}`);
-if (again.length) console.log(`  return visit (service worker cache): ${summary(again)}`);
-console.log(`frames per second while playing, at the phone's pixel ratio ${PHONE.deviceScaleFactor}: ${rates[0].toFixed(1)}`);
+const fps = (values) => `median ${median(values).toFixed(1)} (${[...values].sort((a, b) => a - b).map((v) => v.toFixed(1)).join(", ")})`;
+const percent = (x) => `${x >= 0 ? "+" : ""}${(100 * x).toFixed(1)} %`;
+
+console.log(`\npage load to first drawn frame (headless chromium, software WebGL, localhost, ${loads} loads each):`);
+console.log(`  game, first visit (network, compressed): ${summary(first)}`);
+if (again.length) console.log(`  game, return visit (service worker cache): ${summary(again)}`);
+console.log(`  bare page (network):                     ${summary(bareFirst)}`);
+const firstRatio = median(first) / median(bareFirst);
+console.log(`  game's first visit / bare page's: ${firstRatio.toFixed(2)}x (goal: within 1.5x; ` +
+            `${firstRatio <= 1.5 ? "met" : "missed"})`);
+
+const { width, height } = PHONE.viewport;
+console.log(`\nframes per second, ${width} x ${height} at the phone's pixel ratio ${PHONE.deviceScaleFactor}, ` +
+            `${windows} windows of 3 s each:`);
+console.log(`  game while playing: ${fps(rates.game)}; drawing buffer ${buffers.game}`);
+console.log(`  bare page:          ${fps(rates.bare)}; drawing buffer ${buffers.bare}`);
+const fpsGap = median(rates.game) / median(rates.bare) - 1;
+console.log(`  game against bare page: ${percent(fpsGap)} (goal: within 5 %; ${fpsGap >= -0.05 ? "met" : "missed"})`);
