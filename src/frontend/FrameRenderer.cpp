@@ -531,7 +531,15 @@ void FrameRenderer::draw3D(engine::Engine& engine, const ScreenMapping& mapping,
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    glDisable(GL_CULL_FACE);
+    // The faces turned away from the camera are hidden behind the models'
+    // fronts (the models are closed and wound counter-clockwise, glTF's
+    // front, which tests/models checks), so they are culled: drawn, each one
+    // lit in full before the front over it was, they cost about a third of
+    // the frame in a software rasteriser. The view matrix mirrors the depth
+    // axis, so on screen a front face is clockwise.
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
     glDisable(GL_BLEND);
     useProgram(_meshProgram, viewProj);
     glUniform3fv(_current->eye, 1, glm::value_ptr(_eye));
@@ -542,6 +550,7 @@ void FrameRenderer::draw3D(engine::Engine& engine, const ScreenMapping& mapping,
     glActiveTexture(GL_TEXTURE0);
     for (const DrawItem& item : _drawList) drawItem(item, false);
     glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
     glBindVertexArray(0);
 }
 

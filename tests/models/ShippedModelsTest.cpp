@@ -6,6 +6,7 @@
 #include "game/GameModels.h"
 #include "platform/Model.h"
 
+#include <glm/glm.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -285,6 +286,40 @@ TEST(GymModel, FramesTheLifterWithFloorWallsAndPropsOfKnownSize) {
     EXPECT_GT(b.max().z, 3.0f);
     EXPECT_GT(gym.triangleCount(), 1000u);
     EXPECT_LT(gym.triangleCount(), 30000u);
+}
+
+// The renderer culls the faces turned away from the camera, so every
+// surface must show its front (counter-clockwise, as glTF has it) on the
+// side its normals face: one wound the other way would vanish. Only folds
+// of the clothes' shell too small to cover a pixel may turn over (the male
+// lifter's add up to a hundredth of a percent of his surface); a mesh wound
+// the wrong way is a large part of its model.
+TEST(ShippedModels, EverySurfaceFacesTheWayItsNormalsDo) {
+    for (const auto& [name, m] : assets().models->byName) {
+        const std::vector<glm::mat4> world = m->restWorldMatrices();
+        float turned = 0.0f, whole = 0.0f;
+        std::string first;
+        for (std::size_t ni = 0; ni < m->nodes.size(); ++ni) {
+            if (m->nodes[ni].mesh < 0) continue;
+            // A mirroring node turns its triangles' winding over.
+            const bool mirrored = glm::determinant(glm::mat3(world[ni])) < 0.0f;
+            const auto& mesh = m->meshes[static_cast<std::size_t>(m->nodes[ni].mesh)];
+            for (const auto& p : mesh.primitives)
+                for (std::size_t i = 0; i + 2 < p.indices.size(); i += 3) {
+                    const auto& a = p.vertices[p.indices[i]];
+                    const auto& b = p.vertices[p.indices[i + 1]];
+                    const auto& c = p.vertices[p.indices[i + 2]];
+                    const glm::vec3 face = glm::cross(b.position - a.position, c.position - a.position);
+                    const float area = glm::length(face) / 2.0f;
+                    whole += area;
+                    if (glm::dot(face, a.normal + b.normal + c.normal) * (mirrored ? -1.0f : 1.0f) >= 0.0f) continue;
+                    turned += area;
+                    if (first.empty()) first = mesh.name + " triangle " + std::to_string(i / 3);
+                }
+        }
+        EXPECT_LT(turned, whole * 5e-4f) << name << ": " << turned / whole * 100.0f
+                                          << " % of the surface is wound against its normals, the first in " << first;
+    }
 }
 
 TEST(ShippedModels, StayWithinAPhonesBudget) {
