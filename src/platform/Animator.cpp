@@ -128,9 +128,10 @@ std::vector<Animator::Track>& Animator::tracksOf(const AnimationClip& clip) {
     std::vector<Track>& tracks = _cache.byClip[&clip];
     if (tracks.size() != clip.tracks().size()) {
         tracks.clear();
-        for (const auto& [name, keys] : clip.tracks()) {
-            Track t{&name, &keys, Handle<Object>(bone(name)), false};
-            t.constant = !keys.empty() && std::all_of(keys.begin(), keys.end(), [&](const RotationKey& k) {
+        for (const auto& track : clip.tracks()) {
+            const std::vector<RotationKey>& keys = track.second;
+            Track t{&track.first, &keys, Handle<Object>(bone(track.first)), false};
+            t.constant = !keys.empty() && std::all_of(keys.begin(), keys.end(), [&keys](const RotationKey& k) {
                 return k.rotation == keys.front().rotation;
             });
             tracks.push_back(std::move(t));
