@@ -79,17 +79,27 @@ private:
 };
 
 // One SQLite file. WAL journal with synchronous=NORMAL: each write is its
-// own committed transaction; prepared statements only. A file that is not
-// a readable preference database is reported by `open` and left untouched,
-// and so is one with an entry it cannot read (an unknown type code, a value
-// of another kind than its type code, a number beyond a 32-bit float) or
-// one that `check` refuses.
+// own committed transaction, durable against a killed process when the call
+// returns; prepared statements only. A file that is not a readable
+// preference database is reported by `open` and left untouched, and so is
+// one with an entry it cannot read (an unknown type code, a value of another
+// kind than its type code, a number beyond a 32-bit float) or one that
+// `check` refuses.
+//
+// The store is the only writer of its file while it is open (one game per
+// save: the runner holds a FolderLock on the data folder). It reads every
+// entry once, at `open`, and answers getInt/getFloat/getString/hasKey/all
+// from memory without touching SQLite; another store's writes to the same
+// file are seen by a store opened after them. A write of the value a key
+// already holds (the same type, the same bits) writes nothing; a key not yet
+// stored is written whatever its value, the default included.
 //
 // A write waits at most BUSY_WAIT_MS for another connection's lock; a write
 // still locked out is kept in memory (reads see it) and retried by the next
 // write and by `retryPendingWrites`. Any other failed write is reported and
-// dropped. A failure is reported on standard error once ("could not save",
-// with its cause) until a write succeeds again.
+// dropped: the file keeps, and reads give, the value it had. A failure is
+// reported on standard error once ("could not save", with its cause) until a
+// write succeeds again.
 class SqlitePreferenceStore final : public PreferenceStore {
 public:
     static constexpr int BUSY_WAIT_MS = 20;
@@ -116,9 +126,11 @@ public:
 
 private:
     SqlitePreferenceStore(sqlite3* db, std::filesystem::path path);
-    void write(const std::string& key, const PrefValue& value);
+    template <class T>
+    void write(const std::string& key, const T& value);
     // Runs one upsert; SQLITE_DONE or the failing result code.
-    int upsert(const std::string& key, const PrefValue& value);
+    template <class T>
+    int upsert(const std::string& key, const T& value);
     void noteFailure(const std::string& key, int rc);
     void noteSuccess();
 
@@ -126,7 +138,8 @@ private:
     sqlite3* _db = nullptr;
     std::filesystem::path _path;
     std::unique_ptr<Statements> _stmts;
-    std::map<std::string, PrefValue> _pending; // locked-out writes, newest value per key
+    std::map<std::string, PrefValue, std::less<>> _stored; // what the file holds, read at open
+    std::map<std::string, PrefValue> _pending;              // locked-out writes, newest value per key
     bool _failing = false;
     std::string _cause;
     int _lostWrites = 0;

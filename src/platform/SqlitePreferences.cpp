@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <optional>
@@ -22,10 +24,11 @@ constexpr const char* CREATE_TABLE_SQL =
     "key TEXT PRIMARY KEY NOT NULL, "
     "type INTEGER NOT NULL, "
     "value)";
-constexpr const char* SELECT_SQL = "SELECT type, value FROM prefs WHERE key = ?1";
 constexpr const char* UPSERT_SQL =
     "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
     "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
+// New files only: see `open`.
+constexpr const char* NEW_FILE_PAGE_SIZE_SQL = "PRAGMA page_size=512";
 constexpr const char* SELECT_ALL_SQL = "SELECT key, type, value FROM prefs ORDER BY key";
 
 // How long opening waits for another connection to release its lock;
@@ -134,15 +137,9 @@ Result<void> exec(sqlite3* db, const char* sql) {
 } // namespace
 
 struct SqlitePreferenceStore::Statements {
-    sqlite3_stmt* select = nullptr;
     sqlite3_stmt* upsert = nullptr;
-    sqlite3_stmt* selectAll = nullptr;
 
-    ~Statements() {
-        sqlite3_finalize(select);
-        sqlite3_finalize(upsert);
-        sqlite3_finalize(selectAll);
-    }
+    ~Statements() { sqlite3_finalize(upsert); }
 };
 
 namespace {
@@ -156,12 +153,6 @@ struct StmtReset {
         sqlite3_clear_bindings(stmt);
     }
 };
-
-void reportFailure(const std::filesystem::path& file, const char* action, const std::string& key, sqlite3* db) {
-    std::fprintf(stderr, "[error] Preference file %s: could not %s \"%s\": %s\n", quoted(file).c_str(), action,
-                 key.c_str(), sqlite3_errmsg(db));
-    std::fflush(stderr);
-}
 
 const char* storageClassName(int columnType) {
     switch (columnType) {
@@ -219,12 +210,6 @@ Result<PrefValue> decodeRow(sqlite3_stmt* stmt, int typeColumn, int valueColumn)
     return Error{"cannot be read"};
 }
 
-std::optional<PrefValue> rowValue(sqlite3_stmt* stmt, int typeColumn, int valueColumn) {
-    Result<PrefValue> value = decodeRow(stmt, typeColumn, valueColumn);
-    if (!value) return std::nullopt;
-    return std::move(*value);
-}
-
 // A key as a message names it: cut when long.
 std::string shownKey(const std::string& key) {
     return key.size() <= 60 ? key : key.substr(0, 60) + "...";
@@ -252,6 +237,26 @@ Result<void> checkEntries(sqlite3* db, const std::string& where, const PrefEntry
     if (rc != SQLITE_DONE)
         return Error{where + " cannot be read (" + sqlite3_errmsg(db) + "); it was left unchanged."};
     return {};
+}
+
+// Every row of the prefs table, decoded; the file was checked before, so a
+// row that does not decode now means it changed under the store.
+Result<std::map<std::string, PrefValue, std::less<>>> loadEntries(sqlite3* db, const std::string& where) {
+    std::map<std::string, PrefValue, std::less<>> values;
+    StmtFinalizer stmt;
+    if (sqlite3_prepare_v2(db, SELECT_ALL_SQL, -1, &stmt.stmt, nullptr) != SQLITE_OK)
+        return Error{where + " cannot be read: " + sqlite3_errmsg(db) + "."};
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(stmt.stmt)) == SQLITE_ROW) {
+        const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(stmt.stmt, 0));
+        std::string key(keyText ? keyText : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt.stmt, 0)));
+        Result<PrefValue> value = decodeRow(stmt.stmt, 1, 2);
+        if (!value)
+            return Error{where + ": the entry \"" + shownKey(key) + "\" " + value.error().message + "."};
+        values.emplace(std::move(key), std::move(*value));
+    }
+    if (rc != SQLITE_DONE) return Error{where + " cannot be read: " + sqlite3_errmsg(db) + "."};
+    return values;
 }
 
 } // namespace
@@ -306,6 +311,13 @@ Result<std::unique_ptr<SqlitePreferenceStore>> SqlitePreferenceStore::open(const
         return Error{where + " is read-only; progress could not be saved."};
     }
 
+    // A new file gets small pages: a write rewrites the one page that holds
+    // its row, and the log receives that page whole on every commit. The
+    // setting does nothing to a file that already has pages, so an older
+    // save keeps the page size it was made with.
+    if (Result<void> r = exec(conn.db, NEW_FILE_PAGE_SIZE_SQL); !r.ok()) {
+        return Error{where + " cannot be set up: " + r.error().message + "."};
+    }
     // WAL with synchronous=NORMAL: a committed write survives the process
     // being killed at any moment after the call returns.
     auto mode = queryTexts(conn.db, "PRAGMA journal_mode=WAL", 0);
@@ -320,22 +332,20 @@ Result<std::unique_ptr<SqlitePreferenceStore>> SqlitePreferenceStore::open(const
     }
 
     auto stmts = std::make_unique<Statements>();
-    const std::pair<const char*, sqlite3_stmt**> toPrepare[] = {
-        {SELECT_SQL, &stmts->select},
-        {UPSERT_SQL, &stmts->upsert},
-        {SELECT_ALL_SQL, &stmts->selectAll},
-    };
-    for (const auto& [sql, target] : toPrepare) {
-        if (sqlite3_prepare_v3(conn.db, sql, -1, SQLITE_PREPARE_PERSISTENT, target, nullptr) != SQLITE_OK) {
-            return Error{where + " cannot be read: " + sqlite3_errmsg(conn.db) + "."};
-        }
+    if (sqlite3_prepare_v3(conn.db, UPSERT_SQL, -1, SQLITE_PREPARE_PERSISTENT, &stmts->upsert, nullptr) != SQLITE_OK) {
+        return Error{where + " cannot be read: " + sqlite3_errmsg(conn.db) + "."};
     }
+    // Every value is read once, here, through the connection that will
+    // write: from now on the store answers reads from memory.
+    Result<std::map<std::string, PrefValue, std::less<>>> values = loadEntries(conn.db, where);
+    if (!values.ok()) return values.error();
 
     // From now on a write locked out by another connection waits only
     // briefly, then is kept and retried: the frame never stalls on it.
     sqlite3_busy_timeout(conn.db, BUSY_WAIT_MS);
     std::unique_ptr<SqlitePreferenceStore> store(new SqlitePreferenceStore(conn.release(), file));
     store->_stmts = std::move(stmts);
+    store->_stored = std::move(*values);
     return store;
 }
 
@@ -350,38 +360,13 @@ SqlitePreferenceStore::~SqlitePreferenceStore() {
 
 namespace {
 
-// Reads the typed value under `key`; nullopt when absent, unreadable or of
-// another type than T.
+using ValueMap = std::map<std::string, PrefValue, std::less<>>;
+
+// The T under `key` in `values`; nullptr when absent or of another type.
 template <class T>
-std::optional<T> readTyped(sqlite3* db, sqlite3_stmt* select, const std::filesystem::path& file,
-                           const std::string& key) {
-    StmtReset reset{select};
-    sqlite3_bind_text(select, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    const int rc = sqlite3_step(select);
-    if (rc == SQLITE_DONE) {
-        return std::nullopt;
-    }
-    if (rc != SQLITE_ROW) {
-        reportFailure(file, "read", key, db);
-        return std::nullopt;
-    }
-    std::optional<PrefValue> value = rowValue(select, 0, 1);
-    if (!value || !std::holds_alternative<T>(*value)) {
-        return std::nullopt;
-    }
-    return std::get<T>(std::move(*value));
-}
-
-} // namespace
-
-namespace {
-
-template <class T>
-std::optional<T> pendingTyped(const std::map<std::string, PrefValue>& pending, const std::string& key) {
-    const auto it = pending.find(key);
-    if (it == pending.end()) return std::nullopt;
-    if (const T* v = std::get_if<T>(&it->second)) return *v;
-    return std::nullopt;
+const T* typedIn(const ValueMap& values, const std::string& key) {
+    const auto it = values.find(key);
+    return it == values.end() ? nullptr : std::get_if<T>(&it->second);
 }
 
 bool lockedOut(int rc) {
@@ -389,54 +374,77 @@ bool lockedOut(int rc) {
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
+// Whether `held` is `value` exactly: the same type and, for a float, the
+// same bits (0 and -0 differ, a NaN is only the same NaN).
+bool sameValue(const PrefValue& held, int value) {
+    const int* v = std::get_if<int>(&held);
+    return v && *v == value;
+}
+bool sameValue(const PrefValue& held, float value) {
+    const float* v = std::get_if<float>(&held);
+    return v && std::bit_cast<std::uint32_t>(*v) == std::bit_cast<std::uint32_t>(value);
+}
+bool sameValue(const PrefValue& held, const std::string& value) {
+    const std::string* v = std::get_if<std::string>(&held);
+    return v && *v == value;
+}
+
+// What the file gives back for a value written: SQLite keeps a NaN as NULL,
+// which reads as the quiet NaN.
+int asStored(int value) { return value; }
+float asStored(float value) { return std::isnan(value) ? std::numeric_limits<float>::quiet_NaN() : value; }
+const std::string& asStored(const std::string& value) { return value; }
+
+void bindValue(sqlite3_stmt* stmt, int value) {
+    sqlite3_bind_int(stmt, 2, static_cast<int>(PrefType::Int));
+    sqlite3_bind_int(stmt, 3, value);
+}
+void bindValue(sqlite3_stmt* stmt, float value) {
+    sqlite3_bind_int(stmt, 2, static_cast<int>(PrefType::Float));
+    if (std::isnan(value)) {
+        sqlite3_bind_null(stmt, 3);
+    } else {
+        sqlite3_bind_double(stmt, 3, static_cast<double>(value));
+    }
+}
+void bindValue(sqlite3_stmt* stmt, const std::string& value) {
+    sqlite3_bind_int(stmt, 2, static_cast<int>(PrefType::String));
+    sqlite3_bind_text(stmt, 3, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+}
+
 } // namespace
 
+// A read never reaches SQLite: the newest value is the kept write when one
+// waits for the lock, else the one the file holds.
 int SqlitePreferenceStore::getInt(const std::string& key, int defaultValue) const {
-    if (_pending.contains(key)) return pendingTyped<int>(_pending, key).value_or(defaultValue);
-    return readTyped<int>(_db, _stmts->select, _path, key).value_or(defaultValue);
+    const auto p = _pending.find(key);
+    const int* v = p != _pending.end() ? std::get_if<int>(&p->second) : typedIn<int>(_stored, key);
+    return v ? *v : defaultValue;
 }
 
 float SqlitePreferenceStore::getFloat(const std::string& key, float defaultValue) const {
-    if (_pending.contains(key)) return pendingTyped<float>(_pending, key).value_or(defaultValue);
-    return readTyped<float>(_db, _stmts->select, _path, key).value_or(defaultValue);
+    const auto p = _pending.find(key);
+    const float* v = p != _pending.end() ? std::get_if<float>(&p->second) : typedIn<float>(_stored, key);
+    return v ? *v : defaultValue;
 }
 
 std::string SqlitePreferenceStore::getString(const std::string& key, const std::string& defaultValue) const {
-    if (_pending.contains(key)) return pendingTyped<std::string>(_pending, key).value_or(defaultValue);
-    return readTyped<std::string>(_db, _stmts->select, _path, key).value_or(defaultValue);
+    const auto p = _pending.find(key);
+    const std::string* v =
+        p != _pending.end() ? std::get_if<std::string>(&p->second) : typedIn<std::string>(_stored, key);
+    return v ? *v : defaultValue;
 }
 
 bool SqlitePreferenceStore::hasKey(const std::string& key) const {
-    if (_pending.contains(key)) return true;
-    sqlite3_stmt* select = _stmts->select;
-    StmtReset reset{select};
-    sqlite3_bind_text(select, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    const int rc = sqlite3_step(select);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-        reportFailure(_path, "read", key, _db);
-    }
-    return rc == SQLITE_ROW;
+    return _pending.contains(key) || _stored.contains(key);
 }
 
-int SqlitePreferenceStore::upsert(const std::string& key, const PrefValue& value) {
+template <class T>
+int SqlitePreferenceStore::upsert(const std::string& key, const T& value) {
     sqlite3_stmt* stmt = _stmts->upsert;
     StmtReset reset{stmt};
     sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    if (const int* i = std::get_if<int>(&value)) {
-        sqlite3_bind_int(stmt, 2, static_cast<int>(PrefType::Int));
-        sqlite3_bind_int(stmt, 3, *i);
-    } else if (const float* f = std::get_if<float>(&value)) {
-        sqlite3_bind_int(stmt, 2, static_cast<int>(PrefType::Float));
-        if (std::isnan(*f)) {
-            sqlite3_bind_null(stmt, 3);
-        } else {
-            sqlite3_bind_double(stmt, 3, static_cast<double>(*f));
-        }
-    } else {
-        const std::string& text = std::get<std::string>(value);
-        sqlite3_bind_int(stmt, 2, static_cast<int>(PrefType::String));
-        sqlite3_bind_text(stmt, 3, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
-    }
+    bindValue(stmt, value);
     const int rc = sqlite3_step(stmt);
     return rc == SQLITE_DONE ? SQLITE_DONE : sqlite3_extended_errcode(_db);
 }
@@ -459,22 +467,38 @@ void SqlitePreferenceStore::noteSuccess() {
     std::fflush(stderr);
 }
 
-// While writes wait for a lock, a new write joins them without waiting
-// itself; `retryPendingWrites` (once a frame) tries them again.
-void SqlitePreferenceStore::write(const std::string& key, const PrefValue& value) {
+// A write of the value the key already holds (the same type, the same bits)
+// changes nothing and writes nothing; a key the store does not hold is
+// always written, whatever its value. While writes wait for a lock, a new
+// write joins them without waiting itself; `retryPendingWrites` (once a
+// frame) tries them again.
+template <class T>
+void SqlitePreferenceStore::write(const std::string& key, const T& value) {
     if (!_pending.empty()) {
-        _pending[key] = value;
+        if (const auto p = _pending.find(key); p != _pending.end()) {
+            p->second = value;
+            return;
+        }
+        if (const auto s = _stored.find(key); s != _stored.end() && sameValue(s->second, value)) return;
+        _pending.emplace(key, value);
         return;
     }
+    const auto s = _stored.find(key);
+    if (s != _stored.end() && sameValue(s->second, value)) return;
     const int rc = upsert(key, value);
     if (rc == SQLITE_DONE) {
+        if (s != _stored.end()) {
+            s->second = asStored(value);
+        } else {
+            _stored.emplace(key, asStored(value));
+        }
         noteSuccess();
         return;
     }
     if (lockedOut(rc)) {
-        _pending[key] = value;
+        _pending.emplace(key, value);
     } else {
-        ++_lostWrites;
+        ++_lostWrites; // the file keeps, and the store reads, the value it had
     }
     noteFailure(key, rc);
 }
@@ -483,12 +507,15 @@ bool SqlitePreferenceStore::retryPendingWrites() {
     bool allWritten = true;
     while (!_pending.empty()) {
         const auto it = _pending.begin();
-        const int rc = upsert(it->first, it->second);
+        const int rc = std::visit([&](const auto& value) { return upsert(it->first, value); }, it->second);
         if (lockedOut(rc)) {
             noteFailure(it->first, rc);
             return false; // still locked: the rest would only wait as well
         }
-        if (rc != SQLITE_DONE) {
+        if (rc == SQLITE_DONE) {
+            std::visit([&](const auto& value) { _stored.insert_or_assign(it->first, PrefValue{asStored(value)}); },
+                       it->second);
+        } else {
             ++_lostWrites;
             allWritten = false;
             noteFailure(it->first, rc);
@@ -510,22 +537,8 @@ void SqlitePreferenceStore::setFloat(const std::string& key, float value) { writ
 void SqlitePreferenceStore::setString(const std::string& key, const std::string& value) { write(key, value); }
 
 std::map<std::string, PrefValue> SqlitePreferenceStore::all() const {
-    std::map<std::string, PrefValue> values;
-    sqlite3_stmt* selectAll = _stmts->selectAll;
-    StmtReset reset{selectAll};
-    int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step(selectAll)) == SQLITE_ROW) {
-        const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(selectAll, 0));
-        const int keyBytes = sqlite3_column_bytes(selectAll, 0);
-        std::optional<PrefValue> value = rowValue(selectAll, 1, 2);
-        if (keyText && value) {
-            values.emplace(std::string(keyText, static_cast<std::size_t>(keyBytes)), std::move(*value));
-        }
-    }
-    if (rc != SQLITE_DONE) {
-        reportFailure(_path, "list", "(all keys)", _db);
-    }
-    for (const auto& [key, value] : _pending) values[key] = value;
+    std::map<std::string, PrefValue> values(_stored.begin(), _stored.end());
+    for (const auto& [key, value] : _pending) values.insert_or_assign(key, value);
     return values;
 }
 

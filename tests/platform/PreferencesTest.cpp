@@ -17,7 +17,9 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -179,14 +181,20 @@ TEST_F(SqlitePreferencesTest, ANewInstanceReadsWhatAnotherWrote) {
     EXPECT_EQ(reopened->getString("NAME"), "Alex");
 }
 
-TEST_F(SqlitePreferencesTest, TwoOpenInstancesSeeEachOthersWrites) {
+// A store reads the file once, when it opens, and then answers from memory:
+// it sees the writes made before it opened and its own, not those another
+// store makes later (one game per save keeps a second writer away).
+TEST_F(SqlitePreferencesTest, AStoreReadsTheFileAsItOpenedAndItsOwnWrites) {
     auto a = openOrFail(file);
-    auto b = openOrFail(file);
-    ASSERT_TRUE(a && b);
+    ASSERT_NE(a, nullptr);
     a->setInt("Earn", 3);
+    auto b = openOrFail(file);
+    ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->getInt("Earn"), 3);
     b->setInt("Earn", 4);
-    EXPECT_EQ(a->getInt("Earn"), 4);
+    EXPECT_EQ(b->getInt("Earn"), 4);
+    EXPECT_EQ(a->getInt("Earn"), 3);
+    EXPECT_EQ(openOrFail(file)->getInt("Earn"), 4);
 }
 
 TEST_F(SqlitePreferencesTest, CreatesMissingFolders) {
@@ -419,6 +427,146 @@ TEST_F(SqlitePreferencesTest, ALockedOutWriteIsKeptReadBackAndWrittenOnceTheLock
     auto reopened = openOrFail(file);
     EXPECT_EQ(reopened->getFloat("MONEY"), 4.0f);
     EXPECT_EQ(reopened->getInt("Earn"), 3);
+}
+
+namespace {
+
+void write(PreferenceStore& store, const std::string& key, const PrefValue& value) {
+    if (const int* i = std::get_if<int>(&value)) store.setInt(key, *i);
+    if (const float* f = std::get_if<float>(&value)) store.setFloat(key, *f);
+    if (const std::string* t = std::get_if<std::string>(&value)) store.setString(key, *t);
+}
+
+// The same type and, for a float, the same bits.
+bool sameBits(const PrefValue& a, const PrefValue& b) {
+    if (a.index() != b.index()) return false;
+    if (const float* f = std::get_if<float>(&a))
+        return std::bit_cast<std::uint32_t>(*f) == std::bit_cast<std::uint32_t>(std::get<float>(b));
+    return a == b;
+}
+
+} // namespace
+
+// A write of the value a key already holds (the same type, the same bits)
+// writes nothing: it never reaches the file, so another program's lock does
+// not hold it up. Every other write goes to the file, and waits while the
+// lock is held: a key's first write with the default value of its type too.
+TEST_F(SqlitePreferencesTest, OnlyAWriteThatChangesTheKeyGoesToTheFile) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* name;
+        std::optional<PrefValue> before; // nullopt: the key is not stored yet
+        PrefValue written;
+        bool goesToTheFile;
+    } cases[] = {
+        {"the same int", PrefValue{5}, PrefValue{5}, false},
+        {"the same float", PrefValue{2.5f}, PrefValue{2.5f}, false},
+        {"the same text", PrefValue{std::string("Kim")}, PrefValue{std::string("Kim")}, false},
+        {"the same NaN", PrefValue{nan}, PrefValue{nan}, false},
+        {"another int", PrefValue{5}, PrefValue{6}, true},
+        {"another text", PrefValue{std::string("Kim")}, PrefValue{std::string("Kim ")}, true},
+        {"-0 over 0", PrefValue{0.0f}, PrefValue{-0.0f}, true},
+        {"a float over an int of the same value", PrefValue{1}, PrefValue{1.0f}, true},
+        {"a first int 0", std::nullopt, PrefValue{0}, true},
+        {"a first float 0", std::nullopt, PrefValue{0.0f}, true},
+        {"a first empty text", std::nullopt, PrefValue{std::string()}, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path target = dir.file("case" + std::to_string(n++) + ".db");
+        auto store = openOrFail(target);
+        ASSERT_NE(store, nullptr);
+        if (c.before) write(*store, "KEY", *c.before);
+        {
+            WriteLockHolder other(target);
+            write(*store, "KEY", c.written);
+            const engine::SaveHealth health = store->saveHealth();
+            EXPECT_EQ(health.pendingWrites, c.goesToTheFile ? 1 : 0);
+            EXPECT_EQ(health.failing, c.goesToTheFile);
+            EXPECT_TRUE(store->hasKey("KEY"));
+            EXPECT_TRUE(sameBits(store->all().at("KEY"), c.written));
+        }
+        EXPECT_TRUE(store->retryPendingWrites());
+        EXPECT_FALSE(store->saveHealth().failing);
+        auto reopened = openOrFail(target);
+        ASSERT_NE(reopened, nullptr);
+        ASSERT_TRUE(reopened->hasKey("KEY"));
+        EXPECT_TRUE(sameBits(reopened->all().at("KEY"), c.written));
+    }
+}
+
+// While a write waits for the lock, writing the key back to the value the
+// file holds is a change: the newest write is the one the file ends with.
+TEST_F(SqlitePreferencesTest, AWriteBackToTheStoredValueWinsOverAKeptOne) {
+    auto store = openOrFail(file);
+    ASSERT_NE(store, nullptr);
+    store->setFloat("MONEY", 1.0f);
+    {
+        WriteLockHolder other(file);
+        store->setFloat("MONEY", 2.0f);
+        store->setFloat("MONEY", 1.0f);
+        EXPECT_EQ(store->getFloat("MONEY"), 1.0f);
+    }
+    EXPECT_TRUE(store->retryPendingWrites());
+    EXPECT_EQ(openOrFail(file)->getFloat("MONEY"), 1.0f);
+}
+
+// A child process makes some writes and is killed the moment the last call
+// returns: the file holds every value as the store last confirmed it.
+TEST_F(SqlitePreferencesTest, AKillRightAfterAWriteKeepsIt) {
+    using Values = std::map<std::string, PrefValue>;
+    const struct {
+        const char* name;
+        std::function<void(SqlitePreferenceStore&, const std::filesystem::path&)> writes;
+        Values expected;
+    } cases[] = {
+        {"first writes of the defaults",
+         [](SqlitePreferenceStore& s, const auto&) {
+             s.setInt("Earn", 0);
+             s.setFloat("MONEY", 0.0f);
+             s.setString("NAME", "");
+         },
+         {{"Earn", PrefValue{0}}, {"MONEY", PrefValue{0.0f}}, {"NAME", PrefValue{std::string()}}}},
+        {"a change after a write that changed nothing",
+         [](SqlitePreferenceStore& s, const auto&) {
+             s.setFloat("MONEY", 1.5f);
+             s.setFloat("MONEY", 1.5f);
+             s.setFloat("MONEY", 2.5f);
+         },
+         {{"MONEY", PrefValue{2.5f}}}},
+        {"a kept write, retried once the lock is free",
+         [](SqlitePreferenceStore& s, const std::filesystem::path& f) {
+             s.setFloat("MONEY", 1.5f);
+             {
+                 WriteLockHolder other(f);
+                 s.setFloat("MONEY", 2.5f);
+                 s.setInt("Earn", 0);
+             }
+             if (!s.retryPendingWrites()) _exit(5);
+         },
+         {{"MONEY", PrefValue{2.5f}}, {"Earn", PrefValue{0}}}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path target = dir.file("killed" + std::to_string(n++) + ".db");
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            auto result = SqlitePreferenceStore::open(target);
+            if (!result.ok()) _exit(3);
+            c.writes(**result, target);
+            raise(SIGKILL);
+            _exit(4);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child ended with status " << status;
+        auto store = openOrFail(target);
+        ASSERT_NE(store, nullptr);
+        EXPECT_EQ(store->all(), c.expected);
+    }
 }
 
 TEST_F(SqlitePreferencesTest, EntriesTheStoreCannotReadOrTheCheckRefusesStopOpeningAndAreLeftUnchanged) {

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <random>
 
@@ -59,9 +60,18 @@ struct Damage {
     const char* problem; // words the message must hold
 };
 
+// The page size a database's header gives (bytes 16 and 17, big-endian;
+// 1 stands for 65536).
+std::uintmax_t pageSize(const std::filesystem::path& file) {
+    const std::string header = readBytes(file).substr(0, 18);
+    if (header.size() < 18) return 0;
+    const unsigned bytes = static_cast<unsigned char>(header[16]) << 8 | static_cast<unsigned char>(header[17]);
+    return bytes == 1 ? 65536 : bytes;
+}
+
 const Damage FILE_DAMAGES[] = {
     {"truncated to half a page",
-     [](const std::filesystem::path& f) { std::filesystem::resize_file(f, 2048); }, "not"},
+     [](const std::filesystem::path& f) { std::filesystem::resize_file(f, pageSize(f) / 2); }, "not"},
     {"truncated to its header",
      [](const std::filesystem::path& f) { std::filesystem::resize_file(f, 50); }, "not"},
     {"random bytes",

@@ -347,15 +347,13 @@ int runWithFileSizeLimit(const std::vector<std::string>& args, rlim_t bytes, con
 // it): the game goes on, says once that it could not save and why, and the
 // run ends with status 3, the lost writes counted.
 TEST_F(SavedValueTest, AFullDiskIsToldOnceAndEndsTheRunWithStatusThree) {
-    writeBytes(_dir.file("play.script"),
-               "type NameInput Ann\ntap StartButton\ntap LiftButton\nwait 5\ntap SellButton\nwait 1\n"
-               "tap LiftButton\nwait 5\ntap SellButton\nwait 1\n");
     std::filesystem::remove_all(data());
     const std::filesystem::path err = _dir.file("err.txt");
-    // Room for the new save's first pages, not for a game's worth of writes.
+    // Room for the new save's first pages and some dozens of writes, not for
+    // the few hundred of two minutes of the bot's play.
     const int code = runWithFileSizeLimit({"--headless", "--data-dir", data().string(), "--assets",
-                                           reliability::sourceAssets().string(), "--script",
-                                           _dir.file("play.script").string()},
+                                           reliability::sourceAssets().string(), "--seed", "1", "--bot", "--minutes",
+                                           "2"},
                                           64 * 1024, err);
     const std::string said = readBytes(err);
     EXPECT_EQ(code, 3) << said;
