@@ -1,7 +1,9 @@
 // One preference write on the SQLite store against a bare SQLite upsert
 // with the same settings: the same table, WAL journal, synchronous=NORMAL,
 // one prepared statement, one committed transaction per write. The gap is
-// the store's own cost (binding, type tag, reset, error check).
+// the store's own cost (binding, type tag, reset, error check) and the
+// store's smaller pages. Beside them: the weight and the height in one
+// write, a write that changes nothing, and a read (both from memory).
 #include "GameBenchSupport.h"
 
 #include "platform/Preferences.h"
@@ -22,6 +24,47 @@ void BM_PreferenceWrite(benchmark::State& state) {
     for (auto _ : state) (*store)->setFloat("MONEY", money += 1.5f);
 }
 BENCHMARK(BM_PreferenceWrite)->Unit(benchmark::kMicrosecond);
+
+// The growth step's write: two keys, one transaction.
+void BM_PreferenceWriteOfTwoKeys(benchmark::State& state) {
+    benchsupport::ScratchDir dir;
+    auto store = engine::SqlitePreferenceStore::open(dir.path() / "save.db");
+    if (!store.ok()) {
+        state.SkipWithError(store.error().message.c_str());
+        return;
+    }
+    const std::string muscle = "MUSCLE", height = "PLAYER_HEIGH";
+    float weight = 0.0f;
+    for (auto _ : state) {
+        weight += 1.5f;
+        (*store)->setValues({{muscle, weight}, {height, 1.0f + weight / 1000.0f}});
+    }
+}
+BENCHMARK(BM_PreferenceWriteOfTwoKeys)->Unit(benchmark::kMicrosecond);
+
+void BM_PreferenceUnchangedWrite(benchmark::State& state) {
+    benchsupport::ScratchDir dir;
+    auto store = engine::SqlitePreferenceStore::open(dir.path() / "save.db");
+    if (!store.ok()) {
+        state.SkipWithError(store.error().message.c_str());
+        return;
+    }
+    (*store)->setFloat("MONEY", 1.5f);
+    for (auto _ : state) (*store)->setFloat("MONEY", 1.5f);
+}
+BENCHMARK(BM_PreferenceUnchangedWrite);
+
+void BM_PreferenceRead(benchmark::State& state) {
+    benchsupport::ScratchDir dir;
+    auto store = engine::SqlitePreferenceStore::open(dir.path() / "save.db");
+    if (!store.ok()) {
+        state.SkipWithError(store.error().message.c_str());
+        return;
+    }
+    (*store)->setFloat("MONEY", 1.5f);
+    for (auto _ : state) benchmark::DoNotOptimize((*store)->getFloat("MONEY"));
+}
+BENCHMARK(BM_PreferenceRead);
 
 void BM_BareSqliteUpsert(benchmark::State& state) {
     benchsupport::ScratchDir dir;

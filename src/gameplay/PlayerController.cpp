@@ -143,9 +143,8 @@ void PlayerController::weight(float value) {
         return;
     }
     _weight = value;
-    engine::PreferenceStore& prefs = engine().prefs();
-    prefs.setFloat(SavedProgress::MUSCLE, value);
-    prefs.setFloat(SavedProgress::PLAYER_HEIGH, height);
+    // The weight and the height it gave are saved together, in one write.
+    engine().prefs().setValues({{SavedProgress::MUSCLE, value}, {SavedProgress::PLAYER_HEIGH, height}});
 }
 
 void PlayerController::reseatHeldItems() {
@@ -200,9 +199,7 @@ float PlayerController::reduceMuscle() {
     _isReducing = true;
     const float sold = _weight;
     _weight = 0.0f;
-    engine::PreferenceStore& prefs = engine().prefs();
-    prefs.setFloat(SavedProgress::MUSCLE, 0.0f);
-    prefs.setFloat(SavedProgress::PLAYER_HEIGH, 1.0f);
+    engine().prefs().setValues({{SavedProgress::MUSCLE, 0.0f}, {SavedProgress::PLAYER_HEIGH, 1.0f}});
 
     // 0.2 s shrinking back to scale 1, then 0.2 s thinning to blend weight 0;
     // the lift timer stays paused until both have run.

@@ -20,6 +20,14 @@ std::string describePrefValue(const PrefValue& value) {
     return "the text \"" + text.substr(0, cut) + "...\" (" + std::to_string(text.size()) + " bytes)";
 }
 
+void PreferenceStore::setValues(std::initializer_list<PrefEntry> entries) {
+    for (const PrefEntry& e : entries) {
+        if (const int* i = std::get_if<int>(&e.value)) setInt(e.key, *i);
+        if (const float* f = std::get_if<float>(&e.value)) setFloat(e.key, *f);
+        if (const std::string* t = std::get_if<std::string>(&e.value)) setString(e.key, *t);
+    }
+}
+
 namespace {
 
 // The value stored under `key` when it holds a T, else nullptr.

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <memory>
@@ -31,6 +32,12 @@ std::string describePrefValue(const PrefValue& value);
 // store itself only knows types; what a value may be is the caller's.
 using PrefEntryCheck = std::function<std::optional<std::string>(const std::string& key, const PrefValue& value)>;
 
+// One key and its value, in a write of several keys (`setValues`).
+struct PrefEntry {
+    const std::string& key;
+    PrefValue value;
+};
+
 // How the writes of a store are going.
 struct SaveHealth {
     bool failing = false;  // the last write (or retry) could not be made durable
@@ -51,6 +58,12 @@ public:
     virtual void setInt(const std::string& key, int value) = 0;
     virtual void setFloat(const std::string& key, float value) = 0;
     virtual void setString(const std::string& key, const std::string& value) = 0;
+    // Writes the entries in order, as their setters would, in one call: a
+    // store that commits its writes makes them one transaction, durable when
+    // the call returns, so a process killed during the call keeps all of
+    // them or none. For values that belong together (the muscle weight and
+    // the height it gives). This one writes each entry with its setter.
+    virtual void setValues(std::initializer_list<PrefEntry> entries);
 
     // Every key with its typed value, sorted by key (for state dumps).
     virtual std::map<std::string, PrefValue> all() const = 0;
@@ -118,6 +131,7 @@ public:
     void setInt(const std::string& key, int value) override;
     void setFloat(const std::string& key, float value) override;
     void setString(const std::string& key, const std::string& value) override;
+    void setValues(std::initializer_list<PrefEntry> entries) override;
     std::map<std::string, PrefValue> all() const override;
     SaveHealth saveHealth() const override;
     bool retryPendingWrites() override;
@@ -128,6 +142,12 @@ private:
     SqlitePreferenceStore(sqlite3* db, std::filesystem::path path);
     template <class T>
     void write(const std::string& key, const T& value);
+    // Whether `value` differs from what the key holds (a kept write first).
+    template <class T>
+    bool changes(const std::string& key, const T& value) const;
+    // Runs one statement that returns no rows; SQLITE_DONE or the failing
+    // result code.
+    int run(sqlite3_stmt* stmt);
     // Runs one upsert; SQLITE_DONE or the failing result code.
     template <class T>
     int upsert(const std::string& key, const T& value);

@@ -29,6 +29,7 @@ constexpr const char* UPSERT_SQL =
     "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
 // New files only: see `open`.
 constexpr const char* NEW_FILE_PAGE_SIZE_SQL = "PRAGMA page_size=512";
+constexpr const char* CHECKPOINT_PAGES_SQL = "PRAGMA wal_autocheckpoint=500";
 constexpr const char* SELECT_ALL_SQL = "SELECT key, type, value FROM prefs ORDER BY key";
 
 // How long opening waits for another connection to release its lock;
@@ -138,8 +139,13 @@ Result<void> exec(sqlite3* db, const char* sql) {
 
 struct SqlitePreferenceStore::Statements {
     sqlite3_stmt* upsert = nullptr;
+    sqlite3_stmt* begin = nullptr;
+    sqlite3_stmt* commit = nullptr;
+    sqlite3_stmt* rollback = nullptr;
 
-    ~Statements() { sqlite3_finalize(upsert); }
+    ~Statements() {
+        for (sqlite3_stmt* stmt : {upsert, begin, commit, rollback}) sqlite3_finalize(stmt);
+    }
 };
 
 namespace {
@@ -327,13 +333,28 @@ Result<std::unique_ptr<SqlitePreferenceStore>> SqlitePreferenceStore::open(const
     if (Result<void> r = exec(conn.db, "PRAGMA synchronous=NORMAL"); !r.ok()) {
         return Error{where + " cannot be set up: " + r.error().message + "."};
     }
+    // The log is synced and copied into the database each time it holds
+    // this many pages: with 512-byte pages about every six minutes of play,
+    // as often as the default 1,000 pages did with 4 KB ones. That bounds
+    // what a power loss can take (see docs/saves.md).
+    if (Result<void> r = exec(conn.db, CHECKPOINT_PAGES_SQL); !r.ok()) {
+        return Error{where + " cannot be set up: " + r.error().message + "."};
+    }
     if (Result<void> r = exec(conn.db, CREATE_TABLE_SQL); !r.ok()) {
         return Error{where + " cannot be written: " + r.error().message + "."};
     }
 
     auto stmts = std::make_unique<Statements>();
-    if (sqlite3_prepare_v3(conn.db, UPSERT_SQL, -1, SQLITE_PREPARE_PERSISTENT, &stmts->upsert, nullptr) != SQLITE_OK) {
-        return Error{where + " cannot be read: " + sqlite3_errmsg(conn.db) + "."};
+    const std::pair<const char*, sqlite3_stmt**> toPrepare[] = {
+        {UPSERT_SQL, &stmts->upsert},
+        {"BEGIN IMMEDIATE", &stmts->begin},
+        {"COMMIT", &stmts->commit},
+        {"ROLLBACK", &stmts->rollback},
+    };
+    for (const auto& [sql, target] : toPrepare) {
+        if (sqlite3_prepare_v3(conn.db, sql, -1, SQLITE_PREPARE_PERSISTENT, target, nullptr) != SQLITE_OK) {
+            return Error{where + " cannot be read: " + sqlite3_errmsg(conn.db) + "."};
+        }
     }
     // Every value is read once, here, through the connection that will
     // write: from now on the store answers reads from memory.
@@ -388,6 +409,9 @@ bool sameValue(const PrefValue& held, const std::string& value) {
     const std::string* v = std::get_if<std::string>(&held);
     return v && *v == value;
 }
+bool sameValue(const PrefValue& held, const PrefValue& value) {
+    return std::visit([&](const auto& v) { return sameValue(held, v); }, value);
+}
 
 // What the file gives back for a value written: SQLite keeps a NaN as NULL,
 // which reads as the quiet NaN.
@@ -439,6 +463,11 @@ bool SqlitePreferenceStore::hasKey(const std::string& key) const {
     return _pending.contains(key) || _stored.contains(key);
 }
 
+int SqlitePreferenceStore::run(sqlite3_stmt* stmt) {
+    StmtReset reset{stmt};
+    return sqlite3_step(stmt) == SQLITE_DONE ? SQLITE_DONE : sqlite3_extended_errcode(_db);
+}
+
 template <class T>
 int SqlitePreferenceStore::upsert(const std::string& key, const T& value) {
     sqlite3_stmt* stmt = _stmts->upsert;
@@ -467,6 +496,13 @@ void SqlitePreferenceStore::noteSuccess() {
     std::fflush(stderr);
 }
 
+template <class T>
+bool SqlitePreferenceStore::changes(const std::string& key, const T& value) const {
+    if (const auto p = _pending.find(key); p != _pending.end()) return !sameValue(p->second, value);
+    const auto s = _stored.find(key);
+    return s == _stored.end() || !sameValue(s->second, value);
+}
+
 // A write of the value the key already holds (the same type, the same bits)
 // changes nothing and writes nothing; a key the store does not hold is
 // always written, whatever its value. While writes wait for a lock, a new
@@ -474,24 +510,14 @@ void SqlitePreferenceStore::noteSuccess() {
 // frame) tries them again.
 template <class T>
 void SqlitePreferenceStore::write(const std::string& key, const T& value) {
+    if (!changes(key, value)) return;
     if (!_pending.empty()) {
-        if (const auto p = _pending.find(key); p != _pending.end()) {
-            p->second = value;
-            return;
-        }
-        if (const auto s = _stored.find(key); s != _stored.end() && sameValue(s->second, value)) return;
-        _pending.emplace(key, value);
+        _pending.insert_or_assign(key, PrefValue{value});
         return;
     }
-    const auto s = _stored.find(key);
-    if (s != _stored.end() && sameValue(s->second, value)) return;
     const int rc = upsert(key, value);
     if (rc == SQLITE_DONE) {
-        if (s != _stored.end()) {
-            s->second = asStored(value);
-        } else {
-            _stored.emplace(key, asStored(value));
-        }
+        _stored.insert_or_assign(key, PrefValue{asStored(value)});
         noteSuccess();
         return;
     }
@@ -501,6 +527,51 @@ void SqlitePreferenceStore::write(const std::string& key, const T& value) {
         ++_lostWrites; // the file keeps, and the store reads, the value it had
     }
     noteFailure(key, rc);
+}
+
+// The entries that change their key (an entry is compared with the last
+// earlier one of the same key) go in one transaction; one alone is a plain
+// write, and so is each while writes wait for the lock.
+void SqlitePreferenceStore::setValues(std::initializer_list<PrefEntry> entries) {
+    const auto changing = [&](const PrefEntry* e) {
+        for (const PrefEntry* earlier = e; earlier != entries.begin();) {
+            if ((--earlier)->key == e->key) return !sameValue(earlier->value, e->value);
+        }
+        return std::visit([&](const auto& v) { return changes(e->key, v); }, e->value);
+    };
+    std::size_t changed = 0;
+    const PrefEntry* first = nullptr;
+    for (const PrefEntry* e = entries.begin(); e != entries.end(); ++e) {
+        if (!changing(e)) continue;
+        if (!first) first = e;
+        ++changed;
+    }
+    if (changed == 0) return;
+    if (changed == 1 || !_pending.empty()) {
+        for (const PrefEntry* e = first; e != entries.end(); ++e)
+            if (changing(e)) std::visit([&](const auto& v) { write(e->key, v); }, e->value);
+        return;
+    }
+    int rc = run(_stmts->begin);
+    for (const PrefEntry* e = first; rc == SQLITE_DONE && e != entries.end(); ++e)
+        if (changing(e)) rc = std::visit([&](const auto& v) { return upsert(e->key, v); }, e->value);
+    if (rc == SQLITE_DONE) rc = run(_stmts->commit);
+    if (rc != SQLITE_DONE) {
+        if (!sqlite3_get_autocommit(_db)) run(_stmts->rollback);
+        for (const PrefEntry* e = first; e != entries.end(); ++e) {
+            if (!changing(e)) continue;
+            if (lockedOut(rc)) {
+                _pending.insert_or_assign(e->key, e->value);
+            } else {
+                ++_lostWrites;
+            }
+        }
+        noteFailure(first->key, rc);
+        return;
+    }
+    for (const PrefEntry* e = first; e != entries.end(); ++e)
+        std::visit([&](const auto& v) { _stored.insert_or_assign(e->key, PrefValue{asStored(v)}); }, e->value);
+    noteSuccess();
 }
 
 bool SqlitePreferenceStore::retryPendingWrites() {

@@ -155,6 +155,19 @@ TYPED_TEST(PreferenceStoreTest, AllListsEveryKeyTypedAndSorted) {
     EXPECT_EQ(s.all(), expected);
 }
 
+TYPED_TEST(PreferenceStoreTest, AWriteOfSeveralKeysWritesEachInOrder) {
+    PreferenceStore& s = *this->store;
+    s.setFloat("MUSCLE", 3.0f);
+    const std::string muscle = "MUSCLE";
+    s.setValues({{muscle, 4.5f}, {"PLAYER_HEIGH", 1.25f}, {"NAME", std::string("Kim")}, {"Earn", 0}});
+    s.setValues({{muscle, 5.0f}, {muscle, 3.0f}}); // the later entry of a key is the one kept
+    const std::map<std::string, PrefValue> expected{{"Earn", PrefValue{0}},
+                                                    {"MUSCLE", PrefValue{3.0f}},
+                                                    {"NAME", PrefValue{std::string("Kim")}},
+                                                    {"PLAYER_HEIGH", PrefValue{1.25f}}};
+    EXPECT_EQ(s.all(), expected);
+}
+
 // ---------------------------------------------------------------------------
 // The SQLite file.
 
@@ -512,6 +525,26 @@ TEST_F(SqlitePreferencesTest, AWriteBackToTheStoredValueWinsOverAKeptOne) {
     EXPECT_EQ(openOrFail(file)->getFloat("MONEY"), 1.0f);
 }
 
+// A write of several keys waits for the lock as one: the keys it changes
+// are kept, the one it leaves as it was is not, and all reach the file
+// together once the lock is free.
+TEST_F(SqlitePreferencesTest, ALockedOutWriteOfSeveralKeysIsKeptWhole) {
+    auto store = openOrFail(file);
+    ASSERT_NE(store, nullptr);
+    store->setValues({{"MUSCLE", 1.0f}, {"PLAYER_HEIGH", 1.0f}, {"MONEY", 7.0f}});
+    {
+        WriteLockHolder other(file);
+        store->setValues({{"MUSCLE", 2.0f}, {"PLAYER_HEIGH", 1.5f}, {"MONEY", 7.0f}});
+        EXPECT_EQ(store->saveHealth().pendingWrites, 2);
+        EXPECT_EQ(store->getFloat("PLAYER_HEIGH"), 1.5f);
+        EXPECT_FALSE(store->retryPendingWrites());
+    }
+    EXPECT_TRUE(store->retryPendingWrites());
+    const std::map<std::string, PrefValue> expected{
+        {"MONEY", PrefValue{7.0f}}, {"MUSCLE", PrefValue{2.0f}}, {"PLAYER_HEIGH", PrefValue{1.5f}}};
+    EXPECT_EQ(openOrFail(file)->all(), expected);
+}
+
 // A child process makes some writes and is killed the moment the last call
 // returns: the file holds every value as the store last confirmed it.
 TEST_F(SqlitePreferencesTest, AKillRightAfterAWriteKeepsIt) {
@@ -535,6 +568,12 @@ TEST_F(SqlitePreferencesTest, AKillRightAfterAWriteKeepsIt) {
              s.setFloat("MONEY", 2.5f);
          },
          {{"MONEY", PrefValue{2.5f}}}},
+        {"a write of several keys",
+         [](SqlitePreferenceStore& s, const auto&) {
+             s.setValues({{"MUSCLE", 1.5f}, {"PLAYER_HEIGH", 1.0f}});
+             s.setValues({{"MUSCLE", 2.5f}, {"PLAYER_HEIGH", 1.25f}});
+         },
+         {{"MUSCLE", PrefValue{2.5f}}, {"PLAYER_HEIGH", PrefValue{1.25f}}}},
         {"a kept write, retried once the lock is free",
          [](SqlitePreferenceStore& s, const std::filesystem::path& f) {
              s.setFloat("MONEY", 1.5f);

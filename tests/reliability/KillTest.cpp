@@ -4,7 +4,9 @@
 // has returned. After each kill the save must pass SQLite's integrity
 // check, and every key must hold either the last value whose write was
 // confirmed or the value of the one write in flight: never an older value,
-// never a torn one.
+// never a torn one. A write of several keys in one call (the weight with
+// the height) is in flight as a whole: the save holds all of its values or
+// none.
 #include "headless/Bot.h"
 #include "headless/Runner.h"
 #include "platform/Preferences.h"
@@ -47,8 +49,8 @@ std::string unhex(const std::string& text) {
     return out;
 }
 
-// One record of the journal: "B <type> <key> <value>" before a write,
-// "C" after it, "S <type> <key> <value>" for each key of the snapshot taken
+// One record of the journal: "B <type> <key> <value>" before a write (one
+// for each key of a write of several), "C" after it, "S <type> <key> <value>" for each key of the snapshot taken
 // at start, "R" once the snapshot is complete. Keys and string values are
 // hex, floats are their bit patterns, so a record is one short line.
 std::string record(char tag, const std::string& key, const PrefValue& v) {
@@ -97,6 +99,13 @@ public:
     void setString(const std::string& k, const std::string& v) override {
         around(k, v, [&] { _inner.setString(k, v); });
     }
+    void setValues(std::initializer_list<engine::PrefEntry> entries) override {
+        std::string begin;
+        for (const engine::PrefEntry& e : entries) begin += record('B', e.key, e.value);
+        send(begin);
+        _inner.setValues(entries);
+        send("C\n");
+    }
 
     void send(const std::string& line) const {
         if (::write(_fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) ::_exit(3);
@@ -136,7 +145,7 @@ private:
 
 struct Journal {
     std::map<std::string, PrefValue> confirmed;
-    std::optional<std::pair<std::string, PrefValue>> inFlight;
+    std::map<std::string, PrefValue> inFlight; // the keys of the write in flight
     bool ready = false;
 
     // Applies every complete line of `text` (and keeps the rest).
@@ -152,8 +161,8 @@ struct Journal {
                 continue;
             }
             if (tag == 'C') {
-                if (inFlight) confirmed[inFlight->first] = inFlight->second;
-                inFlight.reset();
+                for (const auto& [key, value] : inFlight) confirmed[key] = value;
+                inFlight.clear();
                 continue;
             }
             std::string type, key, value;
@@ -168,7 +177,7 @@ struct Journal {
             }
             if (type == "s") v = unhex(value);
             if (tag == 'S') confirmed[unhex(key)] = v;
-            if (tag == 'B') inFlight = std::make_pair(unhex(key), v);
+            if (tag == 'B') inFlight[unhex(key)] = v;
         }
     }
 };
@@ -258,16 +267,28 @@ TEST(KillTest, EveryKeyHoldsItsLastConfirmedOrInFlightValueAfterEachOfAHundredKi
         for (const auto& [key, value] : found) {
             const auto c = journal.confirmed.find(key);
             const bool isConfirmed = c != journal.confirmed.end() && sameValue(c->second, value);
-            const bool isInFlight =
-                journal.inFlight && journal.inFlight->first == key && sameValue(journal.inFlight->second, value);
+            const auto f = journal.inFlight.find(key);
+            const bool isInFlight = f != journal.inFlight.end() && sameValue(f->second, value);
             EXPECT_TRUE(isConfirmed || isInFlight)
                 << "after kill " << kill << ", " << key << " holds " << show(value) << "; confirmed "
                 << (c == journal.confirmed.end() ? std::string("nothing") : show(c->second));
         }
+        // The write in flight landed whole or not at all: every key holds
+        // its new value, or every key its confirmed one (or nothing).
+        bool allNew = true, allOld = true;
+        for (const auto& [key, value] : journal.inFlight) {
+            const auto held = found.find(key);
+            const auto c = journal.confirmed.find(key);
+            allNew = allNew && held != found.end() && sameValue(held->second, value);
+            allOld = allOld && (held == found.end() ? c == journal.confirmed.end()
+                                                    : c != journal.confirmed.end() && sameValue(c->second, held->second));
+        }
+        EXPECT_TRUE(allNew || allOld) << "after kill " << kill << ", a write of " << journal.inFlight.size()
+                                      << " keys landed in part";
         for (const auto& [key, value] : journal.confirmed)
             EXPECT_TRUE(found.contains(key)) << "after kill " << kill << ", confirmed key " << key << " is gone";
         writesSeen += static_cast<int>(journal.confirmed.size());
-        if (journal.inFlight) ++inFlightAtKill;
+        if (!journal.inFlight.empty()) ++inFlightAtKill;
         if (testing::Test::HasFailure()) return;
     }
     // The kills must have found a game being played and saved.

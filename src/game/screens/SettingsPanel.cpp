@@ -97,17 +97,19 @@ engine::Button& button(Object& parent, const std::string& name, vec2 centre, vec
 // A new game's saved progress: the value each key of the game reads when
 // nothing is saved. The settings' own keys are not among them.
 void writeNewGame(engine::PreferenceStore& prefs) {
-    prefs.setFloat(SavedProgress::MONEY, 0.0f);
-    prefs.setFloat(SavedProgress::MUSCLE, 0.0f);
-    prefs.setFloat(SavedProgress::PLAYER_HEIGH, 1.0f);
-    prefs.setInt(SavedProgress::CURRENT_ITEM, 0);
-    prefs.setInt(SavedProgress::MAXID_ITEM, 0);
-    prefs.setInt(SavedProgress::PLAYER_MODEL, SavedProgress::NO_PLAYER_MODEL);
-    prefs.setString(SavedProgress::NAME, SavedProgress::DEFAULT_NAME);
-    prefs.setFloat(SavedProgress::TIME, -1.0f);
-    prefs.setInt(SavedProgress::LIFT_SPEED, 0);
-    prefs.setInt(SavedProgress::EARN, 0);
-    prefs.setInt(SavedProgress::AFK, 0);
+    prefs.setValues({
+        {SavedProgress::MONEY, 0.0f},
+        {SavedProgress::MUSCLE, 0.0f},
+        {SavedProgress::PLAYER_HEIGH, 1.0f},
+        {SavedProgress::CURRENT_ITEM, 0},
+        {SavedProgress::MAXID_ITEM, 0},
+        {SavedProgress::PLAYER_MODEL, SavedProgress::NO_PLAYER_MODEL},
+        {SavedProgress::NAME, SavedProgress::DEFAULT_NAME},
+        {SavedProgress::TIME, -1.0f},
+        {SavedProgress::LIFT_SPEED, 0},
+        {SavedProgress::EARN, 0},
+        {SavedProgress::AFK, 0},
+    });
 }
 
 } // namespace

@@ -128,13 +128,24 @@ public:
     const std::filesystem::path& path() const { return _path; }
 
 private:
+    struct Statements;
+    struct Kept {
+        long long id;
+        double timeMs;
+    };
+
     SqliteEventStore(sqlite3* db, std::filesystem::path path, EventWindow window);
     // Drops the records beyond the window, newest time `newestMs`; inside
-    // the caller's transaction.
+    // the caller's transaction. Used as the file is opened.
     bool trim(double newestMs);
     sqlite3* _db = nullptr;
     std::filesystem::path _path;
     EventWindow _window;
+    std::unique_ptr<Statements> _stmts;
+    // The id and time of each record in the file, oldest first: an append
+    // decides what falls out of the window from these, without reading the
+    // table (the game is the only writer of its data folder).
+    std::deque<Kept> _kept;
 };
 
 } // namespace engine

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <utility>
+#include <initializer_list>
 
 namespace engine {
 
@@ -20,6 +21,8 @@ constexpr const char* CREATE_SQL =
     "parameters TEXT NOT NULL)";
 constexpr const char* SHAPE_SQL = "SELECT id, time_ms, kind, name, parameters FROM events LIMIT 0";
 constexpr const char* INSERT_SQL = "INSERT INTO events(time_ms, kind, name, parameters) VALUES(?1, ?2, ?3, ?4)";
+constexpr const char* DROP_BEFORE_SQL = "DELETE FROM events WHERE id < ?1";
+constexpr const char* KEPT_SQL = "SELECT id, time_ms FROM events ORDER BY id";
 constexpr const char* SELECT_SQL = "SELECT id, time_ms, kind, name, parameters FROM events ORDER BY id";
 constexpr const char* COUNT_SQL = "SELECT COUNT(*) FROM events";
 // The window, oldest first: everything up to the (max + 1)-th newest record,
@@ -41,6 +44,22 @@ struct Stmt {
     sqlite3_stmt* s = nullptr;
     ~Stmt() { sqlite3_finalize(s); }
 };
+
+// Resets a prepared statement that is used again, on every path out of a
+// call.
+struct StmtReset {
+    sqlite3_stmt* s;
+    ~StmtReset() {
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+    }
+};
+
+// Runs a statement that returns no rows; whether it was done.
+bool run(sqlite3_stmt* stmt) {
+    StmtReset reset{stmt};
+    return sqlite3_step(stmt) == SQLITE_DONE;
+}
 
 // Parameters as stored: [{"name": "value", "double": 0.5}, {"name": "currency", "text": "USD"}].
 std::string encodeParameters(const std::vector<EventParameter>& params) {
@@ -77,6 +96,29 @@ std::vector<EventParameter> decodeParameters(const char* text) {
 }
 
 } // namespace
+
+// The statements every append runs, prepared once.
+struct SqliteEventStore::Statements {
+    sqlite3_stmt* begin = nullptr;
+    sqlite3_stmt* commit = nullptr;
+    sqlite3_stmt* rollback = nullptr;
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_stmt* dropBefore = nullptr;
+
+    ~Statements() {
+        for (sqlite3_stmt* stmt : {begin, commit, rollback, insert, dropBefore}) sqlite3_finalize(stmt);
+    }
+
+    bool prepare(sqlite3* db) {
+        const std::pair<const char*, sqlite3_stmt**> all[] = {
+            {"BEGIN IMMEDIATE", &begin}, {"COMMIT", &commit},           {"ROLLBACK", &rollback},
+            {INSERT_SQL, &insert},       {DROP_BEFORE_SQL, &dropBefore},
+        };
+        for (const auto& [sql, target] : all)
+            if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, target, nullptr) != SQLITE_OK) return false;
+        return true;
+    }
+};
 
 Result<std::unique_ptr<SqliteEventStore>> SqliteEventStore::open(const std::filesystem::path& file, EventWindow window) {
     const std::string where = "Event store \"" + file.string() + "\"";
@@ -139,6 +181,16 @@ Result<std::unique_ptr<SqliteEventStore>> SqliteEventStore::open(const std::file
         const std::string reason = sqlite3_errmsg(db);
         return Error{where + " cannot be cut to its window of records: " + reason + "."};
     }
+    {
+        Stmt kept;
+        if (sqlite3_prepare_v2(db, KEPT_SQL, -1, &kept.s, nullptr) != SQLITE_OK) return fail("cannot be read");
+        int step = SQLITE_ROW;
+        while ((step = sqlite3_step(kept.s)) == SQLITE_ROW)
+            store->_kept.push_back({sqlite3_column_int64(kept.s, 0), sqlite3_column_double(kept.s, 1)});
+        if (step != SQLITE_DONE) return fail("cannot be read");
+    }
+    store->_stmts = std::make_unique<Statements>();
+    if (!store->_stmts->prepare(db)) return fail("cannot be set up");
     // Once open, an append locked out by another program fails after a
     // short wait (a failed append is reported as such) instead of holding
     // up the frame for seconds.
@@ -149,7 +201,11 @@ Result<std::unique_ptr<SqliteEventStore>> SqliteEventStore::open(const std::file
 SqliteEventStore::SqliteEventStore(sqlite3* db, std::filesystem::path path, EventWindow window)
     : _db(db), _path(std::move(path)), _window(window) {}
 
-SqliteEventStore::~SqliteEventStore() { sqlite3_close_v2(_db); }
+SqliteEventStore::~SqliteEventStore() {
+    // Statements go before the connection they belong to.
+    _stmts.reset();
+    sqlite3_close_v2(_db);
+}
 
 bool SqliteEventStore::trim(double newestMs) {
     const std::size_t keep = _window.keptAtMost();
@@ -164,24 +220,41 @@ bool SqliteEventStore::trim(double newestMs) {
 }
 
 // The record and the records it pushes out of the window go in one
-// transaction: a killed process keeps either both or neither.
+// transaction: a killed process keeps either both or neither. What falls
+// out is decided from the ids and times kept in memory, so the append
+// touches only the rows it adds and drops.
 bool SqliteEventStore::append(StoredEvent record) {
-    if (sqlite3_exec(_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+    if (!run(_stmts->begin)) return false;
     bool ok = false;
+    long long id = 0;
     {
-        Stmt st;
-        if (sqlite3_prepare_v2(_db, INSERT_SQL, -1, &st.s, nullptr) == SQLITE_OK) {
-            const std::string params = encodeParameters(record.parameters);
-            sqlite3_bind_double(st.s, 1, record.timeMs);
-            sqlite3_bind_text(st.s, 2, storedKindName(record.kind), -1, SQLITE_STATIC);
-            sqlite3_bind_text(st.s, 3, record.name.c_str(), static_cast<int>(record.name.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(st.s, 4, params.c_str(), static_cast<int>(params.size()), SQLITE_TRANSIENT);
-            ok = sqlite3_step(st.s) == SQLITE_DONE;
-        }
+        sqlite3_stmt* insert = _stmts->insert;
+        StmtReset reset{insert};
+        const std::string params = encodeParameters(record.parameters);
+        sqlite3_bind_double(insert, 1, record.timeMs);
+        sqlite3_bind_text(insert, 2, storedKindName(record.kind), -1, SQLITE_STATIC);
+        sqlite3_bind_text(insert, 3, record.name.data(), static_cast<int>(record.name.size()), SQLITE_STATIC);
+        sqlite3_bind_text(insert, 4, params.data(), static_cast<int>(params.size()), SQLITE_STATIC);
+        ok = sqlite3_step(insert) == SQLITE_DONE;
+        id = sqlite3_last_insert_rowid(_db);
     }
-    ok = ok && trim(record.timeMs) && sqlite3_exec(_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-    if (!ok) sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
-    return ok;
+    const std::size_t records = _kept.size() + 1;
+    const std::size_t drop = _window.toDrop(records, record.timeMs, [&](std::size_t i) {
+        return i < _kept.size() ? _kept[i].timeMs : record.timeMs;
+    });
+    if (ok && drop > 0) {
+        sqlite3_stmt* dropBefore = _stmts->dropBefore;
+        sqlite3_bind_int64(dropBefore, 1, drop < _kept.size() ? _kept[drop].id : id);
+        ok = run(dropBefore);
+    }
+    ok = ok && run(_stmts->commit);
+    if (!ok) {
+        run(_stmts->rollback);
+        return false;
+    }
+    _kept.push_back({id, record.timeMs});
+    _kept.erase(_kept.begin(), _kept.begin() + static_cast<std::ptrdiff_t>(drop));
+    return true;
 }
 
 std::vector<StoredEvent> SqliteEventStore::all() const {
