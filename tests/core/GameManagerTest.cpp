@@ -153,7 +153,9 @@ TEST_F(GameManagerTest, ASalePaysTheWeightAtOnceWhileTheTextCountsUp) {
         }
         EXPECT_EQ(saves.size(), 1u) << "the count-up only moves the text";
         for (std::size_t i = 1; i < shown.size(); ++i) EXPECT_GE(shown[i], shown[i - 1]);
-        if (c.muscle > 0.0f) EXPECT_LT(shown.front(), 100.0f + c.muscle) << "it rises over several frames";
+        if (c.muscle > 0.0f) {
+            EXPECT_LT(shown.front(), 100.0f + c.muscle) << "it rises over several frames";
+        }
         EXPECT_EQ(moneyText->text, formatKNumber(100.0f + c.muscle, "0.0"));
         EXPECT_EQ(game->currentMoney(), 100.0f + c.muscle);
         EXPECT_EQ(prefs->getFloat(SavedProgress::MONEY), 100.0f + c.muscle);

@@ -136,7 +136,9 @@ TEST_F(UIManagerTest, ChangesDuringACountUpEachCountOnce) {
         for (int i = 0; i < 20; ++i) {
             s.frames(1);
             EXPECT_GE(s.hud->shownMoney(), 0.0f) << "never below zero on account of the count-up";
-            if (c.change == 0.0f) EXPECT_GE(s.hud->shownMoney(), last) << "the text only rises";
+            if (c.change == 0.0f) {
+                EXPECT_GE(s.hud->shownMoney(), last) << "the text only rises";
+            }
             last = s.hud->shownMoney();
         }
         EXPECT_EQ(s.game->currentMoney(), c.end);
