@@ -11,58 +11,58 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <memory>
+
 namespace {
 
-void BM_PreferenceWrite(benchmark::State& state) {
-    benchsupport::ScratchDir dir;
+// A new save in `dir`, or null with the benchmark skipped.
+std::unique_ptr<engine::SqlitePreferenceStore> openStore(benchmark::State& state, const benchsupport::ScratchDir& dir) {
     auto store = engine::SqlitePreferenceStore::open(dir.path() / "save.db");
     if (!store.ok()) {
         state.SkipWithError(store.error().message.c_str());
-        return;
+        return nullptr;
     }
+    return std::move(*store);
+}
+
+void BM_PreferenceWrite(benchmark::State& state) {
+    benchsupport::ScratchDir dir;
+    auto store = openStore(state, dir);
+    if (!store) return;
     float money = 0.0f;
-    for (auto _ : state) (*store)->setFloat("MONEY", money += 1.5f);
+    for (auto _ : state) store->setFloat("MONEY", money += 1.5f);
 }
 BENCHMARK(BM_PreferenceWrite)->Unit(benchmark::kMicrosecond);
 
 // The growth step's write: two keys, one transaction.
 void BM_PreferenceWriteOfTwoKeys(benchmark::State& state) {
     benchsupport::ScratchDir dir;
-    auto store = engine::SqlitePreferenceStore::open(dir.path() / "save.db");
-    if (!store.ok()) {
-        state.SkipWithError(store.error().message.c_str());
-        return;
-    }
+    auto store = openStore(state, dir);
+    if (!store) return;
     const std::string muscle = "MUSCLE", height = "PLAYER_HEIGH";
     float weight = 0.0f;
     for (auto _ : state) {
         weight += 1.5f;
-        (*store)->setValues({{muscle, weight}, {height, 1.0f + weight / 1000.0f}});
+        store->setValues({{muscle, weight}, {height, 1.0f + weight / 1000.0f}});
     }
 }
 BENCHMARK(BM_PreferenceWriteOfTwoKeys)->Unit(benchmark::kMicrosecond);
 
 void BM_PreferenceUnchangedWrite(benchmark::State& state) {
     benchsupport::ScratchDir dir;
-    auto store = engine::SqlitePreferenceStore::open(dir.path() / "save.db");
-    if (!store.ok()) {
-        state.SkipWithError(store.error().message.c_str());
-        return;
-    }
-    (*store)->setFloat("MONEY", 1.5f);
-    for (auto _ : state) (*store)->setFloat("MONEY", 1.5f);
+    auto store = openStore(state, dir);
+    if (!store) return;
+    store->setFloat("MONEY", 1.5f);
+    for (auto _ : state) store->setFloat("MONEY", 1.5f);
 }
 BENCHMARK(BM_PreferenceUnchangedWrite);
 
 void BM_PreferenceRead(benchmark::State& state) {
     benchsupport::ScratchDir dir;
-    auto store = engine::SqlitePreferenceStore::open(dir.path() / "save.db");
-    if (!store.ok()) {
-        state.SkipWithError(store.error().message.c_str());
-        return;
-    }
-    (*store)->setFloat("MONEY", 1.5f);
-    for (auto _ : state) benchmark::DoNotOptimize((*store)->getFloat("MONEY"));
+    auto store = openStore(state, dir);
+    if (!store) return;
+    store->setFloat("MONEY", 1.5f);
+    for (auto _ : state) benchmark::DoNotOptimize(store->getFloat("MONEY"));
 }
 BENCHMARK(BM_PreferenceRead);
 
