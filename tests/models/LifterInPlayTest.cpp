@@ -55,6 +55,9 @@ Box drawnHand(const engine::Model& model, const engine::SkinnedMeshRenderer& ski
 TEST(HeldItem, StaysInTheDrawnHandThroughWholeLifts) {
     headless::Runner runner(testsupport::gameOptions(11));
     ASSERT_TRUE(runner.start().ok());
+    // Frames count as drawn, so the lifter is posed as on screen (a run
+    // that draws nothing skips the posing).
+    runner.engine().setDrawCallback([] {});
     testsupport::play(runner, "type NameInput Test\ntap StartButton\nwait 1");
     auto* player = runner.engine().find("PlayerMale")->getComponent<PlayerController>();
     ASSERT_NE(player, nullptr);
@@ -65,13 +68,16 @@ TEST(HeldItem, StaysInTheDrawnHandThroughWholeLifts) {
 
     std::set<std::string> kinds;
     int framesChecked = 0;
+    float handTravel = 0.0f; // the farthest the hand got from where its lift began
     for (int lift = 0; lift < 12 && kinds.size() < 3; ++lift) {
         testsupport::play(runner, "tap LiftButton");
         auto* animator = player->object().findChild("Avatar")->getComponent<engine::Animator>();
         kinds.insert(animator->currentStateName(1));
+        const Box start = drawnHand(model, *skin, "Hand_L");
         for (int frame = 0; frame < 60 && player->isLifting(); ++frame) {
             ASSERT_TRUE(player->itemInHand_L);
             const Box hand = drawnHand(model, *skin, "Hand_L");
+            handTravel = std::max(handTravel, glm::distance(hand.lo + hand.hi, start.lo + start.hi) * 0.5f);
             const glm::vec3 grip = player->itemInHand_L->position();
             ASSERT_TRUE(hand.contains(grip, 0.02f))
                 << "lift " << animator->currentStateName(1) << " frame " << frame << ": grip (" << grip.x << ", "
@@ -84,6 +90,7 @@ TEST(HeldItem, StaysInTheDrawnHandThroughWholeLifts) {
     }
     EXPECT_EQ(kinds.size(), 3u) << "every kind of lift was seen";
     EXPECT_GT(framesChecked, 60);
+    EXPECT_GT(handTravel, 0.1f) << "the hand moved with the lifts, so the grip was checked in motion";
 }
 
 TEST(LiftPump, EachFinishedLiftSwellsBothMuscleMeshesBriefly) {
