@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -27,8 +28,6 @@ struct EffectBursts::Piece {
 };
 
 namespace {
-
-using Pieces = std::vector<engine::Handle<engine::Object>>;
 
 void setAlpha(engine::Image* i, engine::Text* t, glm::vec4 colour, float alpha) {
     colour.a *= alpha;
@@ -88,51 +87,41 @@ void EffectBursts::floatText(glm::vec2 at, const std::string& text, glm::vec4 co
         });
 }
 
-void EffectBursts::sparks(glm::vec2 at, glm::vec4 colour) {
-    auto pieces = std::make_shared<std::vector<Piece>>();
-    for (int i = 0; i < juice::SPARKS; ++i) {
-        engine::Object* o = take(sparkTemplate, at, lowLayer.get());
-        if (!o) return;
-        Piece p;
+bool EffectBursts::takeImagePieces(const engine::TemplateRef& t, glm::vec2 at, engine::Object* layer, int count,
+                                   std::vector<Piece>& into) {
+    for (int i = 0; i < count; ++i) {
+        engine::Object* o = take(t, at, layer);
+        if (!o) return false;
+        Piece& p = into.emplace_back();
         p.object = engine::Handle<engine::Object>(*o);
         if (auto* img = o->getComponent<engine::Image>()) p.image = engine::Handle<engine::Image>(*img);
-        const float angle = glm::two_pi<float>() * (static_cast<float>(i) + _random.range(0.0f, 0.6f)) /
-                            static_cast<float>(juice::SPARKS);
-        const float speed = juice::SPARK_SPEED * _random.range(0.6f, 1.0f);
         p.start = at;
-        p.velocity = {std::cos(angle) * speed, std::sin(angle) * speed};
-        p.colour = i % 2 == 0 ? colour : juice::SPARK_GOLD;
-        setAlpha(p.image.get(), nullptr, p.colour, 1.0f);
         o->setLocalScale(glm::vec3(1.0f));
         o->setActive(true);
-        pieces->push_back(p);
     }
+    return true;
+}
+
+void EffectBursts::fly(std::shared_ptr<std::vector<Piece>> pieces, float seconds,
+                       std::function<void(engine::Object&, const Piece&, float)> place) {
+    for (const Piece& p : *pieces) setAlpha(p.image.get(), nullptr, p.colour, 1.0f);
     _inFlight += static_cast<int>(pieces->size());
     auto t = std::make_shared<float>(0.0f);
     engine()
         .tweens()
         .to(*this, [t] { return *t; },
-            [this, t, pieces](float v) {
+            [this, t, pieces, place = std::move(place)](float v) {
                 *t = v;
-                // Sparks are only seen: where nothing is drawn they keep
-                // their life but skip placing themselves frame by frame.
+                // These pieces are only seen: where nothing is drawn they
+                // keep their life but skip placing themselves frame by frame.
                 if (!engine().drawsFrames()) return;
-                // Out fast and slowing, as against a drag.
-                const float travel = 0.5f * juice::SPARK_SECONDS * engine::applyEase(engine::Ease::OutQuad, v);
-                const float size = 1.0f - 0.7f * v;
-                for (Piece& p : *pieces) {
-                    engine::Object* o = p.object.get();
-                    if (!o) continue;
-                    const glm::vec2 at = p.start + p.velocity * travel;
-                    o->setPosition({at, 0.0f});
-                    o->setLocalScale({size, size, 1.0f});
-                    setAlpha(p.image.get(), nullptr, p.colour, 1.0f - v * v);
-                }
+                for (const Piece& p : *pieces)
+                    if (engine::Object* o = p.object.get()) place(*o, p, v);
             },
-            1.0f, juice::SPARK_SECONDS)
+            1.0f, seconds)
         .setEase(engine::Ease::Linear)
         .onComplete([this, pieces] {
-            for (Piece& p : *pieces)
+            for (const Piece& p : *pieces)
                 if (engine::Object* o = p.object.get()) {
                     o->setLocalScale(glm::vec3(1.0f));
                     o->setActive(false); // back to the pool
@@ -141,57 +130,48 @@ void EffectBursts::sparks(glm::vec2 at, glm::vec4 colour) {
         });
 }
 
+void EffectBursts::sparks(glm::vec2 at, glm::vec4 colour) {
+    auto pieces = std::make_shared<std::vector<Piece>>();
+    if (!takeImagePieces(sparkTemplate, at, lowLayer.get(), juice::SPARKS, *pieces)) return;
+    for (std::size_t i = 0; i < pieces->size(); ++i) {
+        Piece& p = (*pieces)[i];
+        const float angle = glm::two_pi<float>() * (static_cast<float>(i) + _random.range(0.0f, 0.6f)) /
+                            static_cast<float>(juice::SPARKS);
+        const float speed = juice::SPARK_SPEED * _random.range(0.6f, 1.0f);
+        p.velocity = {std::cos(angle) * speed, std::sin(angle) * speed};
+        p.colour = i % 2 == 0 ? colour : juice::SPARK_GOLD;
+    }
+    fly(pieces, juice::SPARK_SECONDS, [](engine::Object& o, const Piece& p, float v) {
+        // Out fast and slowing, as against a drag.
+        const float travel = 0.5f * juice::SPARK_SECONDS * engine::applyEase(engine::Ease::OutQuad, v);
+        const float size = 1.0f - 0.7f * v;
+        o.setPosition({p.start + p.velocity * travel, 0.0f});
+        o.setLocalScale({size, size, 1.0f});
+        setAlpha(p.image.get(), nullptr, p.colour, 1.0f - v * v);
+    });
+}
+
 void EffectBursts::confetti(glm::vec2 at) {
     static constexpr glm::vec4 COLOURS[] = {{1.0f, 0.85f, 0.25f, 1.0f}, {0.3f, 0.8f, 0.4f, 1.0f},
                                             {0.3f, 0.6f, 1.0f, 1.0f},   {0.95f, 0.4f, 0.65f, 1.0f},
                                             {1.0f, 1.0f, 1.0f, 1.0f},   {0.95f, 0.55f, 0.2f, 1.0f}};
     auto pieces = std::make_shared<std::vector<Piece>>();
-    for (int i = 0; i < juice::CONFETTI; ++i) {
-        engine::Object* o = take(confettiTemplate, at, highLayer.get());
-        if (!o) return;
-        Piece p;
-        p.object = engine::Handle<engine::Object>(*o);
-        if (auto* img = o->getComponent<engine::Image>()) p.image = engine::Handle<engine::Image>(*img);
+    if (!takeImagePieces(confettiTemplate, at, highLayer.get(), juice::CONFETTI, *pieces)) return;
+    for (std::size_t i = 0; i < pieces->size(); ++i) {
+        Piece& p = (*pieces)[i];
         // Up and out, within 70 degrees either side of straight up.
         const float angle = glm::half_pi<float>() + glm::radians(_random.range(-70.0f, 70.0f));
         const float speed = juice::CONFETTI_SPEED * _random.range(0.45f, 1.0f);
-        p.start = at;
         p.velocity = {std::cos(angle) * speed, std::sin(angle) * speed};
-        p.colour = COLOURS[static_cast<std::size_t>(i) % std::size(COLOURS)];
+        p.colour = COLOURS[i % std::size(COLOURS)];
         p.phase = _random.range(0.0f, glm::two_pi<float>());
-        setAlpha(p.image.get(), nullptr, p.colour, 1.0f);
-        o->setLocalScale(glm::vec3(1.0f));
-        o->setActive(true);
-        pieces->push_back(p);
     }
-    _inFlight += static_cast<int>(pieces->size());
-    auto t = std::make_shared<float>(0.0f);
-    engine()
-        .tweens()
-        .to(*this, [t] { return *t; },
-            [this, t, pieces](float v) {
-                *t = v;
-                if (!engine().drawsFrames()) return; // as the sparks
-                const float s = v * juice::CONFETTI_SECONDS;
-                for (Piece& p : *pieces) {
-                    engine::Object* o = p.object.get();
-                    if (!o) continue;
-                    const glm::vec2 at = p.start + p.velocity * s + glm::vec2(0.0f, -0.5f * juice::CONFETTI_GRAVITY * s * s);
-                    o->setPosition({at, 0.0f});
-                    // Flutter: each strip turns over and back as it falls.
-                    const float flip = std::cos(p.phase + s * 14.0f);
-                    o->setLocalScale({std::max(0.15f, std::abs(flip)), 1.0f, 1.0f});
-                    setAlpha(p.image.get(), nullptr, p.colour, v < 0.7f ? 1.0f : 1.0f - (v - 0.7f) / 0.3f);
-                }
-            },
-            1.0f, juice::CONFETTI_SECONDS)
-        .setEase(engine::Ease::Linear)
-        .onComplete([this, pieces] {
-            for (Piece& p : *pieces)
-                if (engine::Object* o = p.object.get()) {
-                    o->setLocalScale(glm::vec3(1.0f));
-                    o->setActive(false); // back to the pool
-                }
-            _inFlight -= static_cast<int>(pieces->size());
-        });
+    fly(pieces, juice::CONFETTI_SECONDS, [](engine::Object& o, const Piece& p, float v) {
+        const float s = v * juice::CONFETTI_SECONDS;
+        o.setPosition({p.start + p.velocity * s + glm::vec2(0.0f, -0.5f * juice::CONFETTI_GRAVITY * s * s), 0.0f});
+        // Flutter: each strip turns over and back as it falls.
+        const float flip = std::cos(p.phase + s * 14.0f);
+        o.setLocalScale({std::max(0.15f, std::abs(flip)), 1.0f, 1.0f});
+        setAlpha(p.image.get(), nullptr, p.colour, v < 0.7f ? 1.0f : 1.0f - (v - 0.7f) / 0.3f);
+    });
 }

@@ -18,7 +18,10 @@
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 class Object;
@@ -47,6 +50,14 @@ public:
 private:
     struct Piece;
     engine::Object* take(const engine::TemplateRef& t, glm::vec2 at, engine::Object* layer);
+    // `count` pieces of the image template `t` at `at`, shown; false when
+    // the pool or the template is missing.
+    bool takeImagePieces(const engine::TemplateRef& t, glm::vec2 at, engine::Object* layer, int count,
+                         std::vector<Piece>& into);
+    // One tween moves every piece of a burst over `seconds` (`place` gets its
+    // progress from 0 to 1), and at the end they all go back to the pool.
+    void fly(std::shared_ptr<std::vector<Piece>> pieces, float seconds,
+             std::function<void(engine::Object&, const Piece&, float)> place);
 
     engine::Random _random{0x6a75696365ULL};
     int _inFlight = 0;
