@@ -4,33 +4,30 @@
 #include "platform/Object.h"
 #include "screens/JuiceTuning.h"
 
+engine::Tween UiSpring::springTo(float& value, float end, float seconds, engine::Ease ease) {
+    return engine()
+        .tweens()
+        .to(*this, [&value] { return value; },
+            [this, &value](float v) {
+                value = v;
+                apply();
+            },
+            end, seconds)
+        .setEase(ease);
+}
+
 void UiSpring::press() {
     leaveRest();
     _squashTween.kill();
-    _squashTween = engine()
-                       .tweens()
-                       .to(*this, [this] { return _squash; },
-                           [this](float v) {
-                               _squash = v;
-                               apply();
-                           },
-                           juice::PRESS_SCALE, juice::PRESS_SECONDS)
-                       .setEase(engine::Ease::Linear);
+    _squashTween = springTo(_squash, juice::PRESS_SCALE, juice::PRESS_SECONDS, engine::Ease::Linear);
 }
 
 void UiSpring::release() {
     if (!_away) return;
     _squashTween.kill();
-    _squashTween = engine()
-                       .tweens()
-                       .to(*this, [this] { return _squash; },
-                           [this](float v) {
-                               _squash = v;
-                               apply();
-                           },
-                           1.0f, juice::RELEASE_SECONDS)
-                       .setEase(engine::Ease::OutBack)
-                       .onComplete([this] { settleIfDone(); });
+    _squashTween = springTo(_squash, 1.0f, juice::RELEASE_SECONDS, engine::Ease::OutBack).onComplete([this] {
+        settleIfDone();
+    });
 }
 
 void UiSpring::pulse(float amount, float seconds) {
@@ -38,16 +35,7 @@ void UiSpring::pulse(float amount, float seconds) {
     _pulseTween.kill();
     _pulse = 1.0f + amount;
     apply();
-    _pulseTween = engine()
-                      .tweens()
-                      .to(*this, [this] { return _pulse; },
-                          [this](float v) {
-                              _pulse = v;
-                              apply();
-                          },
-                          1.0f, seconds)
-                      .setEase(engine::Ease::OutBack)
-                      .onComplete([this] { settleIfDone(); });
+    _pulseTween = springTo(_pulse, 1.0f, seconds, engine::Ease::OutBack).onComplete([this] { settleIfDone(); });
 }
 
 void UiSpring::onDisable() { toRest(); }

@@ -52,6 +52,8 @@ protected:
     void onDisable() override;
 
 private:
+    // A tween of `value` (a member) to `end`, applying the scale each step.
+    engine::Tween springTo(float& value, float end, float seconds, engine::Ease ease);
     void leaveRest();
     void apply();
     void settleIfDone();
