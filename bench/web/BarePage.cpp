@@ -9,6 +9,8 @@
 // The page (bench/web/bare/index.html) tells its frames as the game's page
 // does: window.ironIdle.firstFrameMs is set at the first frame.
 
+#include "frontend/web/GameContext.h"
+
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -50,15 +52,9 @@ void frame() {
 } // namespace
 
 int main() {
-    // The game's context: WebGL 2 with a depth buffer, multisampled as the page decides.
-    EmscriptenWebGLContextAttributes attributes;
-    emscripten_webgl_init_context_attributes(&attributes);
-    attributes.majorVersion = 2;
-    attributes.minorVersion = 0;
-    attributes.depth = EM_TRUE;
-    attributes.antialias = bare_page_antialias() ? EM_TRUE : EM_FALSE;
-    g_context = emscripten_webgl_create_context(CANVAS, &attributes);
-    if (g_context <= 0 || emscripten_webgl_make_context_current(g_context) != EMSCRIPTEN_RESULT_SUCCESS) {
+    // The game's own context, multisampled as the page decides.
+    g_context = createGameContext(CANVAS, bare_page_antialias() != 0);
+    if (g_context <= 0) {
         bare_page_error("A WebGL 2 context cannot be made on the page's canvas.");
         return 1;
     }

@@ -26,6 +26,7 @@
 #include "frontend/FrameRenderer.h"
 #include "frontend/Overlays.h"
 #include "frontend/ScreenMapping.h"
+#include "frontend/web/GameContext.h"
 #include "frontend/web/LocalStorage.h"
 #include "frontend/web/WebAudio.h"
 #include "frontend/web/portable/BrowserEventStore.h"
@@ -224,17 +225,11 @@ void WebShell::start() {
 }
 
 bool WebShell::startRenderer() {
-    EmscriptenWebGLContextAttributes attributes;
-    emscripten_webgl_init_context_attributes(&attributes);
-    attributes.majorVersion = 2;
-    attributes.minorVersion = 0;
-    attributes.depth = EM_TRUE;
-    // The page decides: multisampling where it is cheap and shows (a screen
+    // The page decides multisampling: where it is cheap and shows (a screen
     // of low pixel density), none where the pixels are small enough to hide
-    // the steps and there are four times as many of them (iron-idle-page.js).
-    attributes.antialias = iron_page_antialias() ? EM_TRUE : EM_FALSE;
-    _context = emscripten_webgl_create_context(CANVAS, &attributes);
-    if (_context <= 0 || emscripten_webgl_make_context_current(_context) != EMSCRIPTEN_RESULT_SUCCESS) {
+    // the steps and there are four times as many of them.
+    _context = createGameContext(CANVAS, iron_page_antialias() != 0);
+    if (_context <= 0) {
         iron_page_error("This browser cannot show Iron Idle",
                         "A WebGL 2 context cannot be made on the page's canvas (WebGL 2 is missing or turned off).",
                         0);
