@@ -153,7 +153,7 @@ void UIManager::update() {
     if (_heighText) {
         // Composed again only when the name or the number changed.
         const std::string& number = _heightShown.of(player->height());
-        if (!_heightTextFor || *_heightTextFor != std::pair(game->playerName(), number)) {
+        if (!_heightTextFor || _heightTextFor->first != game->playerName() || _heightTextFor->second != number) {
             _heightTextFor = std::pair(game->playerName(), number);
             _heightText = "<color=yellow>" + game->playerName() + "</color> " + number + "ft";
         }
@@ -163,7 +163,12 @@ void UIManager::update() {
     if (spaceCorner.size() < 8) return;
     const engine::Rect r2 = bestBoxOnScreen();
     if (_lineMax) _lineMax->object().setPosition(glm::vec3(centreX, r2.max.y, 0.0f));
-    if (_heightMaxText) _heightMaxText->text = _heightMaxShown.of(_heightMax) + "ft";
+    if (_heightMaxText) {
+        const std::string& best = _heightMaxShown.of(_heightMax);
+        // The text is set only when the number changed; "ft" follows it.
+        const std::string_view shown = _heightMaxText->text;
+        if (!(shown.size() == best.size() + 2 && shown.starts_with(best) && shown.ends_with("ft"))) _heightMaxText->text = best + "ft";
+    }
 }
 
 engine::Rect UIManager::bestBoxOnScreen() { return projectKept(_bestBoxShown, spaceCorner); }

@@ -340,9 +340,10 @@ Model convert(const tinygltf::Model& g, const std::string& file) {
         if (n.matrix.size() == 16) {
             glm::mat4 m;
             for (int k = 0; k < 16; ++k) glm::value_ptr(m)[k] = static_cast<float>(n.matrix[k]);
+            const glm::vec3 x(m[0]), y(m[1]), z(m[2]);
             o.translation = glm::vec3(m[3]);
-            o.scale = {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))};
-            glm::mat3 rot(glm::vec3(m[0]) / o.scale.x, glm::vec3(m[1]) / o.scale.y, glm::vec3(m[2]) / o.scale.z);
+            o.scale = {glm::length(x), glm::length(y), glm::length(z)};
+            const glm::mat3 rot(x / o.scale.x, y / o.scale.y, z / o.scale.z);
             o.rotation = glm::quat_cast(rot);
         }
         if (n.translation.size() == 3) o.translation = glm::vec3(n.translation[0], n.translation[1], n.translation[2]);

@@ -5,6 +5,8 @@
 
 #include <glm/common.hpp>
 
+#include <utility>
+
 namespace engine {
 
 namespace {
@@ -81,14 +83,14 @@ void TweenEngine::advance(long long frame, double dt) {
     _scratch.clear();
     _scratch.swap(_tweens);
     for (std::size_t i = 0; i < _scratch.size(); ++i) {
-        const std::shared_ptr<TweenState>& s = _scratch[i]; // _scratch keeps it alive
+        const std::shared_ptr<TweenState>& s = _scratch[i]; // _scratch keeps it alive until moved on
         if (s->finished) continue;
         if (s->targetAlive && !s->targetAlive()) {
             s->finished = true;
             continue;
         }
         if (s->createdFrame >= frame) {
-            _tweens.push_back(s);
+            _tweens.push_back(std::move(_scratch[i]));
             continue;
         }
         if (!s->started) {
@@ -106,7 +108,7 @@ void TweenEngine::advance(long long frame, double dt) {
                 if (s->onComplete) s->onComplete();
             }
         } else if (!s->finished) {
-            _tweens.push_back(s);
+            _tweens.push_back(std::move(_scratch[i])); // s is not read after this
         }
     }
     _scratch.clear();
