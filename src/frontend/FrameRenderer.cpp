@@ -116,7 +116,7 @@ engine::Result<std::unique_ptr<FrameRenderer>> FrameRenderer::create(const std::
 
 engine::Result<void> FrameRenderer::init(const std::filesystem::path& fontFile, const std::filesystem::path& iconFile,
                                          const std::vector<game::ItemEntry>& items) {
-    auto font = FontAtlas::load(fontFile);
+    auto font = FontAtlas::open(fontFile);
     if (!font) return font.error();
     _font = *font;
     auto icons = IconAtlas::load(iconFile);

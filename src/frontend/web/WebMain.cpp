@@ -235,7 +235,7 @@ bool WebShell::startRenderer() {
                         0);
         return false;
     }
-    auto made = frontend::FrameRenderer::create(_assets.dir / frontend::UI_FONT_FILE,
+    auto made = frontend::FrameRenderer::create(_assets.dir / frontend::UI_FONT_ATLAS_FILE,
                                                 _assets.dir / frontend::UI_ICON_FILE, _assets.items, _assets.models);
     if (!made) {
         iron_page_error("The game cannot draw", made.error().message.c_str(), 0);
