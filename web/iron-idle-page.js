@@ -18,9 +18,10 @@
 //                               and answers the game time reached; the browser's own
 //                               animation frames then advance nothing
 //
-// Start-up, in order: WebGL 2 is checked; the module (.wasm) and the scene
-// data (.data) download side by side with their bytes counted on the bar,
-// the module compiling while it streams in; the game starts and its first
+// Start-up, in order: WebGL 2 is checked (by making the game's context on
+// its canvas); the module (.wasm), its script and the scene data (.data)
+// download side by side with their bytes counted on the bar, the module
+// compiling while it streams in; the game starts and its first
 // frame hides the screen; then the service worker starts (web/sw.js:
 // it keeps one build for offline play; a newer build it stores while the
 // game runs serves the next start, never the running game, which holds its
@@ -103,9 +104,18 @@
   // multisampled only on screens of low pixel density (iron-idle-canvas.js).
   window.ironIdleCanvas.fit(canvas);
 
-  // WebGL 2 is checked on a canvas of its own, so the game's canvas keeps
-  // its context free for the module.
-  if (!document.createElement("canvas").getContext("webgl2")) {
+  // WebGL 2 is checked by making the game's own context on its canvas,
+  // before anything downloads: the module's request for a context on the
+  // canvas then gets this one, and the page pays for one context, not two
+  // (making one takes a software renderer tens of milliseconds). The
+  // attributes are the module's own request (src/frontend/web/GameContext.h
+  // on emscripten's defaults), so the context is the one it would make.
+  const context = canvas.getContext("webgl2", {
+    alpha: true, depth: true, stencil: false, antialias: window.ironIdleCanvas.antialias(),
+    premultipliedAlpha: true, preserveDrawingBuffer: false, powerPreference: "default",
+    failIfMajorPerformanceCaveat: false,
+  });
+  if (!context) {
     showError("This browser cannot show Iron Idle",
               "The game draws with WebGL 2, which this browser does not offer (or has turned off). " +
               "Open the page in a recent Chrome, Firefox, Safari or Edge, with hardware acceleration on.", false);
@@ -283,6 +293,12 @@
     // The worker starts once the game draws: storing the build for offline
     // play then never competes with this start.
     ironIdle.ready.then(startWorker, () => {});
+    // The module's script downloads beside the module and the data, to run once they are here.
+    const preload = document.createElement("link");
+    preload.rel = "preload";
+    preload.as = "script";
+    preload.href = "iron-idle.js";
+    document.head.appendChild(preload);
     let compiled, data;
     try {
       [compiled, data] = await downloadGame();
