@@ -286,6 +286,8 @@ void WebShell::advance(double dt) {
     if (!_firstFrameReported) {
         _firstFrameReported = true;
         iron_page_event("first-frame");
+        // The sound device opens once the player sees the game (WebAudio.h).
+        frontend::openWebAudio();
     }
 }
 
