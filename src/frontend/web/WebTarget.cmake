@@ -16,7 +16,7 @@ add_executable(iron-idle-web ${IRON_WEB_SOURCES} ${IRON_WEB_RENDERER_SOURCES} ${
 target_link_libraries(iron-idle-web PRIVATE iron_scene)
 set_target_properties(iron-idle-web PROPERTIES OUTPUT_NAME iron-idle SUFFIX ".js")
 target_link_options(iron-idle-web PRIVATE
-  -fexceptions
+  -fwasm-exceptions
   -sUSE_GLFW=3
   -lopenal
   -sMIN_WEBGL_VERSION=2
