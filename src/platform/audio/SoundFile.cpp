@@ -3,6 +3,7 @@
 #define STB_VORBIS_HEADER_ONLY
 #include <stb/stb_vorbis.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -23,13 +24,24 @@ Result<PcmSound> decodeOggVorbis(std::string_view bytes, const std::string& what
         return Error{what + " has " + std::to_string(info.channels) + " channels at " + std::to_string(info.sample_rate) +
                      " Hz; a sound is mono or stereo at 8000 to 192000 Hz"};
     }
-    std::vector<short> block(4096 * static_cast<std::size_t>(sound.channels));
+    // Decoded straight into the sound, sized by the stream's own length (the
+    // last page's position; unknown in a damaged stream, and trusted only as
+    // far as the file's size makes plausible) and grown if it holds more.
+    const std::size_t channels = static_cast<std::size_t>(sound.channels);
+    constexpr std::size_t BLOCK_FRAMES = 4096;
+    constexpr std::size_t MAX_FRAMES_PER_BYTE = 64;
+    const unsigned stated = stb_vorbis_stream_length_in_samples(v);
+    const std::size_t length = stated == 0xFFFFFFFFu ? 0 : std::min<std::size_t>(stated, bytes.size() * MAX_FRAMES_PER_BYTE);
+    sound.samples.resize((length + BLOCK_FRAMES) * channels);
+    std::size_t filled = 0;
     for (;;) {
-        const int got = stb_vorbis_get_samples_short_interleaved(v, sound.channels, block.data(),
-                                                                 static_cast<int>(block.size()));
+        if (filled == sound.samples.size()) sound.samples.resize(sound.samples.size() * 2);
+        const int got = stb_vorbis_get_samples_short_interleaved(v, sound.channels, sound.samples.data() + filled,
+                                                                 static_cast<int>(sound.samples.size() - filled));
         if (got <= 0) break;
-        sound.samples.insert(sound.samples.end(), block.begin(), block.begin() + got * sound.channels);
+        filled += static_cast<std::size_t>(got) * channels;
     }
+    sound.samples.resize(filled);
     const int last = stb_vorbis_get_error(v);
     stb_vorbis_close(v);
     // A stream cut short decodes what it has and then reports the cut.
@@ -42,11 +54,15 @@ Result<PcmSound> decodeOggVorbis(std::string_view bytes, const std::string& what
 }
 
 Result<PcmSound> readOggVorbis(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in) return Error{"sound file " + file.string() + " cannot be opened (missing or unreadable)"};
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return decodeOggVorbis(bytes.str(), "sound file " + file.string());
+    const std::streamoff size = in.tellg();
+    std::string bytes(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (in.gcount() != static_cast<std::streamsize>(bytes.size()))
+        return Error{"sound file " + file.string() + " cannot be read (read error)"};
+    return decodeOggVorbis(bytes, "sound file " + file.string());
 }
 
 } // namespace engine
