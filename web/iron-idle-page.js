@@ -10,6 +10,10 @@
 //                               of the page, or null; "@close" is the close control
 //                               of a full-screen ad, "@reviewOk" the review sheet's OK
 //   ironIdle.firstFrameMs       ms from the start of the page load to the first frame
+//                               (the steps of the start are marks "iron-idle:<step>" on
+//                               the page's performance timeline: context-made,
+//                               downloaded, main, assets-read, renderer-made,
+//                               scene-built, first-frame)
 //   ironIdle.events             what the game reported to the page, in order
 //   ironIdle.build              the name of the build the page runs (a content hash)
 //   ironIdle.updateReady        true once a newer build is stored; it starts at the next visit
@@ -115,6 +119,7 @@
     premultipliedAlpha: true, preserveDrawingBuffer: false, powerPreference: "default",
     failIfMajorPerformanceCaveat: false,
   });
+  performance.mark?.("iron-idle:context-made");
   if (!context) {
     showError("This browser cannot show Iron Idle",
               "The game draws with WebGL 2, which this browser does not offer (or has turned off). " +
@@ -272,6 +277,7 @@
         if (what === "started") ironIdle.started = true;
         if (what === "first-frame") {
           ironIdle.firstFrameMs = performance.now();
+          performance.mark?.("iron-idle:first-frame");
           loading.hidden = true;
           readyResolve();
         }
@@ -309,6 +315,7 @@
         showError("Iron Idle cannot load", e.message, false);
       return;
     }
+    performance.mark?.("iron-idle:downloaded");
     progress(0.95, "Starting…");
     // The module takes the compiled code and the data already here rather
     // than fetching them again.
