@@ -72,7 +72,7 @@ const START_STEPS = [
   ["main", "the module's script run and started"],
   ["assets-read", "the scene data and the models read"],
   ["renderer-made", "the renderer: atlases, shaders, meshes, item pictures"],
-  ["scene-built", "the scene built (with the sounds decoded)"],
+  ["scene-built", "the scene built"],
   ["first-frame", "the first frame run and drawn"],
 ];
 const steps = Object.fromEntries(START_STEPS.map(([name]) => [name, []]));

@@ -5,6 +5,7 @@
 #include <emscripten.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -39,6 +40,17 @@ public:
             _pending.emplace(name, std::move(sound));
     }
     bool hasSound(const std::string& name) const override { return _names.count(name) != 0; }
+    // The sounds are decoded as the device opens, after the first frame.
+    bool decodesLater() const override { return true; }
+    void addSoundLater(const std::string& name,
+                       std::function<std::shared_ptr<const engine::PcmSound>()> decode) override {
+        if (!_names.insert(name).second) return;
+        if (_open) {
+            if (auto sound = decode()) _open->addSound(name, std::move(sound));
+        } else if (!_tried) {
+            _toDecode.emplace(name, std::move(decode));
+        }
+    }
     void playEffect(const std::string& name, float gain) override {
         if (_open) _open->playEffect(name, gain);
     }
@@ -69,12 +81,16 @@ public:
         std::string why;
         _open = OpenAlAudioDevice::open(why);
         const auto pending = std::move(_pending);
+        const auto toDecode = std::move(_toDecode);
         _pending.clear();
+        _toDecode.clear();
         if (!_open) {
             std::fprintf(stderr, "iron-idle: %s; the game plays without sound\n", why.c_str());
             return;
         }
         for (const auto& [name, sound] : pending) _open->addSound(name, sound);
+        for (const auto& [name, decode] : toDecode)
+            if (auto sound = decode()) _open->addSound(name, std::move(sound));
         if (!_music.empty()) _open->playMusic(_music, _musicGain);
         if (_paused) _open->setPaused(true);
     }
@@ -84,6 +100,7 @@ private:
     bool _tried = false;
     std::set<std::string> _names;
     std::map<std::string, std::shared_ptr<const engine::PcmSound>> _pending; // until OpenAL has them
+    std::map<std::string, std::function<std::shared_ptr<const engine::PcmSound>()>> _toDecode; // the same, undecoded
     std::string _music;
     float _musicGain = 1.0f;
     bool _paused = false;

@@ -9,6 +9,7 @@
 // be heard earlier anyway. Until then the game's output keeps what the game
 // gives it (the sounds, the music asked for, a pause) and hands it all to
 // OpenAL when it opens; the game's audio sees the same output throughout.
+// The sounds' files are checked at start but decoded only as it opens.
 
 namespace frontend {
 

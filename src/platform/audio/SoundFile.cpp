@@ -9,14 +9,17 @@
 
 namespace engine {
 
-Result<PcmSound> decodeOggVorbis(std::string_view bytes, const std::string& what) {
+namespace {
+
+// The decoder on `bytes` with the sound's format in `sound`, or what is
+// wrong with the stream's headers.
+Result<stb_vorbis*> openStream(std::string_view bytes, const std::string& what, PcmSound& sound) {
     if (bytes.empty()) return Error{what + " is empty, not an Ogg Vorbis sound"};
     int error = 0;
     stb_vorbis* v = stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
                                            static_cast<int>(bytes.size()), &error, nullptr);
     if (!v) return Error{what + " is not a readable Ogg Vorbis sound (decoder error " + std::to_string(error) + ")"};
     const stb_vorbis_info info = stb_vorbis_get_info(v);
-    PcmSound sound;
     sound.sampleRate = static_cast<int>(info.sample_rate);
     sound.channels = info.channels;
     if (sound.channels < 1 || sound.channels > 2 || sound.sampleRate < 8000 || sound.sampleRate > 192000) {
@@ -24,6 +27,27 @@ Result<PcmSound> decodeOggVorbis(std::string_view bytes, const std::string& what
         return Error{what + " has " + std::to_string(info.channels) + " channels at " + std::to_string(info.sample_rate) +
                      " Hz; a sound is mono or stereo at 8000 to 192000 Hz"};
     }
+    return v;
+}
+
+} // namespace
+
+Result<void> checkOggVorbis(std::string_view bytes, const std::string& what) {
+    PcmSound sound;
+    auto opened = openStream(bytes, what, sound);
+    if (!opened) return opened.error();
+    const unsigned stated = stb_vorbis_stream_length_in_samples(*opened);
+    stb_vorbis_close(*opened);
+    if (stated == 0 || stated == 0xFFFFFFFFu)
+        return Error{what + " is a damaged Ogg Vorbis sound (no samples could be decoded)"};
+    return {};
+}
+
+Result<PcmSound> decodeOggVorbis(std::string_view bytes, const std::string& what) {
+    PcmSound sound;
+    auto opened = openStream(bytes, what, sound);
+    if (!opened) return opened.error();
+    stb_vorbis* v = *opened;
     // Decoded straight into the sound, sized by the stream's own length (the
     // last page's position; unknown in a damaged stream, and trusted only as
     // far as the file's size makes plausible) and grown if it holds more.
@@ -54,6 +78,12 @@ Result<PcmSound> decodeOggVorbis(std::string_view bytes, const std::string& what
 }
 
 Result<PcmSound> readOggVorbis(const std::filesystem::path& file) {
+    auto bytes = readSoundFile(file);
+    if (!bytes) return bytes.error();
+    return decodeOggVorbis(*bytes, "sound file " + file.string());
+}
+
+Result<std::string> readSoundFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in) return Error{"sound file " + file.string() + " cannot be opened (missing or unreadable)"};
     const std::streamoff size = in.tellg();
@@ -62,7 +92,7 @@ Result<PcmSound> readOggVorbis(const std::filesystem::path& file) {
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (in.gcount() != static_cast<std::streamsize>(bytes.size()))
         return Error{"sound file " + file.string() + " cannot be read (read error)"};
-    return decodeOggVorbis(bytes, "sound file " + file.string());
+    return bytes;
 }
 
 } // namespace engine
