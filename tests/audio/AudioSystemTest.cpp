@@ -266,9 +266,17 @@ TEST(SoundFile, WhatIsWrongWithAFileIsNamed) {
     };
     std::ifstream in(shipped("coin.ogg"), std::ios::binary);
     const std::string good((std::istreambuf_iterator<char>(in)), {});
+    // The rate in the stream's identification header (after the first
+    // page's segment table, "\x01vorbis" and the version): 4000 Hz.
+    std::string slow = good;
+    const std::size_t rate = 27 + static_cast<unsigned char>(good[26]) + 12;
+    slow[rate] = static_cast<char>(0xA0);
+    slow[rate + 1] = 0x0F;
+    slow[rate + 2] = slow[rate + 3] = 0;
     const Case cases[] = {{"missing.ogg", "", "cannot be opened", false},
                           {"empty.ogg", "", "is empty", true},
                           {"text.ogg", "just some words", "not a readable Ogg Vorbis sound", true},
+                          {"slow.ogg", slow, "mono or stereo at 8000 to 192000 Hz", true},
                           {"cut.ogg", good.substr(0, good.size() / 3), "Ogg Vorbis sound", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -282,7 +290,11 @@ TEST(SoundFile, WhatIsWrongWithAFileIsNamed) {
         ASSERT_FALSE(checked.ok());
         EXPECT_NE(checked.error().message.find(c.problem), std::string::npos) << checked.error().message;
     }
-    EXPECT_TRUE(engine::checkOggVorbis(good, "coin.ogg").ok());
+    for (const char* name : {"coin", "tap", "music"}) {
+        std::ifstream sound(shipped((std::string(name) + ".ogg").c_str()), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(sound)), {});
+        EXPECT_TRUE(engine::checkOggVorbis(bytes, name).ok()) << name;
+    }
 }
 
 // A device that decodes later: what it keeps until it is asked to decode.

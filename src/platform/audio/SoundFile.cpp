@@ -4,6 +4,7 @@
 #include <stb/stb_vorbis.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
@@ -33,13 +34,27 @@ Result<stb_vorbis*> openStream(std::string_view bytes, const std::string& what, 
 } // namespace
 
 Result<void> checkOggVorbis(std::string_view bytes, const std::string& what) {
-    PcmSound sound;
-    auto opened = openStream(bytes, what, sound);
-    if (!opened) return opened.error();
-    const unsigned stated = stb_vorbis_stream_length_in_samples(*opened);
-    stb_vorbis_close(*opened);
-    if (stated == 0 || stated == 0xFFFFFFFFu)
-        return Error{what + " is a damaged Ogg Vorbis sound (no samples could be decoded)"};
+    if (bytes.empty()) return Error{what + " is empty, not an Ogg Vorbis sound"};
+    // Read by hand, as the decoder's own opening sets up all its codebooks
+    // (most of the cost of a short sound): the first Ogg page ("OggS", 22
+    // bytes of page header, a segment table of the count at byte 26) holds
+    // the Vorbis identification packet alone: 1, "vorbis", a 32-bit version,
+    // the channels in one byte and the rate in 32 bits, little-endian.
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    std::size_t packet = 0;
+    bool vorbis = bytes.size() >= 27 && bytes.substr(0, 4) == "OggS";
+    if (vorbis) {
+        packet = 27 + byte(26);
+        vorbis = bytes.size() >= packet + 16 && bytes.substr(packet, 7) == std::string_view("\x01vorbis", 7);
+    }
+    if (!vorbis) return Error{what + " is not a readable Ogg Vorbis sound (no Vorbis stream at its start)"};
+    const unsigned channels = byte(packet + 11);
+    const std::uint32_t rate = static_cast<std::uint32_t>(byte(packet + 12)) | static_cast<std::uint32_t>(byte(packet + 13)) << 8 |
+                               static_cast<std::uint32_t>(byte(packet + 14)) << 16 |
+                               static_cast<std::uint32_t>(byte(packet + 15)) << 24;
+    if (channels < 1 || channels > 2 || rate < 8000 || rate > 192000)
+        return Error{what + " has " + std::to_string(channels) + " channels at " + std::to_string(rate) +
+                     " Hz; a sound is mono or stereo at 8000 to 192000 Hz"};
     return {};
 }
 

@@ -17,9 +17,9 @@ Result<PcmSound> readOggVorbis(const std::filesystem::path& file);
 Result<PcmSound> decodeOggVorbis(std::string_view bytes, const std::string& what);
 // The whole file, or the error readOggVorbis gives when it cannot be read.
 Result<std::string> readSoundFile(const std::filesystem::path& file);
-// What decoding finds wrong at the start of the stream (not a readable Ogg
-// Vorbis sound, its channels or rate, no samples stated), without decoding
-// the samples: damage further on is found only when they are decoded.
+// What decoding finds wrong at the very start of the stream (not an Ogg
+// Vorbis sound, its channels or rate), without setting up the decoder or
+// decoding a sample: damage further on is found only when it is decoded.
 Result<void> checkOggVorbis(std::string_view bytes, const std::string& what);
 
 } // namespace engine
