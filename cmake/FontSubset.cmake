@@ -1,8 +1,9 @@
 # The game's font cut down to the glyphs the font atlas bakes (printable
 # ASCII and Latin-1, src/frontend/FontAtlas.cpp), with the kerning the
-# atlas reads and without hinting, which it never uses: the web build ships
-# this file instead of the whole font (about half its size), and a
-# test of the frontend checks that both bake the same atlas.
+# atlas reads and without hinting, which it never uses: the font a build
+# that bakes its atlas at start would ship (about half the whole font), and
+# a test of the frontend checks that both bake the same atlas. The game's
+# builds ship the atlas baked ahead of time (assets/fonts/*.atlas) instead.
 #
 #   iron_font_subset(<out-var>)  the path of the subset, made at build time
 #                                by the target iron_font_subset

@@ -10,6 +10,10 @@
 //                               of the page, or null; "@close" is the close control
 //                               of a full-screen ad, "@reviewOk" the review sheet's OK
 //   ironIdle.firstFrameMs       ms from the start of the page load to the first frame
+//                               (the steps of the start are marks "iron-idle:<step>" on
+//                               the page's performance timeline: context-made,
+//                               downloaded, main, assets-read, renderer-made,
+//                               scene-built, first-frame)
 //   ironIdle.events             what the game reported to the page, in order
 //   ironIdle.build              the name of the build the page runs (a content hash)
 //   ironIdle.updateReady        true once a newer build is stored; it starts at the next visit
@@ -18,9 +22,10 @@
 //                               and answers the game time reached; the browser's own
 //                               animation frames then advance nothing
 //
-// Start-up, in order: WebGL 2 is checked; the module (.wasm) and the scene
-// data (.data) download side by side with their bytes counted on the bar,
-// the module compiling while it streams in; the game starts and its first
+// Start-up, in order: the module (.wasm), its script and the scene data
+// (.data) download side by side with their bytes counted on the bar, the
+// module compiling while it streams in, and meanwhile WebGL 2 is checked by
+// making the game's context on its canvas; the game starts and its first
 // frame hides the screen; then the service worker starts (web/sw.js:
 // it keeps one build for offline play; a newer build it stores while the
 // game runs serves the next start, never the running game, which holds its
@@ -103,12 +108,14 @@
   // multisampled only on screens of low pixel density (iron-idle-canvas.js).
   window.ironIdleCanvas.fit(canvas);
 
-  // WebGL 2 is checked on a canvas of its own, so the game's canvas keeps
-  // its context free for the module.
-  if (!document.createElement("canvas").getContext("webgl2")) {
+  function noWebGl2() {
     showError("This browser cannot show Iron Idle",
               "The game draws with WebGL 2, which this browser does not offer (or has turned off). " +
               "Open the page in a recent Chrome, Firefox, Safari or Edge, with hardware acceleration on.", false);
+  }
+  // A browser without WebGL 2 downloads nothing.
+  if (typeof WebGL2RenderingContext === "undefined") {
+    noWebGl2();
     return;
   }
 
@@ -187,10 +194,10 @@
   // Fetches `name`, counting its bytes as they arrive; resolves to a
   // response whose body is the counted stream, or fails with a message that
   // names the file and what went wrong.
-  async function download(name, counted) {
+  async function download(name, counted, signal) {
     let response;
     try {
-      response = await fetch(name);
+      response = await fetch(name, { signal });
     } catch (e) {
       throw new Error(`${name} could not be downloaded: the connection failed (${e.message}). ` +
                       "Check the network and reload the page.");
@@ -221,7 +228,7 @@
   // Both files with one bar: the byte counts (of the files as stored,
   // whatever the encoding on the wire) take it to 90 %, the rest is the
   // compile, which runs while the module streams in.
-  function downloadGame() {
+  function downloadGame(signal) {
     const total = (info.sizes[MODULE_FILE] || 0) + (info.sizes[DATA_FILE] || 0);
     const got = { [MODULE_FILE]: 0, [DATA_FILE]: 0 };
     const count = (name) => (n) => {
@@ -231,7 +238,7 @@
         progress(0.9 * done / total, `Downloading… ${(done / 1048576).toFixed(1)} of ${(total / 1048576).toFixed(1)} MB`);
       }
     };
-    const wasm = download(MODULE_FILE, count(MODULE_FILE)).then((response) => {
+    const wasm = download(MODULE_FILE, count(MODULE_FILE), signal).then((response) => {
       const compile = WebAssembly.compileStreaming && response.headers.get("Content-Type") === "application/wasm"
         ? WebAssembly.compileStreaming(response)
         : response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
@@ -240,7 +247,7 @@
         throw new Error(`${MODULE_FILE} is not a module this browser can run (${e.message}).`);
       });
     });
-    const data = download(DATA_FILE, count(DATA_FILE)).then((response) => response.arrayBuffer());
+    const data = download(DATA_FILE, count(DATA_FILE), signal).then((response) => response.arrayBuffer());
     return Promise.all([wasm, data]);
   }
 
@@ -262,6 +269,7 @@
         if (what === "started") ironIdle.started = true;
         if (what === "first-frame") {
           ironIdle.firstFrameMs = performance.now();
+          performance.mark?.("iron-idle:first-frame");
           loading.hidden = true;
           readyResolve();
         }
@@ -277,15 +285,44 @@
         showError("Iron Idle stopped", text, false);
     },
   };
-  window.Module = Module;
 
   async function start() {
     // The worker starts once the game draws: storing the build for offline
     // play then never competes with this start.
     ironIdle.ready.then(startWorker, () => {});
+    // The downloads start first, and the game's own WebGL 2 context is made
+    // on its canvas while they run (making one takes a software renderer
+    // tens of milliseconds): the module's request for a context on the
+    // canvas then gets this one, and the page pays for one context, not
+    // two. The attributes are the module's own request
+    // (src/frontend/web/GameContext.h on emscripten's defaults), so the
+    // context is the one it would make. A browser that has WebGL 2 but
+    // cannot make a context stops the downloads and runs nothing.
+    const stop = new AbortController();
+    const downloads = downloadGame(stop.signal);
+    downloads.catch(() => {}); // a failure is told below, once the context is there
+    // The module's script downloads beside the module and the data, to run once they are here.
+    const preload = document.createElement("link");
+    preload.rel = "preload";
+    preload.as = "script";
+    preload.href = "iron-idle.js";
+    document.head.appendChild(preload);
+    const context = canvas.getContext("webgl2", {
+      alpha: true, depth: true, stencil: false, antialias: Module.ironAntialias,
+      premultipliedAlpha: true, preserveDrawingBuffer: false, powerPreference: "default",
+      failIfMajorPerformanceCaveat: false,
+    });
+    performance.mark?.("iron-idle:context-made");
+    if (!context) {
+      stop.abort();
+      preload.remove();
+      noWebGl2();
+      return;
+    }
+    window.Module = Module;
     let compiled, data;
     try {
-      [compiled, data] = await downloadGame();
+      [compiled, data] = await downloads;
     } catch (e) {
       if (storageError(e))
         showError("Iron Idle has no room to start", "This device's storage is full. Free some space and reload the page.", false);
@@ -293,6 +330,7 @@
         showError("Iron Idle cannot load", e.message, false);
       return;
     }
+    performance.mark?.("iron-idle:downloaded");
     progress(0.95, "Starting…");
     // The module takes the compiled code and the data already here rather
     // than fetching them again.

@@ -60,7 +60,7 @@ struct Game {
         std::vector<const char*> lines = {"type NameInput Bench", "tap StartButton", "wait 1", "tap LiftButton"};
         lines.insert(lines.end(), more.begin(), more.end());
         play(lines);
-        auto made = frontend::FrameRenderer::create(runner->assets().dir / frontend::UI_FONT_FILE,
+        auto made = frontend::FrameRenderer::create(runner->assets().dir / frontend::UI_FONT_ATLAS_FILE,
                                                     runner->assets().dir / frontend::UI_ICON_FILE,
                                                     runner->assets().items, runner->assets().models);
         if (made) renderer = std::move(*made);

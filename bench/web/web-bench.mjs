@@ -10,7 +10,8 @@
 // same phone (390 x 844 at ratio 2, software GL), so each of the game's
 // figures stands beside what the browser does with no game at all, with its
 // goal: frames per second within 5 % of the bare page's, the first frame
-// within 1.5 times the bare page's. It reports; it never passes or fails.
+// within 1.5 times the bare page's; and where the game's first visit
+// spends its start, step by step. It reports; it never passes or fails.
 //
 //   scripts/build-web && node bench/web/web-bench.mjs [SITE_DIR] [LOADS] [WINDOWS]
 //
@@ -62,12 +63,38 @@ for (const path of listFiles(siteDir).filter((p) => !/\.(gz|br)$/.test(p)).sort(
 }
 console.log(`${"all".padEnd(26)}${kib(total.raw)}  ${kib(total.gz)}  ${kib(total.br)}`);
 
-async function firstFrame(page, url) {
+// The steps of the game page's start, as it marks them on its performance
+// timeline (web/iron-idle-page.js, src/frontend/web/WebMain.cpp), each
+// timed from the mark before it (the first from the start of the load).
+const START_STEPS = [
+  ["context-made", "the page, its scripts and the WebGL context"],
+  ["downloaded", "the module (compiled) and the data downloaded"],
+  ["main", "the module's script run and started"],
+  ["assets-read", "the scene data and the models read"],
+  ["renderer-made", "the renderer: atlases, shaders, meshes, item pictures"],
+  ["scene-built", "the scene built"],
+  ["first-frame", "the first frame run and drawn"],
+];
+const steps = Object.fromEntries(START_STEPS.map(([name]) => [name, []]));
+
+async function firstFrame(page, url, timeSteps = false) {
   await page.goto(url);
   await page.waitForFunction(() => window.ironIdle && (ironIdle.firstFrameMs !== null || ironIdle.error), null,
                              { timeout: 120000 });
-  const { ms, error } = await page.evaluate(() => ({ ms: ironIdle.firstFrameMs, error: ironIdle.error }));
+  const { ms, error, marks } = await page.evaluate(() => ({
+    ms: ironIdle.firstFrameMs, error: ironIdle.error,
+    marks: Object.fromEntries(performance.getEntriesByType("mark").map((m) => [m.name, m.startTime])),
+  }));
   if (error) throw new Error(`${url} reported: ${error}`);
+  if (timeSteps) {
+    let before = 0;
+    for (const [name] of START_STEPS) {
+      const at = marks[`iron-idle:${name}`];
+      if (at === undefined) continue;
+      steps[name].push(at - before);
+      before = at;
+    }
+  }
   return ms;
 }
 
@@ -125,7 +152,7 @@ try {
   for (let i = 0; i < loads; ++i) {
     const context = await browser.newContext(PHONE); // a fresh cache and storage each time
     const page = await context.newPage();
-    first.push(await firstFrame(page, site.url));
+    first.push(await firstFrame(page, site.url, true));
     // The return visit, once the service worker holds the build.
     const cached = await page.evaluate(async () => {
       for (let n = 0; n < 200; ++n) {
@@ -173,6 +200,11 @@ console.log(`\npage load to first drawn frame (headless chromium, software WebGL
 console.log(`  game, first visit (network, compressed): ${summary(first)}`);
 if (again.length) console.log(`  game, return visit (service worker cache): ${summary(again)}`);
 console.log(`  bare page (network):                     ${summary(bareFirst)}`);
+if (steps["first-frame"].length) {
+  console.log("  where the game's first visit goes (median of each step):");
+  for (const [name, what] of START_STEPS)
+    if (steps[name].length) console.log(`    ${median(steps[name]).toFixed(0).padStart(5)} ms  ${what}`);
+}
 const firstRatio = median(first) / median(bareFirst);
 console.log(`  game's first visit / bare page's: ${firstRatio.toFixed(2)}x (goal: within 1.5x; ` +
             `${firstRatio <= 1.5 ? "met" : "missed"})`);

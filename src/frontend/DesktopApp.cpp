@@ -226,7 +226,7 @@ int runDesktop(const DesktopOptions& options) {
         std::cerr << "iron-idle: " << r.error().message << "\n";
         return 1;
     }
-    auto made = FrameRenderer::create(runner.assets().dir / UI_FONT_FILE, runner.assets().dir / UI_ICON_FILE,
+    auto made = FrameRenderer::create(runner.assets().dir / UI_FONT_ATLAS_FILE, runner.assets().dir / UI_ICON_FILE,
                                       runner.assets().items, runner.assets().models);
     if (!made) {
         std::cerr << "iron-idle: " << made.error().message << "\n";

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace frontend {
 
@@ -16,6 +17,9 @@ constexpr char32_t ASCII_FIRST = 0x20, ASCII_LAST = 0x7E;
 constexpr char32_t LATIN_FIRST = 0xA0, LATIN_LAST = 0xFF;
 constexpr int ASCII_COUNT = ASCII_LAST - ASCII_FIRST + 1;
 constexpr int LATIN_COUNT = LATIN_LAST - LATIN_FIRST + 1;
+// A baked atlas file: its name's extension and its first line.
+constexpr std::string_view BAKED_EXTENSION = ".atlas";
+constexpr std::string_view BAKED_MAGIC = "iron-idle font atlas 1\n";
 
 int glyphIndex(char32_t c) {
     if (c >= ASCII_FIRST && c <= ASCII_LAST) return static_cast<int>(c - ASCII_FIRST);
@@ -130,7 +134,18 @@ bool FontAtlas::bakes(char32_t c) {
 engine::Result<std::shared_ptr<FontAtlas>> FontAtlas::load(const std::filesystem::path& file) {
     auto data = game::readTextFile(file);
     if (!data) return data.error();
-    const std::string& bytes = *data;
+    return bake(*data, file);
+}
+
+engine::Result<std::shared_ptr<FontAtlas>> FontAtlas::open(const std::filesystem::path& file) {
+    auto data = game::readTextFile(file);
+    if (!data) return data.error();
+    if (file.extension() == BAKED_EXTENSION) return readBaked(*data, file);
+    return bake(*data, file);
+}
+
+engine::Result<std::shared_ptr<FontAtlas>> FontAtlas::bake(const std::string& bytes,
+                                                           const std::filesystem::path& file) {
     const auto* ttf = reinterpret_cast<const unsigned char*>(bytes.data());
     stbtt_fontinfo info;
     if (bytes.size() < 12 || stbtt_GetFontOffsetForIndex(ttf, 0) < 0 || !stbtt_InitFont(&info, ttf, 0))
@@ -227,6 +242,88 @@ engine::Result<std::shared_ptr<FontAtlas>> FontAtlas::load(const std::filesystem
     for (char32_t c = LATIN_FIRST; c <= LATIN_LAST; ++c)
         if (!bake(c)) return engine::Error{file.string() + ": its glyphs do not fit the font atlas"};
     return atlas;
+}
+
+// The baked atlas file: the magic line, then little-endian 32-bit fields:
+// the atlas's size, the glyph count and the texel rows kept; the ascent,
+// descent and line gap; each glyph's nine numbers in Glyph's order; then
+// the kept rows of texels, one byte each. The rows below the last glyph
+// are zero and not kept.
+std::string FontAtlas::baked() const {
+    std::size_t rows = 0;
+    for (std::size_t y = 0; y < static_cast<std::size_t>(ATLAS_SIZE); ++y) {
+        const auto row = _pixels.begin() + static_cast<std::ptrdiff_t>(y * ATLAS_SIZE);
+        if (std::any_of(row, row + ATLAS_SIZE, [](std::uint8_t v) { return v != 0; })) rows = y + 1;
+    }
+    std::string out(BAKED_MAGIC);
+    const auto put = [&out](auto value) {
+        static_assert(sizeof(value) == 4);
+        char b[4];
+        std::memcpy(b, &value, 4);
+        out.append(b, 4);
+    };
+    put(static_cast<std::uint32_t>(ATLAS_SIZE));
+    put(static_cast<std::uint32_t>(_glyphs.size()));
+    put(static_cast<std::uint32_t>(rows));
+    put(_ascent);
+    put(_descent);
+    put(_lineGap);
+    for (const Glyph& g : _glyphs)
+        for (float v : {g.x0, g.y0, g.x1, g.y1, g.u0, g.v0, g.u1, g.v1, g.advance}) put(v);
+    out.append(reinterpret_cast<const char*>(_pixels.data()), rows * ATLAS_SIZE);
+    return out;
+}
+
+engine::Result<std::shared_ptr<FontAtlas>> FontAtlas::readBaked(const std::string& bytes,
+                                                                const std::filesystem::path& file) {
+    const std::string where = file.string() + ": ";
+    if (bytes.compare(0, BAKED_MAGIC.size(), BAKED_MAGIC) != 0)
+        return engine::Error{where + "not a baked font atlas (scripts/make-font-atlas bakes one)"};
+    std::size_t at = BAKED_MAGIC.size();
+    bool shortRead = false;
+    const auto take = [&](auto& value) {
+        static_assert(sizeof(value) == 4);
+        if (at + 4 > bytes.size()) {
+            shortRead = true;
+            return;
+        }
+        std::memcpy(&value, bytes.data() + at, 4);
+        at += 4;
+    };
+    std::uint32_t size = 0, glyphs = 0, rows = 0;
+    take(size);
+    take(glyphs);
+    take(rows);
+    if (shortRead) return engine::Error{where + "the baked font atlas is cut short in its header"};
+    if (size != static_cast<std::uint32_t>(ATLAS_SIZE) || glyphs != static_cast<std::uint32_t>(ASCII_COUNT + LATIN_COUNT) ||
+        rows > size)
+        return engine::Error{where + "the baked font atlas is " + std::to_string(size) + " texels with " +
+                             std::to_string(glyphs) + " glyphs and " + std::to_string(rows) +
+                             " rows, not this game's " + std::to_string(ATLAS_SIZE) + " with " +
+                             std::to_string(ASCII_COUNT + LATIN_COUNT) + " glyphs: bake it again "
+                             "(scripts/make-font-atlas)"};
+    std::shared_ptr<FontAtlas> atlas(new FontAtlas());
+    take(atlas->_ascent);
+    take(atlas->_descent);
+    take(atlas->_lineGap);
+    atlas->_glyphs.resize(glyphs);
+    for (Glyph& g : atlas->_glyphs)
+        for (float* v : {&g.x0, &g.y0, &g.x1, &g.y1, &g.u0, &g.v0, &g.u1, &g.v1, &g.advance}) take(*v);
+    const std::size_t texels = static_cast<std::size_t>(rows) * ATLAS_SIZE;
+    if (shortRead || bytes.size() - at != texels)
+        return engine::Error{where + "the baked font atlas is " + std::to_string(bytes.size()) +
+                             " bytes, not the size its header gives"};
+    atlas->_pixels.assign(static_cast<std::size_t>(ATLAS_SIZE) * ATLAS_SIZE, 0);
+    std::memcpy(atlas->_pixels.data(), bytes.data() + at, texels);
+    return atlas;
+}
+
+bool FontAtlas::operator==(const FontAtlas& o) const {
+    const auto same = [](const Glyph& a, const Glyph& b) { return std::memcmp(&a, &b, sizeof(Glyph)) == 0; };
+    return _pixels == o._pixels && std::memcmp(&_ascent, &o._ascent, sizeof(float)) == 0 &&
+           std::memcmp(&_descent, &o._descent, sizeof(float)) == 0 &&
+           std::memcmp(&_lineGap, &o._lineGap, sizeof(float)) == 0 &&
+           std::equal(_glyphs.begin(), _glyphs.end(), o._glyphs.begin(), o._glyphs.end(), same);
 }
 
 const FontAtlas::Glyph& FontAtlas::glyph(char32_t c) const { return _glyphs[static_cast<std::size_t>(glyphIndex(c))]; }

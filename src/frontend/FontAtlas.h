@@ -52,6 +52,17 @@ public:
     // Reads and bakes a TrueType file; the error names the file and what is
     // wrong with it.
     static engine::Result<std::shared_ptr<FontAtlas>> load(const std::filesystem::path& file);
+    // Reads an atlas baked ahead of time (a file named *.atlas holding
+    // `baked()`'s bytes, written by the iron-bake-font-atlas tool), or bakes
+    // any other file as a TrueType font: the game starts on the baked atlas,
+    // without the distance fields a slow device spends a tenth of a second
+    // or more on. The error names the file and what is wrong with it.
+    static engine::Result<std::shared_ptr<FontAtlas>> open(const std::filesystem::path& file);
+    // The atlas as a file `open` reads back to an equal atlas: the glyphs'
+    // metrics and the texel rows down to the last one a glyph uses.
+    std::string baked() const;
+    // The same texels and the same metrics, bit for bit.
+    bool operator==(const FontAtlas& other) const;
 
     int width() const { return ATLAS_SIZE; }
     int height() const { return ATLAS_SIZE; }
@@ -75,6 +86,9 @@ public:
 
 private:
     FontAtlas() = default;
+    static engine::Result<std::shared_ptr<FontAtlas>> bake(const std::string& bytes, const std::filesystem::path& file);
+    static engine::Result<std::shared_ptr<FontAtlas>> readBaked(const std::string& bytes,
+                                                                const std::filesystem::path& file);
     std::vector<std::uint8_t> _pixels;
     std::vector<Glyph> _glyphs; // ASCII range first, then Latin-1
     float _ascent = 0.0f, _descent = 0.0f, _lineGap = 0.0f;

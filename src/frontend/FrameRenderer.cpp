@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
+#include <optional>
 #include <limits>
 #include <cmath>
 #include <cstddef>
@@ -33,43 +35,54 @@ std::string infoLog(void (*getLog)(GLuint, GLsizei, GLsizei*, GLchar*), GLuint o
     return buf;
 }
 
-unsigned compile(GLenum type, const char* source, std::string& log) {
+// A program whose shaders are compiled and linked but not yet asked about:
+// the browser (and many drivers) compile on their own thread until the
+// first question about the result, so the start asks only once every
+// program has been handed over and the atlases are read.
+struct PendingProgram {
+    GLuint program = 0, vertex = 0, fragment = 0;
+    const char* what = "";
+};
+
+GLuint compileLater(GLenum type, const char* source) {
     const GLuint s = glCreateShader(type);
     glShaderSource(s, 1, &source, nullptr);
     glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        log = infoLog(glGetShaderInfoLog, s);
-        glDeleteShader(s);
-        return 0;
-    }
     return s;
 }
 
-engine::Result<unsigned> program(const char* vs, const char* fs, const char* what) {
-    std::string log;
-    const unsigned v = compile(GL_VERTEX_SHADER, vs, log);
-    if (!v) return engine::Error{std::string("the ") + what + " vertex shader does not compile: " + log};
-    const unsigned f = compile(GL_FRAGMENT_SHADER, fs, log);
-    if (!f) {
-        glDeleteShader(v);
-        return engine::Error{std::string("the ") + what + " fragment shader does not compile: " + log};
-    }
-    const GLuint p = glCreateProgram();
-    glAttachShader(p, v);
-    glAttachShader(p, f);
-    glLinkProgram(p);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        const std::string log = infoLog(glGetProgramInfoLog, p);
-        glDeleteProgram(p);
-        return engine::Error{std::string("the ") + what + " shaders do not link: " + log};
-    }
+PendingProgram startProgram(const char* vs, const char* fs, const char* what) {
+    PendingProgram p{glCreateProgram(), compileLater(GL_VERTEX_SHADER, vs), compileLater(GL_FRAGMENT_SHADER, fs), what};
+    glAttachShader(p.program, p.vertex);
+    glAttachShader(p.program, p.fragment);
+    glLinkProgram(p.program);
     return p;
+}
+
+// The linked program, or what went wrong: a shader that does not compile
+// first (with the compiler's message), else the linker's message.
+engine::Result<unsigned> finishProgram(const PendingProgram& p) {
+    GLint ok = 0;
+    glGetProgramiv(p.program, GL_LINK_STATUS, &ok);
+    std::string error;
+    if (!ok) {
+        for (const auto& [shader, kind] : {std::pair{p.vertex, "vertex"}, std::pair{p.fragment, "fragment"}}) {
+            GLint compiled = 0;
+            glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+            if (!compiled && error.empty())
+                error = std::string("the ") + p.what + " " + kind +
+                        " shader does not compile: " + infoLog(glGetShaderInfoLog, shader);
+        }
+        if (error.empty())
+            error = std::string("the ") + p.what + " shaders do not link: " + infoLog(glGetProgramInfoLog, p.program);
+    }
+    glDeleteShader(p.vertex); // freed with the program
+    glDeleteShader(p.fragment);
+    if (!ok) {
+        glDeleteProgram(p.program);
+        return engine::Error{error};
+    }
+    return p.program;
 }
 
 // The view matrix of an engine camera: into the camera's frame (rotation
@@ -116,22 +129,27 @@ engine::Result<std::unique_ptr<FrameRenderer>> FrameRenderer::create(const std::
 
 engine::Result<void> FrameRenderer::init(const std::filesystem::path& fontFile, const std::filesystem::path& iconFile,
                                          const std::vector<game::ItemEntry>& items) {
-    auto font = FontAtlas::load(fontFile);
-    if (!font) return font.error();
+    // The shaders compile while the atlases are read.
+    const PendingProgram pending[] = {startProgram(shaders::MESH_VS, shaders::MESH_FS, "mesh"),
+                                      startProgram(shaders::MESH_VS, shaders::SHADOW_FS, "shadow"),
+                                      startProgram(shaders::UI_VS, shaders::UI_FS, "UI")};
+    unsigned* const programs[] = {&_meshProgram, &_shadowProgram, &_uiProgram};
+    auto font = FontAtlas::open(fontFile);
+    auto icons = font ? IconAtlas::load(iconFile) : engine::Result<std::shared_ptr<IconAtlas>>(font.error());
+    // Every program is finished, also after a failure, so that none is left
+    // behind (the destructor deletes the ones kept).
+    std::optional<engine::Error> failed;
+    if (!icons) failed = icons.error();
+    for (std::size_t i = 0; i < std::size(pending); ++i) {
+        auto made = finishProgram(pending[i]);
+        if (made)
+            *programs[i] = *made;
+        else if (!failed)
+            failed = made.error();
+    }
+    if (failed) return *failed;
     _font = *font;
-    auto icons = IconAtlas::load(iconFile);
-    if (!icons) return icons.error();
     _icons = *icons;
-
-    auto mp = program(shaders::MESH_VS, shaders::MESH_FS, "mesh");
-    if (!mp) return mp.error();
-    _meshProgram = *mp;
-    auto sp = program(shaders::MESH_VS, shaders::SHADOW_FS, "shadow");
-    if (!sp) return sp.error();
-    _shadowProgram = *sp;
-    auto up = program(shaders::UI_VS, shaders::UI_FS, "UI");
-    if (!up) return up.error();
-    _uiProgram = *up;
     for (int i = 0; i < 2; ++i) {
         const unsigned p = i == 0 ? _meshProgram : _shadowProgram;
         Uniforms& u = _u[i];

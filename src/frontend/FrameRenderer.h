@@ -36,11 +36,15 @@ namespace frontend {
 
 // The UI's files in the assets folder: the display font and the icon atlas.
 inline constexpr const char* UI_FONT_FILE = "fonts/Dosis-ExtraBold.otf";
+// Its atlas, baked ahead of time from UI_FONT_FILE (scripts/make-font-atlas):
+// what the renderer starts on.
+inline constexpr const char* UI_FONT_ATLAS_FILE = "fonts/Dosis-ExtraBold.atlas";
 inline constexpr const char* UI_ICON_FILE = "ui/icons.json";
 
 class FrameRenderer {
 public:
-    // The font is baked from `fontFile` and the HUD's icons read from
+    // The font is `fontFile`'s atlas (baked ahead of time, or baked here from
+    // a font file: FontAtlas::open) and the HUD's icons are read from
     // `iconFile` (an icons.json beside its picture); the meshes come from `models`
     // (uploaded once); the item pictures are the item models of the
     // catalogue, rendered once into a picture atlas, so a card always shows

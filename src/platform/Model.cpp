@@ -461,10 +461,16 @@ Result<Model> parseModel(const std::vector<unsigned char>& bytes, const std::str
 Result<Model> loadModel(const std::filesystem::path& file) {
     std::error_code ec;
     if (std::filesystem::is_directory(file, ec)) return Error{file.string() + ": is a folder, not a model file"};
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in) return Error{file.string() + ": cannot be read (missing or not readable)"};
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return Error{file.string() + ": read error"};
+    // One read of the whole file (a model is hundreds of kilobytes; a byte
+    // at a time through the stream is what a slow device feels at start).
+    const std::streamoff size = in.tellg();
+    if (size < 0) return Error{file.string() + ": read error"};
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), size);
+    if (in.gcount() != size) return Error{file.string() + ": read error"};
     return parseModel(bytes, file.string());
 }
 

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <map>
 
 namespace {
 
@@ -260,13 +262,22 @@ TEST(SoundFile, WhatIsWrongWithAFileIsNamed) {
         const char* file;
         std::string bytes;
         const char* problem;
+        bool inItsStart; // checkOggVorbis finds it too, without decoding
     };
     std::ifstream in(shipped("coin.ogg"), std::ios::binary);
     const std::string good((std::istreambuf_iterator<char>(in)), {});
-    const Case cases[] = {{"missing.ogg", "", "cannot be opened"},
-                          {"empty.ogg", "", "is empty"},
-                          {"text.ogg", "just some words", "not a readable Ogg Vorbis sound"},
-                          {"cut.ogg", good.substr(0, good.size() / 3), "Ogg Vorbis sound"}};
+    // The rate in the stream's identification header (after the first
+    // page's segment table, "\x01vorbis" and the version): 4000 Hz.
+    std::string slow = good;
+    const std::size_t rate = 27 + static_cast<unsigned char>(good[26]) + 12;
+    slow[rate] = static_cast<char>(0xA0);
+    slow[rate + 1] = 0x0F;
+    slow[rate + 2] = slow[rate + 3] = 0;
+    const Case cases[] = {{"missing.ogg", "", "cannot be opened", false},
+                          {"empty.ogg", "", "is empty", true},
+                          {"text.ogg", "just some words", "not a readable Ogg Vorbis sound", true},
+                          {"slow.ogg", slow, "mono or stereo at 8000 to 192000 Hz", true},
+                          {"cut.ogg", good.substr(0, good.size() / 3), "Ogg Vorbis sound", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         if (std::string(c.file) != "missing.ogg") std::ofstream(dir.file(c.file), std::ios::binary) << c.bytes;
@@ -274,7 +285,76 @@ TEST(SoundFile, WhatIsWrongWithAFileIsNamed) {
         ASSERT_FALSE(r.ok());
         EXPECT_NE(r.error().message.find(dir.file(c.file).string()), std::string::npos) << r.error().message;
         EXPECT_NE(r.error().message.find(c.problem), std::string::npos) << r.error().message;
+        if (!c.inItsStart) continue;
+        auto checked = engine::checkOggVorbis(c.bytes, dir.file(c.file).string());
+        ASSERT_FALSE(checked.ok());
+        EXPECT_NE(checked.error().message.find(c.problem), std::string::npos) << checked.error().message;
     }
+    for (const char* name : {"coin", "tap", "music"}) {
+        std::ifstream sound(shipped((std::string(name) + ".ogg").c_str()), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(sound)), {});
+        EXPECT_TRUE(engine::checkOggVorbis(bytes, name).ok()) << name;
+    }
+}
+
+// A device that decodes later: what it keeps until it is asked to decode.
+class DecodingLater final : public engine::AudioDevice {
+public:
+    const char* name() const override { return "later"; }
+    void addSound(const std::string& name, std::shared_ptr<const PcmSound> sound) override { decoded[name] = sound; }
+    bool hasSound(const std::string& name) const override { return decoded.count(name) || waiting.count(name); }
+    bool decodesLater() const override { return true; }
+    void addSoundLater(const std::string& name, std::function<std::shared_ptr<const PcmSound>()> decode) override {
+        waiting[name] = std::move(decode);
+    }
+    void playEffect(const std::string& name, float) override { effects.push_back(name); }
+    void playMusic(const std::string& name, float) override { music = name; }
+    void stopMusic() override { music.clear(); }
+    void setMusicGain(float) override {}
+    void stopEffects() override {}
+    void setPaused(bool) override {}
+    void decodeAll() {
+        for (auto& [name, decode] : waiting)
+            if (auto sound = decode()) decoded[name] = sound;
+        waiting.clear();
+    }
+    std::map<std::string, std::function<std::shared_ptr<const PcmSound>()>> waiting;
+    std::map<std::string, std::shared_ptr<const PcmSound>> decoded;
+    std::vector<std::string> effects;
+    std::string music;
+};
+
+// A sound given to decode later is the game's at once, as one given decoded:
+// it plays and is heard, the music starts, and nothing is decoded until the
+// device asks; a device that plays at once decodes it as it is given.
+TEST(AudioDecodedLater, IsKnownAndPlaysBeforeItsDecode) {
+    int decodes = 0;
+    const auto decode = [&decodes] {
+        ++decodes;
+        return level(1000, 0.1);
+    };
+    auto later = std::make_shared<DecodingLater>();
+    AudioSystem audio{later, [] { return 1.0; }};
+    audio.addSoundLater("click", decode);
+    audio.addSoundLater("music", decode);
+    audio.playMusic("music");
+    audio.play("click");
+    EXPECT_TRUE(audio.hasSound("click"));
+    EXPECT_TRUE(audio.musicAudible());
+    EXPECT_EQ(later->effects, std::vector<std::string>{"click"});
+    EXPECT_EQ(later->music, "music");
+    ASSERT_EQ(audio.heard().size(), 2u);
+    EXPECT_EQ(decodes, 0) << "decoded before the device asked";
+    later->decodeAll();
+    EXPECT_EQ(decodes, 2);
+
+    auto now = std::make_shared<RecordingAudioDevice>([] { return 0.0; });
+    AudioSystem played{now, [] { return 0.0; }};
+    played.addSoundLater("click", decode);
+    EXPECT_EQ(decodes, 3);
+    EXPECT_TRUE(now->hasSound("click"));
+    played.addSoundLater("damaged", [] { return std::shared_ptr<const PcmSound>(); });
+    EXPECT_FALSE(now->hasSound("damaged")) << "a sound that does not decode stays silent";
 }
 
 } // namespace

@@ -251,6 +251,52 @@ TEST(FontAtlas, UnreadableFilesAreNamed) {
     }
 }
 
+// The window and the page start on the atlas baked ahead of time: it must be
+// exactly what the shipped font bakes, byte for byte, or the game would draw
+// other text than a bake at start gives.
+TEST(FontAtlas, TheShippedAtlasIsAFreshBakeOfTheShippedFont) {
+    const std::filesystem::path shipped = sourceAssets() / frontend::UI_FONT_ATLAS_FILE;
+    std::ifstream in(shipped, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(bytes == font().baked()) << shipped << " is not what " << frontend::UI_FONT_FILE
+                                         << " bakes: run scripts/make-font-atlas";
+    auto opened = frontend::FontAtlas::open(shipped);
+    ASSERT_TRUE(opened.ok()) << opened.error().message;
+    EXPECT_TRUE(**opened == font()) << "the baked atlas reads back different";
+    EXPECT_LT(bytes.size(), static_cast<std::size_t>(font().width()) * font().height() / 2)
+        << "the empty rows under the glyphs are kept";
+    // A font file given where an atlas is expected is baked as before.
+    auto baked = frontend::FontAtlas::open(sourceAssets() / frontend::UI_FONT_FILE);
+    ASSERT_TRUE(baked.ok()) << baked.error().message;
+    EXPECT_TRUE(**baked == font());
+}
+
+TEST(FontAtlas, DamagedBakedAtlasesAreNamed) {
+    const std::string good = font().baked();
+    const std::size_t header = std::string_view("iron-idle font atlas 1\n").size();
+    std::string otherSize = good;
+    otherSize[header + 1] = 2; // the atlas's size, 1024 (little-endian 00 04 00 00), reads as 512
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* says;
+    } cases[] = {
+        {"other.atlas", "not an atlas", "not a baked font atlas"},
+        {"header.atlas", good.substr(0, header + 5), "cut short in its header"},
+        {"size.atlas", otherSize, "bake it again"},
+        {"texels.atlas", good.substr(0, good.size() - 1), "not the size its header gives"},
+        {"longer.atlas", good + "x", "not the size its header gives"},
+    };
+    testsupport::TempDir dir;
+    for (const auto& c : cases) {
+        std::ofstream(dir.file(c.name), std::ios::binary) << c.bytes;
+        auto r = frontend::FontAtlas::open(dir.file(c.name));
+        ASSERT_FALSE(r.ok()) << c.name;
+        EXPECT_NE(r.error().message.find(dir.file(c.name).string()), std::string::npos) << r.error().message;
+        EXPECT_NE(r.error().message.find(c.says), std::string::npos) << r.error().message;
+    }
+}
+
 // The atlas holds distances: above one half inside a glyph's ink, below it
 // outside, falling off across the pad around each glyph, so any scale finds
 // the same edge.

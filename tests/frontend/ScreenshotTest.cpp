@@ -376,8 +376,8 @@ TEST_F(ScreenshotTest, ADamagedFontOrIconFileIsNamed) {
         const char* content; // nullptr: the file is missing
         const char* says;
     } cases[] = {
-        {"fonts/Dosis-ExtraBold.otf", "not a font at all", "not a TrueType font file"},
-        {"fonts/Dosis-ExtraBold.otf", nullptr, "cannot be read"},
+        {"fonts/Dosis-ExtraBold.atlas", "not a font at all", "not a baked font atlas"},
+        {"fonts/Dosis-ExtraBold.atlas", nullptr, "cannot be read"},
         {"ui/icons.json", "{\"image\": ", "not valid JSON"},
         {"ui/icons.json", nullptr, "cannot be read"},
         {"ui/icons.png", "\x89PNG but no more", "not a PNG picture"},

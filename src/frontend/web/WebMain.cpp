@@ -62,6 +62,11 @@ EM_JS(void, iron_page_error, (const char* title, const char* text, int canSetAsi
 EM_JS(void, iron_page_event, (const char* what), {
     if (Module.ironPage) Module.ironPage.event(UTF8ToString(what));
 });
+// A point of the start on the page's performance timeline ("iron-idle:"
+// and its name), which the web benchmark reads to say where the start goes.
+EM_JS(void, iron_page_mark, (const char* what), {
+    if (performance.mark) performance.mark("iron-idle:" + UTF8ToString(what));
+});
 EM_JS(int, iron_page_online, (), { return navigator.onLine ? 1 : 0; });
 EM_JS(int, iron_page_stepped, (), { return Module.ironStepped ? 1 : 0; });
 EM_JS(int, iron_page_antialias, (), { return Module.ironAntialias === false ? 0 : 1; });
@@ -155,6 +160,7 @@ void WebShell::start() {
                         0);
         return;
     }
+    iron_page_mark("main");
     auto assets = game::loadGameAssets(ASSETS_DIR);
     if (!assets) {
         iron_page_error("The game data cannot be read", assets.error().message.c_str(), 0);
@@ -179,7 +185,9 @@ void WebShell::start() {
     }
     _events = std::move(*events);
 
+    iron_page_mark("assets-read");
     if (!startRenderer()) return;
+    iron_page_mark("renderer-made");
 
     _engine = std::make_unique<engine::Engine>();
     engine::Engine& e = *_engine;
@@ -221,6 +229,7 @@ void WebShell::start() {
         setVisible(false);
     _pacer.restart(emscripten_get_now() / 1000.0);
     _stepped = iron_page_stepped() != 0;
+    iron_page_mark("scene-built");
     iron_page_event("started");
 }
 
@@ -235,7 +244,7 @@ bool WebShell::startRenderer() {
                         0);
         return false;
     }
-    auto made = frontend::FrameRenderer::create(_assets.dir / frontend::UI_FONT_FILE,
+    auto made = frontend::FrameRenderer::create(_assets.dir / frontend::UI_FONT_ATLAS_FILE,
                                                 _assets.dir / frontend::UI_ICON_FILE, _assets.items, _assets.models);
     if (!made) {
         iron_page_error("The game cannot draw", made.error().message.c_str(), 0);
@@ -286,6 +295,8 @@ void WebShell::advance(double dt) {
     if (!_firstFrameReported) {
         _firstFrameReported = true;
         iron_page_event("first-frame");
+        // The sound device opens once the player sees the game (WebAudio.h).
+        frontend::openWebAudio();
     }
 }
 

@@ -12,13 +12,11 @@ if(NOT EXISTS /usr/include/stb/stb_truetype.h)
   message(FATAL_ERROR "/usr/include/stb is missing: run scripts/setup.sh")
 endif()
 file(CREATE_LINK /usr/include/stb ${IRON_WEB_INCLUDE}/stb SYMBOLIC)
-include(${PROJECT_SOURCE_DIR}/cmake/FontSubset.cmake)
-iron_font_subset(IRON_WEB_FONT)
 add_executable(iron-idle-web ${IRON_WEB_SOURCES} ${IRON_WEB_RENDERER_SOURCES} ${PROJECT_SOURCE_DIR}/src/headless/GameState.cpp)
 target_link_libraries(iron-idle-web PRIVATE iron_scene)
 set_target_properties(iron-idle-web PROPERTIES OUTPUT_NAME iron-idle SUFFIX ".js")
 target_link_options(iron-idle-web PRIVATE
-  -fexceptions
+  -fwasm-exceptions
   -sUSE_GLFW=3
   -lopenal
   -sMIN_WEBGL_VERSION=2
@@ -27,13 +25,12 @@ target_link_options(iron-idle-web PRIVATE
   -sENVIRONMENT=web
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_iron_state,_iron_control_rect,_iron_set_focused_text,_iron_end_text_entry,_iron_remote_config_answer,_iron_set_aside_damaged_save,_iron_step
   -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,UTF8ToString
-  # The scene data, with the font as the game draws it: only the glyphs the
-  # atlas bakes. (SHELL: keeps CMake from folding the repeated option.)
+  # The scene data. The font goes as its atlas, baked ahead of time
+  # (assets/fonts/*.atlas): the page never bakes it, so the font file
+  # itself stays out. (SHELL: keeps CMake from folding the option.)
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets@/assets"
-  "SHELL:--exclude-file '*/fonts/*.otf'"
-  "SHELL:--preload-file ${IRON_WEB_FONT}@/assets/fonts/Dosis-ExtraBold.otf")
+  "SHELL:--exclude-file '*/fonts/*.otf'")
 # The page is ours (web/index.html); the module only needs the scene data beside it.
-set_property(TARGET iron-idle-web APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/assets ${IRON_WEB_FONT})
-add_dependencies(iron-idle-web iron_font_subset)
+set_property(TARGET iron-idle-web APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/assets)
 include(${PROJECT_SOURCE_DIR}/cmake/Shaders.cmake)
 iron_embed_shaders(iron-idle-web)

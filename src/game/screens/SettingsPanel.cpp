@@ -58,6 +58,37 @@ const engine::Result<engine::PcmSound>& readSound(const std::filesystem::path& f
     return read;
 }
 
+// The same for a device that decodes later: the file's bytes, read and
+// checked once per program; its samples are decoded when the device asks
+// (a stream damaged past its start is reported then, once).
+using SoundBytes = engine::Result<std::shared_ptr<const std::string>>;
+const SoundBytes& readSoundToDecodeLater(const std::filesystem::path& file) {
+    static std::map<std::string, SoundBytes> cache;
+    auto it = cache.find(file.string());
+    if (it != cache.end()) return it->second;
+    SoundBytes read = [&]() -> SoundBytes {
+        auto bytes = engine::readSoundFile(file);
+        if (!bytes) return bytes.error();
+        if (auto checked = engine::checkOggVorbis(*bytes, "sound file " + file.string()); !checked)
+            return checked.error();
+        return std::make_shared<const std::string>(std::move(*bytes));
+    }();
+    auto& kept = cache.emplace(file.string(), std::move(read)).first->second;
+    if (!kept)
+        std::cerr << "iron-idle: " << kept.error().message << "; the game plays on without this sound\n";
+    return kept;
+}
+
+std::function<std::shared_ptr<const engine::PcmSound>()> decodeLater(std::shared_ptr<const std::string> bytes,
+                                                                     std::string what) {
+    return [bytes = std::move(bytes), what = std::move(what)]() -> std::shared_ptr<const engine::PcmSound> {
+        auto decoded = engine::decodeOggVorbis(*bytes, what);
+        if (decoded) return std::make_shared<const engine::PcmSound>(std::move(*decoded));
+        std::cerr << "iron-idle: " << decoded.error().message << "; the game plays on without this sound\n";
+        return nullptr;
+    };
+}
+
 } // namespace
 
 void installGameAudio(engine::Engine& e, const GameAssets& assets) {
@@ -67,7 +98,16 @@ void installGameAudio(engine::Engine& e, const GameAssets& assets) {
     if (!device) device = std::make_shared<engine::RecordingAudioDevice>([&e] { return e.time().time(); });
     auto audio = std::make_shared<engine::AudioSystem>(device, [&e] { return e.time().time(); }, out.vibrate);
     for (const SoundEntry& s : soundTable()) {
-        const auto& read = readSound(assets.dir / "sounds" / (std::string(s.name) + ".ogg"));
+        const std::filesystem::path file = assets.dir / "sounds" / (std::string(s.name) + ".ogg");
+        if (device->decodesLater()) {
+            const SoundBytes& bytes = readSoundToDecodeLater(file);
+            if (bytes)
+                audio->addSoundLater(s.name, decodeLater(*bytes, "sound file " + file.string()), s.minInterval);
+            else
+                e.log().error(bytes.error().message + "; the game plays on without this sound");
+            continue;
+        }
+        const auto& read = readSound(file);
         if (read)
             audio->addSound(s.name, std::make_shared<const engine::PcmSound>(*read), s.minInterval);
         else

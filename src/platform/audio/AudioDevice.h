@@ -12,6 +12,7 @@
 // silent; none of its calls fails or throws.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,16 @@ public:
     // first sound (the scene is rebuilt on a restart; its sounds are the same).
     virtual void addSound(const std::string& name, std::shared_ptr<const PcmSound> sound) = 0;
     virtual bool hasSound(const std::string& name) const = 0;
+    // Whether the device would rather decode its sounds when it first needs
+    // them (addSoundLater) than be given them decoded: the page's output,
+    // which opens after the first frame, so the start need not decode.
+    virtual bool decodesLater() const { return false; }
+    // Gives the device a sound to decode when it needs it; `decode` answers
+    // null for a sound that turns out damaged, which then stays silent. A
+    // device that does not decode later decodes it here.
+    virtual void addSoundLater(const std::string& name, std::function<std::shared_ptr<const PcmSound>()> decode) {
+        if (auto sound = decode()) addSound(name, std::move(sound));
+    }
 
     // Starts `name` once at `gain` (0..1), alongside what already plays.
     virtual void playEffect(const std::string& name, float gain) = 0;

@@ -24,6 +24,13 @@ void AudioSystem::addSound(const std::string& name, std::shared_ptr<const PcmSou
     _minInterval[name] = minInterval;
 }
 
+void AudioSystem::addSoundLater(const std::string& name, std::function<std::shared_ptr<const PcmSound>()> decode,
+                                double minInterval) {
+    _device->addSoundLater(name, std::move(decode));
+    _known.insert(name);
+    _minInterval[name] = minInterval;
+}
+
 Result<void> AudioSystem::loadSound(const std::string& name, const std::filesystem::path& file, double minInterval) {
     auto decoded = readOggVorbis(file);
     if (!decoded) return decoded.error();

@@ -60,6 +60,10 @@ public:
 
     // ---- Sounds ------------------------------------------------------------
     void addSound(const std::string& name, std::shared_ptr<const PcmSound> sound, double minInterval = 0.0);
+    // A sound known (and played, as far as the game can tell) from now on,
+    // decoded when the device needs its samples (AudioDevice::addSoundLater).
+    void addSoundLater(const std::string& name, std::function<std::shared_ptr<const PcmSound>()> decode,
+                       double minInterval = 0.0);
     // Reads `file` as the sound `name`. A file that cannot be read is
     // reported (the error names it) and the sound stays silent; every other
     // sound plays.

@@ -7,6 +7,7 @@
 #include "platform/audio/AudioDevice.h"
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace engine {
@@ -14,5 +15,11 @@ namespace engine {
 Result<PcmSound> readOggVorbis(const std::filesystem::path& file);
 // The same from bytes already read; `what` names them in a message.
 Result<PcmSound> decodeOggVorbis(std::string_view bytes, const std::string& what);
+// The whole file, or the error readOggVorbis gives when it cannot be read.
+Result<std::string> readSoundFile(const std::filesystem::path& file);
+// What decoding finds wrong at the very start of the stream (not an Ogg
+// Vorbis sound, its channels or rate), without setting up the decoder or
+// decoding a sample: damage further on is found only when it is decoded.
+Result<void> checkOggVorbis(std::string_view bytes, const std::string& what);
 
 } // namespace engine
