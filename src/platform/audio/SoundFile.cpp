@@ -81,6 +81,8 @@ Result<PcmSound> decodeOggVorbis(std::string_view bytes, const std::string& what
         filled += static_cast<std::size_t>(got) * channels;
     }
     sound.samples.resize(filled);
+    // A stream that stated more than it held gives back what it did not use.
+    if (sound.samples.capacity() - filled > BLOCK_FRAMES * channels) sound.samples.shrink_to_fit();
     const int last = stb_vorbis_get_error(v);
     stb_vorbis_close(v);
     // A stream cut short decodes what it has and then reports the cut.
