@@ -40,7 +40,6 @@ PACKAGES=(
   chromium
   python3-matplotlib
   python3-pil
-  python3-fonttools
   libtinygltf-dev
 )
 
