@@ -149,7 +149,6 @@ engine::Result<void> FrameRenderer::init(const std::filesystem::path& fontFile, 
         u.toLight = glGetUniformLocation(p, "u_toLight");
         u.receiveShadow = glGetUniformLocation(p, "u_receiveShadow");
         u.shadowMap = glGetUniformLocation(p, "u_shadowMap");
-        u.shadowTexel = glGetUniformLocation(p, "u_shadowTexel");
     }
     _uScreen = glGetUniformLocation(_uiProgram, "u_screen");
     glUseProgram(_uiProgram);
@@ -158,7 +157,6 @@ engine::Result<void> FrameRenderer::init(const std::filesystem::path& fontFile, 
     glUniform1i(glGetUniformLocation(_uiProgram, "u_icons"), ICON_UNIT);
     glUseProgram(_meshProgram);
     glUniform1i(_u[0].shadowMap, SHADOW_UNIT);
-    glUniform1f(_u[0].shadowTexel, 0.75f / static_cast<float>(SHADOW_SIZE));
     glUniform3fv(_u[0].toLight, 1, glm::value_ptr(TO_LIGHT));
 
     glGenTextures(1, &_fontTexture);

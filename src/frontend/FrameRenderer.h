@@ -131,8 +131,7 @@ private:
     // Uniform locations, per mesh program (0: lit, 1: depth pass).
     struct Uniforms {
         int model = -1, viewProj = -1, lightViewProj = -1, normal = -1, morph = -1, joints = -1, skinned = -1;
-        int colour = -1, metallic = -1, roughness = -1, eye = -1, toLight = -1, receiveShadow = -1, shadowMap = -1,
-            shadowTexel = -1;
+        int colour = -1, metallic = -1, roughness = -1, eye = -1, toLight = -1, receiveShadow = -1, shadowMap = -1;
     };
     Uniforms _u[2];
     const Uniforms* _current = nullptr;

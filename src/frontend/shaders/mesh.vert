@@ -3,6 +3,9 @@
 // then either skinned through up to four of the skeleton's joint matrices
 // (each already in world space) or moved rigidly by u_model. The same
 // shader draws the key light's depth pass, whose u_viewProj is the light's.
+// The light's projection is orthographic, so the map coordinates are an
+// affine function of the position and interpolate exactly across a face:
+// they are made here once a vertex rather than once a pixel.
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec3 a_morphPosition;
@@ -19,7 +22,9 @@ uniform mat3 u_normalMatrix;
 uniform float u_morph;
 out vec3 v_normal;
 out vec3 v_world;
-out vec4 v_shadow;
+out vec3 v_shadow;
+// Against acne: a surface is compared a little in front of itself.
+const float SHADOW_BIAS = 0.0015;
 void main() {
     vec3 p = a_position + a_morphPosition * u_morph;
     vec3 n = a_normal + a_morphNormal * u_morph;
@@ -34,6 +39,6 @@ void main() {
         v_normal = u_normalMatrix * n;
     }
     v_world = world.xyz;
-    v_shadow = u_lightViewProj * world;
+    v_shadow = (u_lightViewProj * world).xyz * 0.5 + 0.5 - vec3(0.0, 0.0, SHADOW_BIAS);
     gl_Position = u_viewProj * world;
 }
