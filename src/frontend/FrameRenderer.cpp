@@ -72,6 +72,14 @@ engine::Result<unsigned> program(const char* vs, const char* fs, const char* wha
     return p;
 }
 
+// `source` built with `define` set: the line goes right after the #version
+// line, which must stay the first.
+std::string withDefine(const char* source, const char* define) {
+    const std::string s(source);
+    const std::size_t line = s.find('\n') + 1;
+    return s.substr(0, line) + "#define " + define + "\n" + s.substr(line);
+}
+
 // The view matrix of an engine camera: into the camera's frame (rotation
 // and position only, as Camera::worldToScreenPoint does), then the camera's
 // forward axis (+Z) turned into the graphics library's -Z.
@@ -123,25 +131,27 @@ engine::Result<void> FrameRenderer::init(const std::filesystem::path& fontFile, 
     if (!icons) return icons.error();
     _icons = *icons;
 
-    auto mp = program(shaders::MESH_VS, shaders::MESH_FS, "mesh");
-    if (!mp) return mp.error();
-    _meshProgram = *mp;
-    auto sp = program(shaders::MESH_VS, shaders::SHADOW_FS, "shadow");
-    if (!sp) return sp.error();
-    _shadowProgram = *sp;
+    const std::string skinnedVs = withDefine(shaders::MESH_VS, "SKINNED");
+    for (const Pass pass : {Pass::Lit, Pass::Depth})
+        for (const bool skinned : {false, true}) {
+            const char* what = pass == Pass::Lit ? (skinned ? "skinned mesh" : "mesh")
+                                                 : (skinned ? "skinned shadow" : "shadow");
+            auto p = program(skinned ? skinnedVs.c_str() : shaders::MESH_VS,
+                             pass == Pass::Lit ? shaders::MESH_FS : shaders::SHADOW_FS, what);
+            if (!p) return p.error();
+            uniforms(pass, skinned).program = *p;
+        }
     auto up = program(shaders::UI_VS, shaders::UI_FS, "UI");
     if (!up) return up.error();
     _uiProgram = *up;
-    for (int i = 0; i < 2; ++i) {
-        const unsigned p = i == 0 ? _meshProgram : _shadowProgram;
-        Uniforms& u = _u[i];
+    for (Uniforms& u : _u) {
+        const unsigned p = u.program;
         u.model = glGetUniformLocation(p, "u_model");
         u.viewProj = glGetUniformLocation(p, "u_viewProj");
         u.lightViewProj = glGetUniformLocation(p, "u_lightViewProj");
         u.normal = glGetUniformLocation(p, "u_normalMatrix");
         u.morph = glGetUniformLocation(p, "u_morph");
         u.joints = glGetUniformLocation(p, "u_joints");
-        u.skinned = glGetUniformLocation(p, "u_skinned");
         u.colour = glGetUniformLocation(p, "u_colour");
         u.metallic = glGetUniformLocation(p, "u_metallic");
         u.roughness = glGetUniformLocation(p, "u_roughness");
@@ -155,9 +165,12 @@ engine::Result<void> FrameRenderer::init(const std::filesystem::path& fontFile, 
     glUniform1i(glGetUniformLocation(_uiProgram, "u_font"), 0);
     glUniform1i(glGetUniformLocation(_uiProgram, "u_pictures"), 1);
     glUniform1i(glGetUniformLocation(_uiProgram, "u_icons"), ICON_UNIT);
-    glUseProgram(_meshProgram);
-    glUniform1i(_u[0].shadowMap, SHADOW_UNIT);
-    glUniform3fv(_u[0].toLight, 1, glm::value_ptr(TO_LIGHT));
+    for (const bool skinned : {false, true}) {
+        const Uniforms& u = uniforms(Pass::Lit, skinned);
+        glUseProgram(u.program);
+        glUniform1i(u.shadowMap, SHADOW_UNIT);
+        glUniform3fv(u.toLight, 1, glm::value_ptr(TO_LIGHT));
+    }
 
     glGenTextures(1, &_fontTexture);
     glBindTexture(GL_TEXTURE_2D, _fontTexture);
@@ -233,8 +246,8 @@ FrameRenderer::~FrameRenderer() {
     if (_iconTexture) glDeleteTextures(1, &_iconTexture);
     if (_shadowTexture) glDeleteTextures(1, &_shadowTexture);
     if (_shadowFramebuffer) glDeleteFramebuffers(1, &_shadowFramebuffer);
-    if (_meshProgram) glDeleteProgram(_meshProgram);
-    if (_shadowProgram) glDeleteProgram(_shadowProgram);
+    for (const Uniforms& u : _u)
+        if (u.program) glDeleteProgram(u.program);
     if (_uiProgram) glDeleteProgram(_uiProgram);
 }
 
@@ -320,18 +333,29 @@ const std::vector<FrameRenderer::GpuPart>& FrameRenderer::parts(const std::strin
     return _parts[kind] = _parts["\x01box"];
 }
 
-void FrameRenderer::useProgram(unsigned program, const glm::mat4& viewProj) {
-    glUseProgram(program);
-    _current = &_u[program == _meshProgram ? 0 : 1];
-    glUniformMatrix4fv(_current->viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+void FrameRenderer::beginPass(Pass pass, const glm::mat4& viewProj, const glm::vec3& eye, bool receiveShadow) {
+    _pass = pass;
+    for (const bool skinned : {true, false}) {
+        const Uniforms& u = uniforms(pass, skinned);
+        glUseProgram(u.program);
+        glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+        if (pass == Pass::Depth) continue;
+        glUniform3fv(u.eye, 1, glm::value_ptr(eye));
+        glUniformMatrix4fv(u.lightViewProj, 1, GL_FALSE, glm::value_ptr(_lightViewProj));
+        glUniform1i(u.receiveShadow, receiveShadow ? 1 : 0);
+    }
+    _current = &uniforms(pass, false);
 }
 
 void FrameRenderer::drawItem(const DrawItem& item, bool depthOnly) {
-    const Uniforms& u = *_current;
-    glUniform1f(u.morph, item.morph);
     for (const GpuPart& part : *item.parts) {
         const bool skinned = part.skinned && item.skin && !item.skin->bones.empty();
-        glUniform1i(u.skinned, skinned ? 1 : 0);
+        const Uniforms& u = uniforms(_pass, skinned);
+        if (&u != _current) {
+            glUseProgram(u.program);
+            _current = &u;
+        }
+        glUniform1f(u.morph, item.morph);
         if (skinned) {
             // Each joint's world matrix: its bone's, times the joint's inverse
             // bind matrix; a bone that is gone keeps its joint at rest.
@@ -398,9 +422,7 @@ void FrameRenderer::bakePictures(const std::vector<game::ItemEntry>& items) {
         const glm::vec3 eye{-1.6f, 1.7f, -4.0f}; // on the key light's side
         const glm::mat4 view = glm::lookAt(eye, glm::vec3(0.0f), glm::vec3(0.0f, 1.0f, 0.0f));
         const glm::mat4 vp = glm::perspective(glm::radians(30.0f), 1.0f, 0.5f, 20.0f) * view;
-        useProgram(_meshProgram, vp);
-        glUniform3fv(_current->eye, 1, glm::value_ptr(eye));
-        glUniform1i(_current->receiveShadow, 0);
+        beginPass(Pass::Lit, vp, eye, false);
         for (std::size_t i = 0; i < models.size(); ++i) {
             const int cx = static_cast<int>(i) % PICTURE_COLUMNS, cy = static_cast<int>(i) / PICTURE_COLUMNS;
             glViewport(cx * PICTURE_CELL, cy * PICTURE_CELL, PICTURE_CELL, PICTURE_CELL);
@@ -506,7 +528,7 @@ void FrameRenderer::drawShadowMap() {
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
-    useProgram(_shadowProgram, _lightViewProj);
+    beginPass(Pass::Depth, _lightViewProj, glm::vec3(0.0f), false);
     for (const DrawItem& item : _drawList)
         if (item.castShadows) drawItem(item, true);
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -539,10 +561,7 @@ void FrameRenderer::draw3D(engine::Engine& engine, const ScreenMapping& mapping,
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
-    useProgram(_meshProgram, viewProj);
-    glUniform3fv(_current->eye, 1, glm::value_ptr(_eye));
-    glUniformMatrix4fv(_current->lightViewProj, 1, GL_FALSE, glm::value_ptr(_lightViewProj));
-    glUniform1i(_current->receiveShadow, _haveShadow ? 1 : 0);
+    beginPass(Pass::Lit, viewProj, _eye, _haveShadow);
     glActiveTexture(GL_TEXTURE0 + SHADOW_UNIT);
     glBindTexture(GL_TEXTURE_2D, _shadowTexture);
     glActiveTexture(GL_TEXTURE0);
