@@ -110,9 +110,9 @@ private:
     void bakePictures(const std::vector<game::ItemEntry>& items);
     // The mesh shader's passes: lit into the frame, or the key light's depth.
     enum class Pass { Lit = 0, Depth = 1 };
-    // Binds the pass's programs' shared uniforms (the eye, the light's
-    // matrix and whether the surfaces take its shadow only when lit);
-    // drawItem then picks the rigid or the skinned program of the pass.
+    // Sets what a pass's two programs share: the view-projection and, in the
+    // lit pass, the eye, the light's matrix and whether surfaces take its
+    // shadow. drawItem then binds the rigid or the skinned program per part.
     void beginPass(Pass pass, const glm::mat4& viewProj, const glm::vec3& eye, bool receiveShadow);
 
     FrameStats _stats;
