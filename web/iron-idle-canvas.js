@@ -8,14 +8,17 @@
 //   ironIdleCanvas.antialias()   whether the WebGL context is multisampled
 //
 // The drawing buffer follows the canvas's CSS size at the device pixel
-// ratio, up to MAX_PIXEL_RATIO: beyond it a phone's pixels are too small to
-// see one by one, and each one more costs its frame time. Multisampling is
-// used below ANTIALIAS_BELOW_RATIO only: on a screen that dense the steps do
-// not show, while it would draw every edge of four times the pixels twice
-// over.
+// ratio, up to MAX_PIXEL_RATIO; the browser scales the picture up to the
+// screen's own pixels beyond it. Every pixel drawn costs its frame time (the
+// 3D view's lighting is most of a frame's work), and past 1.5 buffer pixels a
+// CSS pixel the extra sharpness is hard to see on a phone held at arm's
+// length: a ratio-2 phone at 1.5 draws 56 % of its pixels, and its text and
+// edges are still finer than on a ratio-1 screen. Multisampling is used below
+// ANTIALIAS_BELOW_RATIO only: on a screen that dense the steps do not show,
+// while it would draw every edge of many more pixels again.
 "use strict";
 (function () {
-  const MAX_PIXEL_RATIO = 2;
+  const MAX_PIXEL_RATIO = 1.5;
   const ANTIALIAS_BELOW_RATIO = 2;
   const pixelRatio = () => Math.min(window.devicePixelRatio || 1, MAX_PIXEL_RATIO);
   function fitNow(canvas) {

@@ -85,6 +85,14 @@ engine::Result<unsigned> finishProgram(const PendingProgram& p) {
     return p.program;
 }
 
+// `source` built with `define` set: the line goes right after the #version
+// line, which must stay the first.
+std::string withDefine(const char* source, const char* define) {
+    const std::string s(source);
+    const std::size_t line = s.find('\n') + 1;
+    return s.substr(0, line) + "#define " + define + "\n" + s.substr(line);
+}
+
 // The view matrix of an engine camera: into the camera's frame (rotation
 // and position only, as Camera::worldToScreenPoint does), then the camera's
 // forward axis (+Z) turned into the graphics library's -Z.
@@ -129,18 +137,28 @@ engine::Result<std::unique_ptr<FrameRenderer>> FrameRenderer::create(const std::
 
 engine::Result<void> FrameRenderer::init(const std::filesystem::path& fontFile, const std::filesystem::path& iconFile,
                                          const std::vector<game::ItemEntry>& items) {
-    // The shaders compile while the atlases are read.
-    const PendingProgram pending[] = {startProgram(shaders::MESH_VS, shaders::MESH_FS, "mesh"),
-                                      startProgram(shaders::MESH_VS, shaders::SHADOW_FS, "shadow"),
-                                      startProgram(shaders::UI_VS, shaders::UI_FS, "UI")};
-    unsigned* const programs[] = {&_meshProgram, &_shadowProgram, &_uiProgram};
+    // The shaders compile while the atlases are read: the mesh programs in
+    // four builds (lit and depth, rigid and skinned) and the UI's.
+    const std::string skinnedVs = withDefine(shaders::MESH_VS, "SKINNED");
+    std::vector<PendingProgram> pending;
+    std::vector<unsigned*> programs;
+    for (const Pass pass : {Pass::Lit, Pass::Depth})
+        for (const bool skinned : {false, true}) {
+            const char* what =
+                pass == Pass::Lit ? (skinned ? "skinned mesh" : "mesh") : (skinned ? "skinned shadow" : "shadow");
+            pending.push_back(startProgram(skinned ? skinnedVs.c_str() : shaders::MESH_VS,
+                                           pass == Pass::Lit ? shaders::MESH_FS : shaders::SHADOW_FS, what));
+            programs.push_back(&uniforms(pass, skinned).program);
+        }
+    pending.push_back(startProgram(shaders::UI_VS, shaders::UI_FS, "UI"));
+    programs.push_back(&_uiProgram);
     auto font = FontAtlas::open(fontFile);
     auto icons = font ? IconAtlas::load(iconFile) : engine::Result<std::shared_ptr<IconAtlas>>(font.error());
     // Every program is finished, also after a failure, so that none is left
     // behind (the destructor deletes the ones kept).
     std::optional<engine::Error> failed;
     if (!icons) failed = icons.error();
-    for (std::size_t i = 0; i < std::size(pending); ++i) {
+    for (std::size_t i = 0; i < pending.size(); ++i) {
         auto made = finishProgram(pending[i]);
         if (made)
             *programs[i] = *made;
@@ -150,16 +168,14 @@ engine::Result<void> FrameRenderer::init(const std::filesystem::path& fontFile, 
     if (failed) return *failed;
     _font = *font;
     _icons = *icons;
-    for (int i = 0; i < 2; ++i) {
-        const unsigned p = i == 0 ? _meshProgram : _shadowProgram;
-        Uniforms& u = _u[i];
+    for (Uniforms& u : _u) {
+        const unsigned p = u.program;
         u.model = glGetUniformLocation(p, "u_model");
         u.viewProj = glGetUniformLocation(p, "u_viewProj");
         u.lightViewProj = glGetUniformLocation(p, "u_lightViewProj");
         u.normal = glGetUniformLocation(p, "u_normalMatrix");
         u.morph = glGetUniformLocation(p, "u_morph");
         u.joints = glGetUniformLocation(p, "u_joints");
-        u.skinned = glGetUniformLocation(p, "u_skinned");
         u.colour = glGetUniformLocation(p, "u_colour");
         u.metallic = glGetUniformLocation(p, "u_metallic");
         u.roughness = glGetUniformLocation(p, "u_roughness");
@@ -167,17 +183,18 @@ engine::Result<void> FrameRenderer::init(const std::filesystem::path& fontFile, 
         u.toLight = glGetUniformLocation(p, "u_toLight");
         u.receiveShadow = glGetUniformLocation(p, "u_receiveShadow");
         u.shadowMap = glGetUniformLocation(p, "u_shadowMap");
-        u.shadowTexel = glGetUniformLocation(p, "u_shadowTexel");
     }
     _uScreen = glGetUniformLocation(_uiProgram, "u_screen");
     glUseProgram(_uiProgram);
     glUniform1i(glGetUniformLocation(_uiProgram, "u_font"), 0);
     glUniform1i(glGetUniformLocation(_uiProgram, "u_pictures"), 1);
     glUniform1i(glGetUniformLocation(_uiProgram, "u_icons"), ICON_UNIT);
-    glUseProgram(_meshProgram);
-    glUniform1i(_u[0].shadowMap, SHADOW_UNIT);
-    glUniform1f(_u[0].shadowTexel, 0.75f / static_cast<float>(SHADOW_SIZE));
-    glUniform3fv(_u[0].toLight, 1, glm::value_ptr(TO_LIGHT));
+    for (const bool skinned : {false, true}) {
+        const Uniforms& u = uniforms(Pass::Lit, skinned);
+        glUseProgram(u.program);
+        glUniform1i(u.shadowMap, SHADOW_UNIT);
+        glUniform3fv(u.toLight, 1, glm::value_ptr(TO_LIGHT));
+    }
 
     glGenTextures(1, &_fontTexture);
     glBindTexture(GL_TEXTURE_2D, _fontTexture);
@@ -253,8 +270,8 @@ FrameRenderer::~FrameRenderer() {
     if (_iconTexture) glDeleteTextures(1, &_iconTexture);
     if (_shadowTexture) glDeleteTextures(1, &_shadowTexture);
     if (_shadowFramebuffer) glDeleteFramebuffers(1, &_shadowFramebuffer);
-    if (_meshProgram) glDeleteProgram(_meshProgram);
-    if (_shadowProgram) glDeleteProgram(_shadowProgram);
+    for (const Uniforms& u : _u)
+        if (u.program) glDeleteProgram(u.program);
     if (_uiProgram) glDeleteProgram(_uiProgram);
 }
 
@@ -340,18 +357,29 @@ const std::vector<FrameRenderer::GpuPart>& FrameRenderer::parts(const std::strin
     return _parts[kind] = _parts["\x01box"];
 }
 
-void FrameRenderer::useProgram(unsigned program, const glm::mat4& viewProj) {
-    glUseProgram(program);
-    _current = &_u[program == _meshProgram ? 0 : 1];
-    glUniformMatrix4fv(_current->viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+void FrameRenderer::beginPass(Pass pass, const glm::mat4& viewProj, const glm::vec3& eye, bool receiveShadow) {
+    _pass = pass;
+    for (const bool skinned : {true, false}) {
+        const Uniforms& u = uniforms(pass, skinned);
+        glUseProgram(u.program);
+        glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+        if (pass == Pass::Depth) continue;
+        glUniform3fv(u.eye, 1, glm::value_ptr(eye));
+        glUniformMatrix4fv(u.lightViewProj, 1, GL_FALSE, glm::value_ptr(_lightViewProj));
+        glUniform1i(u.receiveShadow, receiveShadow ? 1 : 0);
+    }
+    _current = &uniforms(pass, false);
 }
 
 void FrameRenderer::drawItem(const DrawItem& item, bool depthOnly) {
-    const Uniforms& u = *_current;
-    glUniform1f(u.morph, item.morph);
     for (const GpuPart& part : *item.parts) {
         const bool skinned = part.skinned && item.skin && !item.skin->bones.empty();
-        glUniform1i(u.skinned, skinned ? 1 : 0);
+        const Uniforms& u = uniforms(_pass, skinned);
+        if (&u != _current) {
+            glUseProgram(u.program);
+            _current = &u;
+        }
+        glUniform1f(u.morph, item.morph);
         if (skinned) {
             // Each joint's world matrix: its bone's, times the joint's inverse
             // bind matrix; a bone that is gone keeps its joint at rest.
@@ -418,9 +446,7 @@ void FrameRenderer::bakePictures(const std::vector<game::ItemEntry>& items) {
         const glm::vec3 eye{-1.6f, 1.7f, -4.0f}; // on the key light's side
         const glm::mat4 view = glm::lookAt(eye, glm::vec3(0.0f), glm::vec3(0.0f, 1.0f, 0.0f));
         const glm::mat4 vp = glm::perspective(glm::radians(30.0f), 1.0f, 0.5f, 20.0f) * view;
-        useProgram(_meshProgram, vp);
-        glUniform3fv(_current->eye, 1, glm::value_ptr(eye));
-        glUniform1i(_current->receiveShadow, 0);
+        beginPass(Pass::Lit, vp, eye, false);
         for (std::size_t i = 0; i < models.size(); ++i) {
             const int cx = static_cast<int>(i) % PICTURE_COLUMNS, cy = static_cast<int>(i) / PICTURE_COLUMNS;
             glViewport(cx * PICTURE_CELL, cy * PICTURE_CELL, PICTURE_CELL, PICTURE_CELL);
@@ -526,7 +552,7 @@ void FrameRenderer::drawShadowMap() {
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
-    useProgram(_shadowProgram, _lightViewProj);
+    beginPass(Pass::Depth, _lightViewProj, glm::vec3(0.0f), false);
     for (const DrawItem& item : _drawList)
         if (item.castShadows) drawItem(item, true);
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -559,10 +585,7 @@ void FrameRenderer::draw3D(engine::Engine& engine, const ScreenMapping& mapping,
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
-    useProgram(_meshProgram, viewProj);
-    glUniform3fv(_current->eye, 1, glm::value_ptr(_eye));
-    glUniformMatrix4fv(_current->lightViewProj, 1, GL_FALSE, glm::value_ptr(_lightViewProj));
-    glUniform1i(_current->receiveShadow, _haveShadow ? 1 : 0);
+    beginPass(Pass::Lit, viewProj, _eye, _haveShadow);
     glActiveTexture(GL_TEXTURE0 + SHADOW_UNIT);
     glBindTexture(GL_TEXTURE_2D, _shadowTexture);
     glActiveTexture(GL_TEXTURE0);

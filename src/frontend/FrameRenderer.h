@@ -112,13 +112,18 @@ private:
     void draw3D(engine::Engine& engine, const ScreenMapping& mapping, unsigned targetFramebuffer);
     void drawUi(const UiDrawList& list, const ScreenMapping& mapping);
     void bakePictures(const std::vector<game::ItemEntry>& items);
-    void useProgram(unsigned program, const glm::mat4& viewProj);
+    // The mesh shader's passes: lit into the frame, or the key light's depth.
+    enum class Pass { Lit = 0, Depth = 1 };
+    // Sets what a pass's two programs share: the view-projection and, in the
+    // lit pass, the eye, the light's matrix and whether surfaces take its
+    // shadow. drawItem then binds the rigid or the skinned program per part.
+    void beginPass(Pass pass, const glm::mat4& viewProj, const glm::vec3& eye, bool receiveShadow);
 
     FrameStats _stats;
     std::shared_ptr<FontAtlas> _font;
     std::shared_ptr<IconAtlas> _icons;
     std::shared_ptr<const game::GameModels> _models;
-    unsigned _meshProgram = 0, _shadowProgram = 0, _uiProgram = 0;
+    unsigned _uiProgram = 0;
     unsigned _fontTexture = 0, _pictureTexture = 0, _iconTexture = 0;
     unsigned _shadowTexture = 0, _shadowFramebuffer = 0;
     unsigned _uiVao = 0, _uiVbo = 0;
@@ -132,13 +137,16 @@ private:
     glm::mat4 _lightViewProj{1.0f};
     glm::vec3 _eye{0.0f};
     bool _haveShadow = false;
-    // Uniform locations, per mesh program (0: lit, 1: depth pass).
+    // Each mesh program with its uniform locations: for each pass, a build
+    // for rigid meshes and one for skinned meshes (mesh.vert).
     struct Uniforms {
-        int model = -1, viewProj = -1, lightViewProj = -1, normal = -1, morph = -1, joints = -1, skinned = -1;
-        int colour = -1, metallic = -1, roughness = -1, eye = -1, toLight = -1, receiveShadow = -1, shadowMap = -1,
-            shadowTexel = -1;
+        unsigned program = 0;
+        int model = -1, viewProj = -1, lightViewProj = -1, normal = -1, morph = -1, joints = -1;
+        int colour = -1, metallic = -1, roughness = -1, eye = -1, toLight = -1, receiveShadow = -1, shadowMap = -1;
     };
-    Uniforms _u[2];
+    Uniforms _u[4];
+    Uniforms& uniforms(Pass pass, bool skinned) { return _u[static_cast<int>(pass) * 2 + (skinned ? 1 : 0)]; }
+    Pass _pass = Pass::Lit;
     const Uniforms* _current = nullptr;
     int _uScreen = -1;
 };

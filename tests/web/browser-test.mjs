@@ -61,18 +61,27 @@ async function controlBox(page, name) {
 }
 
 describe("a player in the browser", { concurrency: false }, () => {
-  phoneTest("the page opens on character creation, with the canvas at the device pixel ratio", {}, async (phone) => {
-    await phone.load();
-    const s = await phone.state();
-    assert.ok(s.active.includes("CreationScreen"), `creation screen not shown: ${s.active}`);
-    const size = await phone.page.evaluate(() => {
-      const c = document.getElementById("canvas");
-      return { w: c.width, h: c.height, cssW: c.clientWidth, cssH: c.clientHeight, loading: !document.getElementById("loading").hidden };
+  // The drawing buffer follows the canvas at the screen's pixel ratio up to
+  // 1.5 buffer pixels a CSS pixel, and is multisampled below ratio 2 only.
+  for (const [ratio, bufferRatio, multisampled] of [[1, 1, true], [1.5, 1.5, true], [2, 1.5, false], [3, 1.5, false]]) {
+    phoneTest(`the page opens on character creation; at pixel ratio ${ratio} the drawing buffer has ${bufferRatio} ` +
+              `pixels a CSS pixel, ${multisampled ? "multisampled" : "not multisampled"}`,
+              { device: { ...PHONE, deviceScaleFactor: ratio } }, async (phone) => {
+      await phone.load();
+      const s = await phone.state();
+      assert.ok(s.active.includes("CreationScreen"), `creation screen not shown: ${s.active}`);
+      const size = await phone.page.evaluate(() => {
+        const c = document.getElementById("canvas");
+        const gl = c.getContext("webgl2");
+        return { w: gl.drawingBufferWidth, h: gl.drawingBufferHeight, cssW: c.clientWidth, cssH: c.clientHeight,
+                 samples: gl.getParameter(gl.SAMPLES), loading: !document.getElementById("loading").hidden };
+      });
+      assert.deepEqual([size.cssW, size.cssH], [PHONE.viewport.width, PHONE.viewport.height]);
+      assert.deepEqual([size.w, size.h], [Math.round(size.cssW * bufferRatio), Math.round(size.cssH * bufferRatio)]);
+      assert.equal(size.samples > 1, multisampled, `${size.samples} samples a pixel`);
+      assert.equal(size.loading, false, "the loading indicator is still shown");
     });
-    assert.deepEqual([size.cssW, size.cssH], [PHONE.viewport.width, PHONE.viewport.height]);
-    assert.deepEqual([size.w, size.h], [size.cssW * PHONE.deviceScaleFactor, size.cssH * PHONE.deviceScaleFactor]);
-    assert.equal(size.loading, false, "the loading indicator is still shown");
-  });
+  }
 
   phoneTest("a character is created with a typed name and the female model, and saved", {}, async (phone) => {
     await phone.load();

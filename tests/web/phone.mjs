@@ -61,14 +61,15 @@ function seedSave(save) {
 // stepped mode, its console and errors kept for the report of a failure.
 // `persistent`: a browser of its own with a kept profile (in a folder
 // removed at close), where the page can be judged as an installable app.
+// `device`: another phone than PHONE (its viewport, pixel ratio and touch).
 export class Phone {
-  static async open({ save, initScript, clock = false, persistent = false } = {}) {
+  static async open({ save, initScript, clock = false, persistent = false, device = PHONE } = {}) {
     const p = new Phone();
     if (persistent) {
       p.profile = mkdtempSync(join(tmpdir(), "iron-idle-phone-"));
-      p.context = await launchPersistentChromium(p.profile, PHONE);
+      p.context = await launchPersistentChromium(p.profile, device);
     } else {
-      p.context = await browser.newContext(PHONE);
+      p.context = await browser.newContext(device);
     }
     p.context.setDefaultTimeout(HANG_GUARD_MS);
     p.context.setDefaultNavigationTimeout(HANG_GUARD_MS);
