@@ -20,9 +20,12 @@ namespace {
 
 using engine::Model;
 
+// The item cases are made from this folder when the program lists its
+// tests, before ctest sets IRON_SOURCE_DIR: without the built-in tree the
+// list would be empty and the cases would vanish instead of failing.
 std::filesystem::path shippedAssets() {
     const char* src = std::getenv("IRON_SOURCE_DIR");
-    return std::filesystem::path(src ? src : ".") / "assets";
+    return std::filesystem::path(src ? src : IRON_TEST_SOURCE_TREE) / "assets";
 }
 
 const game::GameAssets& assets() {
