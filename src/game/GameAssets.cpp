@@ -2,13 +2,12 @@
 
 #include "game/GameModels.h"
 
+#include "platform/FileBytes.h"
 #include "platform/Json.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 namespace game {
 
@@ -25,30 +24,7 @@ const std::vector<std::string>& knownModelKinds() {
 }
 
 engine::Result<std::string> readTextFile(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(file, ec)) return Error{file.string() + ": is a folder, not a file"};
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    if (!in) return Error{file.string() + ": cannot be read (missing or not readable)"};
-    // One read of the whole file into its string: the models and the font
-    // atlas are hundreds of kilobytes, which a stream copy moves in small
-    // pieces.
-    const std::streamoff size = in.tellg();
-    std::string bytes;
-    if (size > 0) {
-        bytes.resize(static_cast<std::size_t>(size));
-        in.seekg(0);
-        in.read(bytes.data(), size);
-        if (in.gcount() != size) return Error{file.string() + ": read error"};
-    } else {
-        // A file whose size is not known ahead (a pipe, a special file).
-        in.clear();
-        in.seekg(0);
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        if (in.bad()) return Error{file.string() + ": read error"};
-        bytes = ss.str();
-    }
-    return bytes;
+    return engine::readFileBytes(file, file.string() + ":");
 }
 
 namespace {

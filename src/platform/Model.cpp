@@ -1,5 +1,7 @@
 #include "platform/Model.h"
 
+#include "platform/FileBytes.h"
+
 #define TINYGLTF_NO_STB_IMAGE
 #define TINYGLTF_NO_STB_IMAGE_WRITE
 #define TINYGLTF_NO_EXTERNAL_IMAGE
@@ -11,7 +13,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -431,7 +432,7 @@ bool ignoreImage(tinygltf::Image*, const int, std::string*, std::string*, int, i
 
 } // namespace
 
-Result<Model> parseModel(const std::vector<unsigned char>& bytes, const std::string& file) {
+Result<Model> parseModel(std::span<const unsigned char> bytes, const std::string& file) {
     if (bytes.size() < 12 || std::string_view(reinterpret_cast<const char*>(bytes.data()), 4) != "glTF")
         return Error{file + ": not a glTF binary (.glb) file"};
     if (bytes.size() > std::numeric_limits<unsigned int>::max()) return Error{file + ": too large"};
@@ -459,19 +460,9 @@ Result<Model> parseModel(const std::vector<unsigned char>& bytes, const std::str
 }
 
 Result<Model> loadModel(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(file, ec)) return Error{file.string() + ": is a folder, not a model file"};
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    if (!in) return Error{file.string() + ": cannot be read (missing or not readable)"};
-    // One read of the whole file (a model is hundreds of kilobytes; a byte
-    // at a time through the stream is what a slow device feels at start).
-    const std::streamoff size = in.tellg();
-    if (size < 0) return Error{file.string() + ": read error"};
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(bytes.data()), size);
-    if (in.gcount() != size) return Error{file.string() + ": read error"};
-    return parseModel(bytes, file.string());
+    auto bytes = readFileBytes(file, file.string() + ":");
+    if (!bytes) return bytes.error();
+    return parseModel({reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size()}, file.string());
 }
 
 Model plainBoxModel(glm::vec3 h, glm::vec4 colour, const std::string& name) {

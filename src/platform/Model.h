@@ -29,6 +29,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -114,7 +115,7 @@ struct Model {
 // Reads a .glb file.
 Result<Model> loadModel(const std::filesystem::path& file);
 // Reads a .glb held in memory; `file` names it in messages.
-Result<Model> parseModel(const std::vector<unsigned char>& bytes, const std::string& file);
+Result<Model> parseModel(std::span<const unsigned char> bytes, const std::string& file);
 
 // The model that stands in for one that is missing or damaged: a plain box
 // of the given half-size standing on y = 0, in one colour, so that it shows

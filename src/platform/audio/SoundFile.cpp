@@ -1,12 +1,12 @@
 #include "platform/audio/SoundFile.h"
 
+#include "platform/FileBytes.h"
+
 #define STB_VORBIS_HEADER_ONLY
 #include <stb/stb_vorbis.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 
 namespace engine {
 
@@ -101,15 +101,7 @@ Result<PcmSound> readOggVorbis(const std::filesystem::path& file) {
 }
 
 Result<std::string> readSoundFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    if (!in) return Error{"sound file " + file.string() + " cannot be opened (missing or unreadable)"};
-    const std::streamoff size = in.tellg();
-    std::string bytes(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
-    in.seekg(0);
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (in.gcount() != static_cast<std::streamsize>(bytes.size()))
-        return Error{"sound file " + file.string() + " cannot be read (read error)"};
-    return bytes;
+    return readFileBytes(file, "sound file " + file.string());
 }
 
 } // namespace engine
