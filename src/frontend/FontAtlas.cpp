@@ -313,6 +313,10 @@ engine::Result<std::shared_ptr<FontAtlas>> FontAtlas::readBaked(const std::strin
     if (shortRead || bytes.size() - at != texels)
         return engine::Error{where + "the baked font atlas is " + std::to_string(bytes.size()) +
                              " bytes, not the size its header gives"};
+    bool finite = std::isfinite(atlas->_ascent) && std::isfinite(atlas->_descent) && std::isfinite(atlas->_lineGap);
+    for (const Glyph& g : atlas->_glyphs)
+        for (float v : {g.x0, g.y0, g.x1, g.y1, g.u0, g.v0, g.u1, g.v1, g.advance}) finite = finite && std::isfinite(v);
+    if (!finite) return engine::Error{where + "the baked font atlas holds a metric that is not a finite number"};
     atlas->_pixels.assign(static_cast<std::size_t>(ATLAS_SIZE) * ATLAS_SIZE, 0);
     std::memcpy(atlas->_pixels.data(), bytes.data() + at, texels);
     return atlas;

@@ -24,8 +24,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <set>
 
 namespace {
@@ -276,6 +278,9 @@ TEST(FontAtlas, DamagedBakedAtlasesAreNamed) {
     const std::size_t header = std::string_view("iron-idle font atlas 1\n").size();
     std::string otherSize = good;
     otherSize[header + 1] = 2; // the atlas's size, 1024 (little-endian 00 04 00 00), reads as 512
+    std::string notFinite = good;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::memcpy(notFinite.data() + header + 12, &nan, sizeof nan); // the ascent, after size, glyphs and rows
     const struct {
         const char* name;
         std::string bytes;
@@ -286,6 +291,7 @@ TEST(FontAtlas, DamagedBakedAtlasesAreNamed) {
         {"size.atlas", otherSize, "bake it again"},
         {"texels.atlas", good.substr(0, good.size() - 1), "not the size its header gives"},
         {"longer.atlas", good + "x", "not the size its header gives"},
+        {"nan.atlas", notFinite, "not a finite number"},
     };
     testsupport::TempDir dir;
     for (const auto& c : cases) {
