@@ -1,5 +1,7 @@
 #include "game/GameModels.h"
 
+#include "platform/BakedModel.h"
+
 #include <algorithm>
 
 namespace game {
@@ -37,8 +39,12 @@ bool GameModels::isStandIn(std::string_view name) const {
 }
 
 std::filesystem::path modelFile(const std::filesystem::path& assetsDir, const std::string& name) {
-    if (name == "male" || name == "female" || name == "gym") return assetsDir / "models" / (name + ".glb");
-    return assetsDir / "models" / "items" / (name + ".glb");
+    const bool lifterOrGym = name == "male" || name == "female" || name == "gym";
+    const std::filesystem::path folder = lifterOrGym ? assetsDir / "models" : assetsDir / "models" / "items";
+    std::filesystem::path baked = folder / (name + std::string(engine::BAKED_MODEL_EXTENSION));
+    std::error_code ec;
+    if (std::filesystem::exists(baked, ec)) return baked;
+    return folder / (name + ".glb");
 }
 
 GameModels loadGameModels(const std::filesystem::path& assetsDir, const std::vector<ItemEntry>& items) {

@@ -40,7 +40,9 @@ private:
     std::vector<std::string> _standIns;
 };
 
-// The file a model of that name is read from, under the assets folder.
+// The file a model of that name is read from, under the assets folder: its
+// baked file (name.model, which the web build ships) when there is one, else
+// its .glb.
 std::filesystem::path modelFile(const std::filesystem::path& assetsDir, const std::string& name);
 
 // Reads the lifters, the gym and one model per item model of `items`.

@@ -1,5 +1,6 @@
 #include "platform/Model.h"
 
+#include "platform/BakedModel.h"
 #include "platform/FileBytes.h"
 
 #define TINYGLTF_NO_STB_IMAGE
@@ -453,16 +454,84 @@ Result<Model> parseModel(std::span<const unsigned char> bytes, const std::string
         return Error{file + ": damaged glTF: " + (err.empty() ? std::string("cannot be read") : err)};
     }
     try {
-        return convert(g, file);
+        Model m = convert(g, file);
+        if (auto fault = modelFault(m)) return Error{file + ": " + *fault};
+        return m;
     } catch (const Fault& f) {
         return Error{file + ": " + f.what};
     }
 }
 
+std::optional<std::string> modelFault(const Model& m) {
+    const auto inRange = [](int i, std::size_t n) { return i >= 0 && static_cast<std::size_t>(i) < n; };
+    const std::size_t nodes = m.nodes.size();
+    for (std::size_t i = 0; i < nodes; ++i) {
+        const ModelNode& n = m.nodes[i];
+        const std::string where = "node \"" + n.name + "\"";
+        if (n.parent != -1 && !inRange(n.parent, nodes)) return where + ": parent " + std::to_string(n.parent) + " does not exist";
+        if (n.parent >= 0 && std::find(m.nodes[n.parent].children.begin(), m.nodes[n.parent].children.end(),
+                                       static_cast<int>(i)) == m.nodes[n.parent].children.end())
+            return where + ": its parent does not list it as a child";
+        for (int c : n.children)
+            if (!inRange(c, nodes) || m.nodes[c].parent != static_cast<int>(i))
+                return where + ": child " + std::to_string(c) + " does not exist or has another parent";
+        if (n.mesh != -1 && !inRange(n.mesh, m.meshes.size())) return where + ": mesh " + std::to_string(n.mesh) + " does not exist";
+    }
+    std::vector<int> roots;
+    for (std::size_t i = 0; i < nodes; ++i)
+        if (m.nodes[i].parent < 0) roots.push_back(static_cast<int>(i));
+    if (roots != m.roots) return std::string("the roots are not the nodes without a parent");
+    // With parents and children agreeing, a cycle leaves nodes no root reaches.
+    std::size_t reached = 0;
+    for (std::vector<int> stack = roots; !stack.empty() && reached <= nodes;) {
+        const int i = stack.back();
+        stack.pop_back();
+        ++reached;
+        for (int c : m.nodes[i].children) stack.push_back(c);
+    }
+    if (reached != nodes) return std::string("the node tree has a cycle");
+
+    for (std::size_t s = 0; s < m.skins.size(); ++s) {
+        const ModelSkin& skin = m.skins[s];
+        for (int j : skin.joints)
+            if (!inRange(j, nodes)) return "skin " + std::to_string(s) + ": joint node " + std::to_string(j) + " does not exist";
+        if (skin.inverseBindMatrices.size() != skin.joints.size())
+            return "skin " + std::to_string(s) + ": one inverse bind matrix per joint is needed";
+    }
+    // Skinned meshes are drawn and measured with the first skin.
+    const std::size_t joints = m.skins.empty() ? 0 : m.skins.front().joints.size();
+    for (const ModelMesh& mesh : m.meshes) {
+        const std::string where = "mesh \"" + mesh.name + "\"";
+        for (const ModelPrimitive& p : mesh.primitives) {
+            if (p.material != -1 && !inRange(p.material, m.materials.size()))
+                return where + ": material " + std::to_string(p.material) + " does not exist";
+            const std::size_t n = p.vertices.size();
+            if (p.indices.size() % 3 != 0) return where + ": the index count is not a multiple of 3";
+            for (std::uint32_t i : p.indices)
+                if (i >= n) return where + ": index " + std::to_string(i) + " is past the " + std::to_string(n) + " vertices";
+            if (p.morphs.size() != mesh.morphTargets.size())
+                return where + ": a primitive has " + std::to_string(p.morphs.size()) + " morph targets, the mesh names " +
+                       std::to_string(mesh.morphTargets.size());
+            for (const ModelMorph& morph : p.morphs)
+                if (morph.positionOffsets.size() != n || (!morph.normalOffsets.empty() && morph.normalOffsets.size() != n))
+                    return where + ": a morph target differs in count from the vertices";
+            if (!mesh.skinned) continue;
+            for (std::size_t v = 0; v < n; ++v)
+                for (std::uint16_t j : p.vertices[v].joints)
+                    if (j >= joints)
+                        return where + ": vertex " + std::to_string(v) + " names joint " + std::to_string(j) + " of a skin with " +
+                               std::to_string(joints);
+        }
+    }
+    return std::nullopt;
+}
+
 Result<Model> loadModel(const std::filesystem::path& file) {
     auto bytes = readFileBytes(file, file.string() + ":");
     if (!bytes) return bytes.error();
-    return parseModel({reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size()}, file.string());
+    const std::span<const unsigned char> data(reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size());
+    const bool baked = file.extension() == BAKED_MODEL_EXTENSION || isBakedModel(data);
+    return baked ? parseBakedModel(data, file.string()) : parseModel(data, file.string());
 }
 
 Model plainBoxModel(glm::vec3 h, glm::vec4 colour, const std::string& name) {

@@ -29,6 +29,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -112,10 +113,18 @@ struct Model {
     std::size_t triangleCount() const;
 };
 
-// Reads a .glb file.
+// Reads a model file: a .glb, or a baked model (platform/BakedModel.h),
+// which is a file named .model or one that starts as a baked model does.
 Result<Model> loadModel(const std::filesystem::path& file);
 // Reads a .glb held in memory; `file` names it in messages.
 Result<Model> parseModel(std::span<const unsigned char> bytes, const std::string& file);
+
+// The first way the parts of `model` fail to fit together, or none: an
+// index of a node, mesh, material, joint or vertex out of range, a parent
+// and a child that disagree, a cycle in the node tree, a morph target or an
+// inverse bind matrix list of the wrong length. The renderer and the bounds
+// index with all of these unchecked, so every model read is checked.
+std::optional<std::string> modelFault(const Model& model);
 
 // The model that stands in for one that is missing or damaged: a plain box
 // of the given half-size standing on y = 0, in one colour, so that it shows

@@ -1,0 +1,290 @@
+// Baked models, the form the web build ships: every shipped .glb reads back
+// from its baked bytes as the same model, field by field, and a damaged
+// baked file is refused with one message naming the file and the fault.
+#include "game/GameAssets.h"
+#include "game/GameModels.h"
+#include "platform/BakedModel.h"
+#include "platform/Model.h"
+#include "support/CaseName.h"
+#include "support/TempDir.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <limits>
+
+namespace {
+
+using engine::Model;
+
+std::filesystem::path shippedModels() {
+    const char* src = std::getenv("IRON_SOURCE_DIR");
+    return std::filesystem::path(src ? src : IRON_TEST_SOURCE_TREE) / "assets" / "models";
+}
+
+std::vector<std::filesystem::path> shippedGlbFiles() {
+    std::vector<std::filesystem::path> out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(shippedModels()))
+        if (e.path().extension() == ".glb") out.push_back(e.path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::span<const unsigned char> bytesOf(const std::string& s) {
+    return {reinterpret_cast<const unsigned char*>(s.data()), s.size()};
+}
+
+template <class T>
+bool sameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+// Every field the renderer, the bounds and the animation read, compared to
+// the bit.
+void expectSameModel(const Model& a, const Model& b) {
+    ASSERT_EQ(a.materials.size(), b.materials.size());
+    for (std::size_t i = 0; i < a.materials.size(); ++i) {
+        EXPECT_EQ(a.materials[i].name, b.materials[i].name);
+        EXPECT_EQ(a.materials[i].baseColour, b.materials[i].baseColour);
+        EXPECT_EQ(a.materials[i].metallic, b.materials[i].metallic);
+        EXPECT_EQ(a.materials[i].roughness, b.materials[i].roughness);
+    }
+    ASSERT_EQ(a.nodes.size(), b.nodes.size());
+    for (std::size_t i = 0; i < a.nodes.size(); ++i) {
+        const auto &x = a.nodes[i], &y = b.nodes[i];
+        EXPECT_EQ(x.name, y.name);
+        EXPECT_EQ(x.parent, y.parent);
+        EXPECT_EQ(x.children, y.children);
+        EXPECT_EQ(x.translation, y.translation) << x.name;
+        EXPECT_EQ(x.rotation, y.rotation) << x.name;
+        EXPECT_EQ(x.scale, y.scale) << x.name;
+        EXPECT_EQ(x.mesh, y.mesh);
+        EXPECT_EQ(x.skinned, y.skinned);
+    }
+    EXPECT_EQ(a.roots, b.roots);
+    ASSERT_EQ(a.meshes.size(), b.meshes.size());
+    for (std::size_t i = 0; i < a.meshes.size(); ++i) {
+        const auto &x = a.meshes[i], &y = b.meshes[i];
+        EXPECT_EQ(x.name, y.name);
+        EXPECT_EQ(x.skinned, y.skinned);
+        EXPECT_EQ(x.morphTargets, y.morphTargets);
+        ASSERT_EQ(x.primitives.size(), y.primitives.size());
+        for (std::size_t k = 0; k < x.primitives.size(); ++k) {
+            const auto &p = x.primitives[k], &q = y.primitives[k];
+            EXPECT_EQ(p.material, q.material);
+            EXPECT_TRUE(sameBytes(p.vertices, q.vertices)) << x.name;
+            EXPECT_EQ(p.indices, q.indices) << x.name;
+            ASSERT_EQ(p.morphs.size(), q.morphs.size());
+            for (std::size_t m = 0; m < p.morphs.size(); ++m) {
+                EXPECT_TRUE(sameBytes(p.morphs[m].positionOffsets, q.morphs[m].positionOffsets)) << x.name;
+                EXPECT_TRUE(sameBytes(p.morphs[m].normalOffsets, q.morphs[m].normalOffsets)) << x.name;
+            }
+        }
+    }
+    ASSERT_EQ(a.skins.size(), b.skins.size());
+    for (std::size_t i = 0; i < a.skins.size(); ++i) {
+        EXPECT_EQ(a.skins[i].joints, b.skins[i].joints);
+        EXPECT_TRUE(sameBytes(a.skins[i].inverseBindMatrices, b.skins[i].inverseBindMatrices));
+    }
+    ASSERT_EQ(a.clips.size(), b.clips.size());
+    for (std::size_t i = 0; i < a.clips.size(); ++i) {
+        EXPECT_EQ(a.clips[i].name(), b.clips[i].name());
+        ASSERT_EQ(a.clips[i].tracks().size(), b.clips[i].tracks().size());
+        for (const auto& [object, keys] : a.clips[i].tracks()) {
+            auto it = b.clips[i].tracks().find(object);
+            ASSERT_NE(it, b.clips[i].tracks().end()) << object;
+            EXPECT_TRUE(sameBytes(keys, it->second)) << a.clips[i].name() << " " << object;
+        }
+    }
+}
+
+class ShippedBakedModelTest : public ::testing::TestWithParam<std::filesystem::path> {};
+
+TEST_P(ShippedBakedModelTest, ReadsBackAsTheModelItWasBakedFrom) {
+    auto glb = engine::loadModel(GetParam());
+    ASSERT_TRUE(glb.ok()) << glb.error().message;
+    const std::string baked = engine::bakeModel(*glb);
+    const std::string name = GetParam().stem().string() + ".model";
+    auto back = engine::parseBakedModel(bytesOf(baked), name);
+    ASSERT_TRUE(back.ok()) << back.error().message;
+    expectSameModel(*glb, *back);
+    EXPECT_EQ(back->file, name);
+    EXPECT_EQ(engine::bakeModel(*back), baked) << "baking is not a function of the model alone";
+}
+
+struct FileName {
+    std::string operator()(const ::testing::TestParamInfo<std::filesystem::path>& info) const {
+        return info.param.stem().string();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Shipped, ShippedBakedModelTest, ::testing::ValuesIn(shippedGlbFiles()), FileName{});
+
+// A small skinned model with every part: two materials, a node tree of
+// three, a skinned mesh with a morph target, a rigid one, a skin and a clip.
+Model smallModel() {
+    Model m = engine::plainBoxModel({0.5f, 1.0f, 0.5f}, {0.2f, 0.4f, 0.6f, 1.0f}, "body");
+    m.materials.push_back({"steel", {0.7f, 0.7f, 0.7f, 1.0f}, 1.0f, 0.3f});
+    engine::ModelMesh rigid = m.meshes.front();
+    rigid.name = "bar";
+    rigid.primitives.front().material = 1;
+    m.meshes.push_back(rigid);
+    engine::ModelMesh& body = m.meshes.front();
+    body.skinned = true;
+    body.morphTargets = {"Muscle"};
+    engine::ModelMorph muscle;
+    for (engine::ModelVertex& v : body.primitives.front().vertices) {
+        v.joints = {0, 1, 0, 0};
+        v.weights = {0.75f, 0.25f, 0.0f, 0.0f};
+        muscle.positionOffsets.push_back(v.position * 0.1f);
+        muscle.normalOffsets.push_back(glm::vec3(0.0f));
+    }
+    body.primitives.front().morphs.push_back(muscle);
+    m.nodes.front().skinned = true;
+    m.nodes.front().children = {1, 2};
+    engine::ModelNode hip, hand;
+    hip.name = "hip";
+    hip.parent = 0;
+    hip.translation = {0.0f, 1.0f, 0.0f};
+    hand.name = "hand";
+    hand.parent = 0;
+    hand.mesh = 1;
+    hand.rotation = glm::angleAxis(0.5f, glm::vec3(0.0f, 0.0f, 1.0f));
+    m.nodes.push_back(hip);
+    m.nodes.push_back(hand);
+    m.skins.push_back({{1, 2}, {glm::mat4(1.0f), glm::translate(glm::mat4(1.0f), {0.0f, -1.0f, 0.0f})}});
+    engine::AnimationClip lift("Lift");
+    lift.addKey("hip", 0.0f, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    lift.addKey("hip", 0.5f, glm::angleAxis(1.0f, glm::vec3(1.0f, 0.0f, 0.0f)));
+    lift.addKey("hand", 0.25f, glm::angleAxis(0.2f, glm::vec3(0.0f, 1.0f, 0.0f)));
+    m.clips.push_back(lift);
+    return m;
+}
+
+TEST(BakedModel, TheSmallModelHasNoFaultAndReadsBack) {
+    const Model m = smallModel();
+    ASSERT_EQ(engine::modelFault(m), std::nullopt) << *engine::modelFault(m);
+    auto back = engine::parseBakedModel(bytesOf(engine::bakeModel(m)), "small.model");
+    ASSERT_TRUE(back.ok()) << back.error().message;
+    expectSameModel(m, *back);
+}
+
+const float NOT_A_NUMBER = std::numeric_limits<float>::quiet_NaN();
+
+struct Damage {
+    const char* name;
+    std::function<void(std::string&)> damage; // on the small model's baked bytes
+    const char* says;
+};
+
+const Damage BYTE_DAMAGE[] = {
+    {"Empty", [](std::string& b) { b.clear(); }, "not a baked model file"},
+    {"AGlbFile", [](std::string& b) { b = std::string("glTF\2\0\0\0", 8) + b; }, "not a baked model file"},
+    {"AnotherVersion", [](std::string& b) { b[8] = 7; }, "format version 7, this game reads version 1 (bake it again)"},
+    {"CutInHalf", [](std::string& b) { b.resize(b.size() / 2); }, "runs past the end of the file"},
+    {"LastByteCut", [](std::string& b) { b.pop_back(); }, "runs past the end of the file"},
+    {"ByteAfterTheEnd", [](std::string& b) { b.push_back('\0'); }, "1 bytes follow the model"},
+    {"HugeMaterialCount", [](std::string& b) { std::memset(b.data() + 12, 0xff, 4); }, "the materials: a count of 4294967295"},
+};
+
+class DamagedBakedModelTest : public ::testing::TestWithParam<Damage> {};
+
+TEST_P(DamagedBakedModelTest, IsRefusedWithOneMessageNamingTheFile) {
+    std::string bytes = engine::bakeModel(smallModel());
+    GetParam().damage(bytes);
+    auto m = engine::parseBakedModel(bytesOf(bytes), "models/male.model");
+    ASSERT_FALSE(m.ok()) << "a damaged file was taken";
+    const std::string& message = m.error().message;
+    EXPECT_EQ(message.rfind("models/male.model: ", 0), 0u) << message;
+    EXPECT_NE(message.find(GetParam().says), std::string::npos) << message;
+    EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, DamagedBakedModelTest, ::testing::ValuesIn(BYTE_DAMAGE), testsupport::CaseName());
+
+// Numbers that are not finite, and parts that do not fit together, which the
+// renderer and the bounds would index with unchecked: refused by the baked
+// reader (and, for the parts, by the glTF one, which runs the same check).
+struct Misfit {
+    const char* name;
+    std::function<void(Model&)> damage;
+    const char* says;
+};
+
+engine::ModelPrimitive& bodyOf(Model& m) { return m.meshes.front().primitives.front(); }
+
+const Misfit MISFITS[] = {
+    {"IndexPastTheVertices", [](Model& m) { bodyOf(m).indices.back() = 24; }, "index 24 is past the 24 vertices"},
+    {"IndicesNotTriangles", [](Model& m) { bodyOf(m).indices.pop_back(); }, "not a multiple of 3"},
+    {"JointPastTheSkin", [](Model& m) { bodyOf(m).vertices[3].joints[1] = 2; }, "vertex 3 names joint 2 of a skin with 2"},
+    {"MaterialThatDoesNotExist", [](Model& m) { bodyOf(m).material = 2; }, "material 2 does not exist"},
+    {"MeshThatDoesNotExist", [](Model& m) { m.nodes[1].mesh = 5; }, "node \"hip\": mesh 5 does not exist"},
+    {"ParentThatDoesNotExist", [](Model& m) {
+         m.nodes[0].children = {1};
+         m.nodes[2].parent = 9;
+     }, "node \"hand\": parent 9 does not exist"},
+    {"ChildWithAnotherParent", [](Model& m) { m.nodes[2].children = {1}; }, "child 1 does not exist or has another parent"},
+    {"Cycle", [](Model& m) {
+         m.nodes[0].parent = 1;
+         m.nodes[1].children = {0};
+         m.roots.clear();
+     }, "the node tree has a cycle"},
+    {"RootsThatAreNot", [](Model& m) { m.roots = {0, 1}; }, "the roots are not the nodes without a parent"},
+    {"MorphOfAnotherLength", [](Model& m) { bodyOf(m).morphs[0].positionOffsets.pop_back(); }, "differs in count from the vertices"},
+    {"MorphTargetUnnamed", [](Model& m) { m.meshes.front().morphTargets.clear(); }, "a primitive has 1 morph targets, the mesh names 0"},
+    {"JointNodeThatDoesNotExist", [](Model& m) { m.skins[0].joints[1] = 3; }, "joint node 3 does not exist"},
+    {"VertexNotANumber", [](Model& m) { bodyOf(m).vertices[5].normal.y = NOT_A_NUMBER; },
+     "mesh 0 \"body\", primitive 0: a vertex holds a number that is not finite"},
+    {"KeyTimeNotANumber", [](Model& m) {
+         m.clips[0] = engine::AnimationClip("Lift");
+         m.clips[0].addKey("hip", NOT_A_NUMBER, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+     }, "clip \"Lift\", track \"hip\": a key holds a number that is not finite"},
+    {"InverseBindNotANumber", [](Model& m) { m.skins[0].inverseBindMatrices[1][3][1] = -NOT_A_NUMBER; },
+     "skin 0: inverse bind matrices holds a number that is not finite"},
+    {"InverseBindsShort", [](Model& m) { m.skins[0].inverseBindMatrices.pop_back(); }, "one inverse bind matrix per joint"},
+};
+
+class MisfitModelTest : public ::testing::TestWithParam<Misfit> {};
+
+TEST_P(MisfitModelTest, IsRefusedNamingThePart) {
+    Model m = smallModel();
+    GetParam().damage(m);
+    auto back = engine::parseBakedModel(bytesOf(engine::bakeModel(m)), "small.model");
+    ASSERT_FALSE(back.ok()) << "a model whose parts do not fit was taken";
+    EXPECT_EQ(back.error().message.rfind("small.model: damaged baked model: ", 0), 0u) << back.error().message;
+    EXPECT_NE(back.error().message.find(GetParam().says), std::string::npos) << back.error().message;
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, MisfitModelTest, ::testing::ValuesIn(MISFITS), testsupport::CaseName());
+
+// The game reads a model's baked file in place of its .glb when there is
+// one, and names the baked file when it is damaged.
+TEST(BakedModelFiles, TheGameReadsTheBakedFileBesideOrInPlaceOfTheGlb) {
+    testsupport::TempDir dir{"iron-idle-baked-models"};
+    const auto assets = dir.file("assets");
+    std::filesystem::copy(shippedModels().parent_path(), assets, std::filesystem::copy_options::recursive);
+    auto male = engine::loadModel(assets / "models" / "male.glb");
+    ASSERT_TRUE(male.ok()) << male.error().message;
+    const std::string baked = engine::bakeModel(*male);
+    std::ofstream(assets / "models" / "male.model", std::ios::binary).write(baked.data(), static_cast<std::streamsize>(baked.size()));
+    std::filesystem::remove(assets / "models" / "male.glb");
+    std::ofstream(assets / "models" / "items" / "tyre.model", std::ios::binary) << "IRONMDL";
+
+    auto loaded = game::loadGameAssets(assets);
+    ASSERT_TRUE(loaded.ok()) << loaded.error().message;
+    const game::GameModels& models = *loaded->models;
+    EXPECT_FALSE(models.isStandIn("male"));
+    EXPECT_EQ(models.get("male").triangleCount(), male->triangleCount());
+    EXPECT_EQ(models.get("male").restBounds(1.0f).size(), male->restBounds(1.0f).size());
+    ASSERT_EQ(models.faults.size(), 1u);
+    EXPECT_NE(models.faults[0].find("tyre.model: not a baked model file"), std::string::npos) << models.faults[0];
+    EXPECT_TRUE(models.isStandIn("tyre"));
+}
+
+} // namespace
