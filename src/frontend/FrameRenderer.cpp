@@ -253,7 +253,7 @@ engine::Result<void> FrameRenderer::init(const std::filesystem::path& fontFile, 
     glBindVertexArray(0);
 
     for (const auto& [name, model] : _models->byName) uploadModel(name, *model);
-    bakePictures(items);
+    layOutPictures(items);
     return {};
 }
 
@@ -413,14 +413,13 @@ void FrameRenderer::drawItem(const DrawItem& item, bool depthOnly) {
     }
 }
 
-void FrameRenderer::bakePictures(const std::vector<game::ItemEntry>& items) {
-    std::vector<std::string> models;
+void FrameRenderer::layOutPictures(const std::vector<game::ItemEntry>& items) {
     for (const game::ItemEntry& e : items)
-        if (std::find(models.begin(), models.end(), e.model) == models.end()) models.push_back(e.model);
-    const int rows = std::max(1, (static_cast<int>(models.size()) + PICTURE_COLUMNS - 1) / PICTURE_COLUMNS);
+        if (std::find(_pictureModels.begin(), _pictureModels.end(), e.model) == _pictureModels.end())
+            _pictureModels.push_back(e.model);
+    const int rows = std::max(1, (static_cast<int>(_pictureModels.size()) + PICTURE_COLUMNS - 1) / PICTURE_COLUMNS);
     const glm::ivec2 size{PICTURE_COLUMNS * PICTURE_CELL, rows * PICTURE_CELL};
     _pictureSize = size;
-
     glGenTextures(1, &_pictureTexture);
     glBindTexture(GL_TEXTURE_2D, _pictureTexture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -428,6 +427,21 @@ void FrameRenderer::bakePictures(const std::vector<game::ItemEntry>& items) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    const glm::vec2 inv{1.0f / static_cast<float>(size.x), 1.0f / static_cast<float>(size.y)};
+    for (std::size_t i = 0; i < _pictureModels.size(); ++i) {
+        const int cx = static_cast<int>(i) % PICTURE_COLUMNS, cy = static_cast<int>(i) / PICTURE_COLUMNS;
+        const engine::Rect r{glm::vec2(cx * PICTURE_CELL, cy * PICTURE_CELL) * inv,
+                             glm::vec2((cx + 1) * PICTURE_CELL, (cy + 1) * PICTURE_CELL) * inv};
+        for (const game::ItemEntry& e : items)
+            if (e.model == _pictureModels[i]) _pictures[e.image] = r;
+    }
+}
+
+void FrameRenderer::drawItemPictures() {
+    if (_picturesDrawn) return;
+    _picturesDrawn = true;
+    const FrameStats frame = _stats; // the pictures are not the frame's own cost
+    const glm::ivec2 size = _pictureSize;
     GLuint fbo = 0, depth = 0;
     glGenFramebuffers(1, &fbo);
     glGenRenderbuffers(1, &depth);
@@ -437,6 +451,7 @@ void FrameRenderer::bakePictures(const std::vector<game::ItemEntry>& items) {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _pictureTexture, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        glViewport(0, 0, size.x, size.y);
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
@@ -447,33 +462,32 @@ void FrameRenderer::bakePictures(const std::vector<game::ItemEntry>& items) {
         const glm::mat4 view = glm::lookAt(eye, glm::vec3(0.0f), glm::vec3(0.0f, 1.0f, 0.0f));
         const glm::mat4 vp = glm::perspective(glm::radians(30.0f), 1.0f, 0.5f, 20.0f) * view;
         beginPass(Pass::Lit, vp, eye, false);
-        for (std::size_t i = 0; i < models.size(); ++i) {
+        for (std::size_t i = 0; i < _pictureModels.size(); ++i) {
             const int cx = static_cast<int>(i) % PICTURE_COLUMNS, cy = static_cast<int>(i) / PICTURE_COLUMNS;
             glViewport(cx * PICTURE_CELL, cy * PICTURE_CELL, PICTURE_CELL, PICTURE_CELL);
-            const engine::Bounds b = _models->get(models[i]).restBounds();
+            const engine::Bounds b = _models->get(_pictureModels[i]).restBounds();
             // A long item (a bar, a log) lies across the cell's diagonal and
             // is scaled by its length; the others by their largest side.
             const glm::vec3 e = b.extents;
             const bool long_ = e.x > 2.0f * std::max(e.y, e.z);
             const float reach = std::max(long_ ? e.x * 0.95f : glm::length(e), 1e-3f);
             DrawItem item;
-            item.parts = &parts(models[i]);
+            item.parts = &parts(_pictureModels[i]);
             item.world = glm::rotate(glm::mat4(1.0f), glm::radians(long_ ? -35.0f : 0.0f), glm::vec3(0.0f, 0.0f, 1.0f)) *
                          glm::scale(glm::mat4(1.0f), glm::vec3(1.0f / reach)) * glm::translate(glm::mat4(1.0f), -b.center);
             drawItem(item, false);
-            const glm::vec2 inv{1.0f / static_cast<float>(size.x), 1.0f / static_cast<float>(size.y)};
-            const engine::Rect r{glm::vec2(cx * PICTURE_CELL, cy * PICTURE_CELL) * inv,
-                                 glm::vec2((cx + 1) * PICTURE_CELL, (cy + 1) * PICTURE_CELL) * inv};
-            for (const game::ItemEntry& e : items)
-                if (e.model == models[i]) _pictures[e.image] = r;
         }
+    } else {
+        _pictures.clear(); // the items' cells are drawn without pictures
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteRenderbuffers(1, &depth);
     glDeleteFramebuffers(1, &fbo);
+    _stats = frame;
 }
 
-std::vector<std::uint8_t> FrameRenderer::picturePixels(glm::ivec2& size) const {
+std::vector<std::uint8_t> FrameRenderer::picturePixels(glm::ivec2& size) {
+    drawItemPictures();
     size = _pictureSize;
     std::vector<std::uint8_t> px(static_cast<std::size_t>(size.x) * static_cast<std::size_t>(size.y) * 4);
     GLuint fbo = 0;
@@ -647,12 +661,24 @@ void FrameRenderer::drawFrame(engine::Engine& engine, const ScreenMapping& mappi
     _stats = {};
     GLint target = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+    // The UI is laid out first, so that a frame that shows an item picture
+    // has the pictures drawn before it.
+    UiDrawList ui;
+    bool showsPicture = false;
+    buildSceneUi(ui, engine, *_font,
+                 [this, &showsPicture](const std::string& s) {
+                     auto r = picture(s);
+                     showsPicture = showsPicture || r.has_value();
+                     return r;
+                 },
+                 time, [this](const std::string& s) { return _icons->find(s); });
+    if (overlays) overlays->draw(engine, ui, *_font, glm::vec2(mapping.screen));
+    if (showsPicture && !_picturesDrawn) {
+        drawItemPictures();
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    }
     drawClearOnly(mapping);
     draw3D(engine, mapping, static_cast<unsigned>(target));
-    UiDrawList ui;
-    buildSceneUi(ui, engine, *_font, [this](const std::string& s) { return picture(s); }, time,
-                 [this](const std::string& s) { return _icons->find(s); });
-    if (overlays) overlays->draw(engine, ui, *_font, glm::vec2(mapping.screen));
     drawUi(ui, mapping);
 }
 

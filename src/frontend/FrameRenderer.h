@@ -71,10 +71,15 @@ public:
     const FrameStats& lastFrameStats() const { return _stats; }
 
     const FontAtlas& font() const { return *_font; }
-    // The picture atlas's rectangle (texture coordinates) of an item picture.
+    // The picture atlas's rectangle (texture coordinates) of an item picture,
+    // known from the start; the pictures themselves are drawn the first time
+    // a frame shows one, or by drawItemPictures.
     std::optional<engine::Rect> picture(const std::string& sprite) const;
+    // Draws the item pictures into their atlas now, if not done yet (a page
+    // does it after its first frame, which seldom shows one).
+    void drawItemPictures();
     // The item picture atlas as it was rendered: RGBA, the top row first.
-    std::vector<std::uint8_t> picturePixels(glm::ivec2& size) const;
+    std::vector<std::uint8_t> picturePixels(glm::ivec2& size);
 
     // One drawable piece of a model: a primitive with its material, and
     // for a rigid model the node's matrix in the model's space.
@@ -111,7 +116,7 @@ private:
     void drawShadowMap();
     void draw3D(engine::Engine& engine, const ScreenMapping& mapping, unsigned targetFramebuffer);
     void drawUi(const UiDrawList& list, const ScreenMapping& mapping);
-    void bakePictures(const std::vector<game::ItemEntry>& items);
+    void layOutPictures(const std::vector<game::ItemEntry>& items);
     // The mesh shader's passes: lit into the frame, or the key light's depth.
     enum class Pass { Lit = 0, Depth = 1 };
     // Sets what a pass's two programs share: the view-projection and, in the
@@ -130,7 +135,9 @@ private:
     std::map<std::string, std::vector<GpuPart>, std::less<>> _parts;
     std::vector<GpuPart> _uploaded; // every part once, for the clean-up
     std::map<std::string, engine::Rect> _pictures; // sprite name -> atlas rectangle
+    std::vector<std::string> _pictureModels;       // the atlas's cells, in order
     glm::ivec2 _pictureSize{0};
+    bool _picturesDrawn = false;
     std::vector<DrawItem> _drawList;
     std::vector<float> _uiVertices;
     std::vector<glm::mat4> _jointScratch;

@@ -326,6 +326,23 @@ TEST_F(ScreenshotTest, EveryItemPictureDiffersFromEveryOther) {
         }
 }
 
+// The item pictures are drawn the first time a frame shows one: the bag,
+// opened after the start, shows the equipped item's picture, shaded from
+// its model, where an undrawn atlas would leave the panel plain.
+TEST_F(ScreenshotTest, TheBagShowsTheItemPictureDrawnWhenFirstShown) {
+    const Picture bag = shoot("bag", lifts(0) + "tap BagButton\nwait 1\n");
+    if (bag.rgba.empty()) return;
+    // BagItemImage: 180 x 180 design units around (290, 560).
+    int lo = 255 * 3, hi = 0;
+    for (float y = 500.0f; y <= 620.0f; y += 6.0f)
+        for (float x = 230.0f; x <= 350.0f; x += 6.0f) {
+            const auto p = bag.atDesign(x, y);
+            lo = std::min(lo, p.r + p.g + p.b);
+            hi = std::max(hi, p.r + p.g + p.b);
+        }
+    EXPECT_GT(hi - lo, 150) << "the item's picture is shaded light to dark (" << lo << " to " << hi << ")";
+}
+
 TEST_F(ScreenshotTest, PopupIsDrawnOverTheHud) {
     const Picture hud = shoot("hud", lifts(0));
     const Picture popup = shoot("popup", lifts(0) + "tap UpgradeButton\nwait 1\n");

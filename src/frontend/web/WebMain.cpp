@@ -138,6 +138,7 @@ private:
     frontend::FramePacer _pacer; // in seconds of emscripten_get_now
     bool _visible = true;
     bool _firstFrameReported = false;
+    bool _picturesDrawn = false;
     bool _refusedReported = false;
     int _framesSinceRetry = 0;
     bool _textEntry = false;
@@ -297,6 +298,12 @@ void WebShell::advance(double dt) {
         iron_page_event("first-frame");
         // The sound device opens once the player sees the game (WebAudio.h).
         frontend::openWebAudio();
+    } else if (!_picturesDrawn) {
+        // The frame after the first draws the item pictures (the bag's and
+        // the offers'), which the first frame seldom shows; one that does
+        // draws them itself.
+        _picturesDrawn = true;
+        _renderer->drawItemPictures();
     }
 }
 
