@@ -39,10 +39,7 @@ std::string infoLog(void (*getLog)(GLuint, GLsizei, GLsizei*, GLchar*), GLuint o
 // the browser (and many drivers) compile on their own thread until the
 // first question about the result, so the start asks only once every
 // program has been handed over and the atlases are read.
-struct PendingProgram {
-    GLuint program = 0, vertex = 0, fragment = 0;
-    const char* what = "";
-};
+using PendingProgram = StartedPrograms::Pending;
 
 GLuint compileLater(GLenum type, const char* source) {
     const GLuint s = glCreateShader(type);
@@ -125,32 +122,54 @@ constexpr int ICON_UNIT = 3; // the icon atlas's texture unit in the UI shader (
 
 } // namespace
 
-engine::Result<std::unique_ptr<FrameRenderer>> FrameRenderer::create(const std::filesystem::path& fontFile,
-                                                                     const std::filesystem::path& iconFile,
-                                                                     const std::vector<game::ItemEntry>& items,
-                                                                     std::shared_ptr<const game::GameModels> models) {
-    std::unique_ptr<FrameRenderer> r(new FrameRenderer());
-    r->_models = models ? std::move(models) : std::make_shared<const game::GameModels>();
-    if (auto ok = r->init(fontFile, iconFile, items); !ok) return ok.error();
-    return r;
+StartedPrograms::StartedPrograms(StartedPrograms&& other) noexcept : _pending(std::move(other._pending)) {
+    other._pending.clear();
 }
 
-engine::Result<void> FrameRenderer::init(const std::filesystem::path& fontFile, const std::filesystem::path& iconFile,
-                                         const std::vector<game::ItemEntry>& items) {
-    // The shaders compile while the atlases are read: the mesh programs in
-    // four builds (lit and depth, rigid and skinned) and the UI's.
+StartedPrograms::~StartedPrograms() {
+    for (const Pending& p : _pending) {
+        glDeleteShader(p.vertex);
+        glDeleteShader(p.fragment);
+        glDeleteProgram(p.program);
+    }
+}
+
+StartedPrograms FrameRenderer::startPrograms() {
+    // The mesh programs in four builds (lit and depth, rigid and skinned),
+    // in the order of the renderer's uniform sets, and the UI's.
+    StartedPrograms started;
     const std::string skinnedVs = withDefine(shaders::MESH_VS, "SKINNED");
-    std::vector<PendingProgram> pending;
-    std::vector<unsigned*> programs;
     for (const Pass pass : {Pass::Lit, Pass::Depth})
         for (const bool skinned : {false, true}) {
             const char* what =
                 pass == Pass::Lit ? (skinned ? "skinned mesh" : "mesh") : (skinned ? "skinned shadow" : "shadow");
-            pending.push_back(startProgram(skinned ? skinnedVs.c_str() : shaders::MESH_VS,
-                                           pass == Pass::Lit ? shaders::MESH_FS : shaders::SHADOW_FS, what));
-            programs.push_back(&uniforms(pass, skinned).program);
+            started._pending.push_back(startProgram(skinned ? skinnedVs.c_str() : shaders::MESH_VS,
+                                                    pass == Pass::Lit ? shaders::MESH_FS : shaders::SHADOW_FS, what));
         }
-    pending.push_back(startProgram(shaders::UI_VS, shaders::UI_FS, "UI"));
+    started._pending.push_back(startProgram(shaders::UI_VS, shaders::UI_FS, "UI"));
+    return started;
+}
+
+engine::Result<std::unique_ptr<FrameRenderer>> FrameRenderer::create(const std::filesystem::path& fontFile,
+                                                                     const std::filesystem::path& iconFile,
+                                                                     const std::vector<game::ItemEntry>& items,
+                                                                     std::shared_ptr<const game::GameModels> models,
+                                                                     std::optional<StartedPrograms> started) {
+    std::unique_ptr<FrameRenderer> r(new FrameRenderer());
+    r->_models = models ? std::move(models) : std::make_shared<const game::GameModels>();
+    if (auto ok = r->init(fontFile, iconFile, items, started ? std::move(*started) : startPrograms()); !ok)
+        return ok.error();
+    return r;
+}
+
+engine::Result<void> FrameRenderer::init(const std::filesystem::path& fontFile, const std::filesystem::path& iconFile,
+                                         const std::vector<game::ItemEntry>& items, StartedPrograms started) {
+    // The shaders compile while the atlases are read.
+    std::vector<PendingProgram> pending = std::move(started._pending);
+    started._pending.clear();
+    std::vector<unsigned*> programs;
+    for (const Pass pass : {Pass::Lit, Pass::Depth})
+        for (const bool skinned : {false, true}) programs.push_back(&uniforms(pass, skinned).program);
     programs.push_back(&_uiProgram);
     auto font = FontAtlas::open(fontFile);
     auto icons = font ? IconAtlas::load(iconFile) : engine::Result<std::shared_ptr<IconAtlas>>(font.error());
@@ -267,6 +286,8 @@ FrameRenderer::~FrameRenderer() {
     if (_uiVbo) glDeleteBuffers(1, &_uiVbo);
     if (_fontTexture) glDeleteTextures(1, &_fontTexture);
     if (_pictureTexture) glDeleteTextures(1, &_pictureTexture);
+    if (_pictureFramebuffer) glDeleteFramebuffers(1, &_pictureFramebuffer);
+    if (_pictureDepth) glDeleteRenderbuffers(1, &_pictureDepth);
     if (_iconTexture) glDeleteTextures(1, &_iconTexture);
     if (_shadowTexture) glDeleteTextures(1, &_shadowTexture);
     if (_shadowFramebuffer) glDeleteFramebuffers(1, &_shadowFramebuffer);
@@ -427,6 +448,22 @@ void FrameRenderer::layOutPictures(const std::vector<game::ItemEntry>& items) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // The target is made and checked here, where the start waits on the
+    // graphics library anyway: a check when the pictures are drawn would
+    // wait for every frame still queued.
+    glGenFramebuffers(1, &_pictureFramebuffer);
+    glGenRenderbuffers(1, &_pictureDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, _pictureDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+    glBindFramebuffer(GL_FRAMEBUFFER, _pictureFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _pictureTexture, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _pictureDepth);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        _picturesDrawn = true; // nothing to draw into: the items' cells are drawn without pictures
+        return;
+    }
     const glm::vec2 inv{1.0f / static_cast<float>(size.x), 1.0f / static_cast<float>(size.y)};
     for (std::size_t i = 0; i < _pictureModels.size(); ++i) {
         const int cx = static_cast<int>(i) % PICTURE_COLUMNS, cy = static_cast<int>(i) / PICTURE_COLUMNS;
@@ -442,47 +479,34 @@ void FrameRenderer::drawItemPictures() {
     _picturesDrawn = true;
     const FrameStats frame = _stats; // the pictures are not the frame's own cost
     const glm::ivec2 size = _pictureSize;
-    GLuint fbo = 0, depth = 0;
-    glGenFramebuffers(1, &fbo);
-    glGenRenderbuffers(1, &depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _pictureTexture, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
-        glViewport(0, 0, size.x, size.y);
-        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        glDisable(GL_BLEND);
-        // Each model seen from the front, a little from above and turned,
-        // scaled to fill its cell whatever its size.
-        const glm::vec3 eye{-1.6f, 1.7f, -4.0f}; // on the key light's side
-        const glm::mat4 view = glm::lookAt(eye, glm::vec3(0.0f), glm::vec3(0.0f, 1.0f, 0.0f));
-        const glm::mat4 vp = glm::perspective(glm::radians(30.0f), 1.0f, 0.5f, 20.0f) * view;
-        beginPass(Pass::Lit, vp, eye, false);
-        for (std::size_t i = 0; i < _pictureModels.size(); ++i) {
-            const int cx = static_cast<int>(i) % PICTURE_COLUMNS, cy = static_cast<int>(i) / PICTURE_COLUMNS;
-            glViewport(cx * PICTURE_CELL, cy * PICTURE_CELL, PICTURE_CELL, PICTURE_CELL);
-            const engine::Bounds b = _models->get(_pictureModels[i]).restBounds();
-            // A long item (a bar, a log) lies across the cell's diagonal and
-            // is scaled by its length; the others by their largest side.
-            const glm::vec3 e = b.extents;
-            const bool long_ = e.x > 2.0f * std::max(e.y, e.z);
-            const float reach = std::max(long_ ? e.x * 0.95f : glm::length(e), 1e-3f);
-            DrawItem item;
-            item.parts = &parts(_pictureModels[i]);
-            item.world = glm::rotate(glm::mat4(1.0f), glm::radians(long_ ? -35.0f : 0.0f), glm::vec3(0.0f, 0.0f, 1.0f)) *
-                         glm::scale(glm::mat4(1.0f), glm::vec3(1.0f / reach)) * glm::translate(glm::mat4(1.0f), -b.center);
-            drawItem(item, false);
-        }
-    } else {
-        _pictures.clear(); // the items' cells are drawn without pictures
+    glBindFramebuffer(GL_FRAMEBUFFER, _pictureFramebuffer);
+    glViewport(0, 0, size.x, size.y);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    // Each model seen from the front, a little from above and turned,
+    // scaled to fill its cell whatever its size.
+    const glm::vec3 eye{-1.6f, 1.7f, -4.0f}; // on the key light's side
+    const glm::mat4 view = glm::lookAt(eye, glm::vec3(0.0f), glm::vec3(0.0f, 1.0f, 0.0f));
+    const glm::mat4 vp = glm::perspective(glm::radians(30.0f), 1.0f, 0.5f, 20.0f) * view;
+    beginPass(Pass::Lit, vp, eye, false);
+    for (std::size_t i = 0; i < _pictureModels.size(); ++i) {
+        const int cx = static_cast<int>(i) % PICTURE_COLUMNS, cy = static_cast<int>(i) / PICTURE_COLUMNS;
+        glViewport(cx * PICTURE_CELL, cy * PICTURE_CELL, PICTURE_CELL, PICTURE_CELL);
+        const engine::Bounds b = _models->get(_pictureModels[i]).restBounds();
+        // A long item (a bar, a log) lies across the cell's diagonal and
+        // is scaled by its length; the others by their largest side.
+        const glm::vec3 e = b.extents;
+        const bool long_ = e.x > 2.0f * std::max(e.y, e.z);
+        const float reach = std::max(long_ ? e.x * 0.95f : glm::length(e), 1e-3f);
+        DrawItem item;
+        item.parts = &parts(_pictureModels[i]);
+        item.world = glm::rotate(glm::mat4(1.0f), glm::radians(long_ ? -35.0f : 0.0f), glm::vec3(0.0f, 0.0f, 1.0f)) *
+                     glm::scale(glm::mat4(1.0f), glm::vec3(1.0f / reach)) * glm::translate(glm::mat4(1.0f), -b.center);
+        drawItem(item, false);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteRenderbuffers(1, &depth);
-    glDeleteFramebuffers(1, &fbo);
     _stats = frame;
 }
 

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,18 +42,44 @@ inline constexpr const char* UI_FONT_FILE = "fonts/Dosis-ExtraBold.otf";
 inline constexpr const char* UI_FONT_ATLAS_FILE = "fonts/Dosis-ExtraBold.atlas";
 inline constexpr const char* UI_ICON_FILE = "ui/icons.json";
 
+// The renderer's shader programs handed to the graphics library, which
+// compiles them on its own time until the renderer first asks about them
+// (FrameRenderer::create). A page starts them as soon as it has a context,
+// so that they compile while it reads the game's files.
+class StartedPrograms {
+public:
+    StartedPrograms(StartedPrograms&&) noexcept;
+    StartedPrograms& operator=(StartedPrograms&&) = delete;
+    ~StartedPrograms(); // deletes what no renderer took
+
+    struct Pending {
+        unsigned program = 0, vertex = 0, fragment = 0;
+        const char* what = "";
+    };
+
+private:
+    friend class FrameRenderer;
+    StartedPrograms() = default;
+    std::vector<Pending> _pending; // the four mesh builds, then the UI's
+};
+
 class FrameRenderer {
 public:
+    // Hands the shader programs to the graphics library of the current context.
+    static StartedPrograms startPrograms();
     // The font is `fontFile`'s atlas (baked ahead of time, or baked here from
     // a font file: FontAtlas::open) and the HUD's icons are read from
     // `iconFile` (an icons.json beside its picture); the meshes come from `models`
     // (uploaded once); the item pictures are the item models of the
     // catalogue, rendered once into a picture atlas, so a card always shows
     // the model that the hand holds.
+    // `started` are the programs started earlier on this context; without
+    // them create starts its own.
     static engine::Result<std::unique_ptr<FrameRenderer>> create(const std::filesystem::path& fontFile,
                                                                  const std::filesystem::path& iconFile,
                                                                  const std::vector<game::ItemEntry>& items,
-                                                                 std::shared_ptr<const game::GameModels> models);
+                                                                 std::shared_ptr<const game::GameModels> models,
+                                                                 std::optional<StartedPrograms> started = std::nullopt);
     ~FrameRenderer();
     FrameRenderer(const FrameRenderer&) = delete;
     FrameRenderer& operator=(const FrameRenderer&) = delete;
@@ -98,7 +125,7 @@ public:
 private:
     FrameRenderer() = default;
     engine::Result<void> init(const std::filesystem::path& fontFile, const std::filesystem::path& iconFile,
-                              const std::vector<game::ItemEntry>& items);
+                              const std::vector<game::ItemEntry>& items, StartedPrograms started);
     // The parts a renderer's mesh name draws: "model" draws every mesh of the
     // model at its node, "model:mesh" one mesh of it.
     const std::vector<GpuPart>& parts(const std::string& kind);
@@ -137,6 +164,7 @@ private:
     std::map<std::string, engine::Rect> _pictures; // sprite name -> atlas rectangle
     std::vector<std::string> _pictureModels;       // the atlas's cells, in order
     glm::ivec2 _pictureSize{0};
+    unsigned _pictureFramebuffer = 0, _pictureDepth = 0; // their target, made and checked at the start
     bool _picturesDrawn = false;
     std::vector<DrawItem> _drawList;
     std::vector<float> _uiVertices;

@@ -118,7 +118,8 @@ private:
     void reportSaveHealth();
     glm::vec2 toScreen(double cssX, double cssY) const;
     engine::InputField* focusedField() const;
-    bool startRenderer();
+    bool makeContext();
+    bool startRenderer(frontend::StartedPrograms programs);
     void advance(double dt);
 
     game::GameAssets _assets;
@@ -162,6 +163,9 @@ void WebShell::start() {
         return;
     }
     iron_page_mark("main");
+    // The context first, so that the shaders compile while the files are read.
+    if (!makeContext()) return;
+    frontend::StartedPrograms programs = frontend::FrameRenderer::startPrograms();
     auto assets = game::loadGameAssets(ASSETS_DIR);
     if (!assets) {
         iron_page_error("The game data cannot be read", assets.error().message.c_str(), 0);
@@ -187,7 +191,7 @@ void WebShell::start() {
     _events = std::move(*events);
 
     iron_page_mark("assets-read");
-    if (!startRenderer()) return;
+    if (!startRenderer(std::move(programs))) return;
     iron_page_mark("renderer-made");
 
     _engine = std::make_unique<engine::Engine>();
@@ -234,7 +238,7 @@ void WebShell::start() {
     iron_page_event("started");
 }
 
-bool WebShell::startRenderer() {
+bool WebShell::makeContext() {
     // The page decides multisampling: where it is cheap and shows (a screen
     // of low pixel density), none where the pixels are small enough to hide
     // the steps and there are four times as many of them.
@@ -245,8 +249,13 @@ bool WebShell::startRenderer() {
                         0);
         return false;
     }
+    return true;
+}
+
+bool WebShell::startRenderer(frontend::StartedPrograms programs) {
     auto made = frontend::FrameRenderer::create(_assets.dir / frontend::UI_FONT_ATLAS_FILE,
-                                                _assets.dir / frontend::UI_ICON_FILE, _assets.items, _assets.models);
+                                                _assets.dir / frontend::UI_ICON_FILE, _assets.items, _assets.models,
+                                                std::move(programs));
     if (!made) {
         iron_page_error("The game cannot draw", made.error().message.c_str(), 0);
         return false;
