@@ -139,7 +139,12 @@ ModelPrimitive readPrimitive(Reader& r, const std::string& where) {
         if (!Reader::allFinite(glm::value_ptr(v.position), 6) || !Reader::allFinite(glm::value_ptr(v.weights), 4))
             throw Fault{where + ": a vertex holds a number that is not finite"};
     }
-    p.indices = r.array<std::uint32_t>(where + ": indices");
+    if (r.flag(where + ": index width")) {
+        p.indices = r.array<std::uint32_t>(where + ": indices");
+    } else {
+        const auto narrow = r.array<std::uint16_t>(where + ": indices");
+        p.indices.assign(narrow.begin(), narrow.end());
+    }
     p.morphs.resize(r.count(where + ": morph targets", 8));
     for (std::size_t k = 0; k < p.morphs.size(); ++k) {
         const std::string what = where + ": morph target " + std::to_string(k);
@@ -187,7 +192,7 @@ Model readModel(Reader& r) {
         mesh.skinned = r.flag(where + ": skinned");
         mesh.morphTargets.resize(r.count(where + ": morph target names", 4));
         for (std::string& t : mesh.morphTargets) t = r.text(where + ": a morph target name");
-        mesh.primitives.resize(r.count(where + ": primitives", 4 + 1 + 4 + 4 + 4));
+        mesh.primitives.resize(r.count(where + ": primitives", 4 + 1 + 4 + 1 + 4 + 4));
         for (std::size_t k = 0; k < mesh.primitives.size(); ++k)
             mesh.primitives[k] = readPrimitive(r, where + ", primitive " + std::to_string(k));
     }
@@ -271,7 +276,14 @@ std::string bakeModel(const Model& m) {
                 w.count(p.vertices.size());
                 for (const ModelVertex& v : p.vertices) w.raw(glm::value_ptr(v.position), 24);
             }
-            w.array(p.indices);
+            // Indices fit in 16 bits on every mesh a phone draws: half the bytes.
+            const bool wide = std::any_of(p.indices.begin(), p.indices.end(), [](std::uint32_t i) { return i > 0xffff; });
+            w.u8(wide ? 1 : 0);
+            if (wide) {
+                w.array(p.indices);
+            } else {
+                w.array(std::vector<std::uint16_t>(p.indices.begin(), p.indices.end()));
+            }
             w.count(p.morphs.size());
             for (const ModelMorph& morph : p.morphs) {
                 w.array(morph.positionOffsets);

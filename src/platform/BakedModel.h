@@ -10,7 +10,8 @@
 // little-endian number, now 1), then the model's materials, nodes, roots,
 // meshes, skins and clips, each a 32-bit count and its elements, numbers
 // little-endian, texts as a count of bytes and the bytes; a primitive without
-// joints keeps only each vertex's position and normal. A baked file is
+// joints keeps only each vertex's position and normal, and indices that fit
+// in 16 bits are kept in 16 bits. A baked file is
 // checked as strictly as a .glb: every count against the bytes left, every
 // number finite, every index in range (modelFault), and one of another
 // format version is refused by its number, with a message naming the file.

@@ -175,6 +175,18 @@ TEST(BakedModel, TheSmallModelHasNoFaultAndReadsBack) {
     expectSameModel(m, *back);
 }
 
+// Indices past 16 bits keep their 32 (every shipped mesh is baked in 16).
+TEST(BakedModel, AMeshOfMoreThan65536VerticesReadsBack) {
+    Model m = smallModel();
+    engine::ModelPrimitive& bar = m.meshes[1].primitives.front();
+    bar.vertices.resize(70000, bar.vertices.front());
+    bar.indices.insert(bar.indices.end(), {0u, 65536u, 69999u});
+    ASSERT_EQ(engine::modelFault(m), std::nullopt);
+    auto back = engine::parseBakedModel(bytesOf(engine::bakeModel(m)), "big.model");
+    ASSERT_TRUE(back.ok()) << back.error().message;
+    expectSameModel(m, *back);
+}
+
 const float NOT_A_NUMBER = std::numeric_limits<float>::quiet_NaN();
 
 struct Damage {
