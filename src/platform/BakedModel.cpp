@@ -42,7 +42,9 @@ public:
         count(v.size());
         raw(v.data(), v.size() * sizeof(T));
     }
-    void raw(const void* p, std::size_t n) { _out.append(static_cast<const char*>(p), n); }
+    void raw(const void* p, std::size_t n) {
+        if (n > 0) _out.append(static_cast<const char*>(p), n); // an empty array's data may be null
+    }
     std::string take() { return std::move(_out); }
 
 private:
@@ -61,6 +63,7 @@ public:
 
     void raw(void* p, std::size_t n, const std::string& what) {
         if (n > left()) throw Fault{what + " runs past the end of the file"};
+        if (n == 0) return; // an empty array's data may be null
         std::memcpy(p, _b.data() + _at, n);
         _at += n;
     }

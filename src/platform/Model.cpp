@@ -516,11 +516,14 @@ std::optional<std::string> modelFault(const Model& m) {
                 if (morph.positionOffsets.size() != n || (!morph.normalOffsets.empty() && morph.normalOffsets.size() != n))
                     return where + ": a morph target differs in count from the vertices";
             if (!mesh.skinned) continue;
-            for (std::size_t v = 0; v < n; ++v)
+            for (std::size_t v = 0; v < n; ++v) {
+                const glm::vec4& w = p.vertices[v].weights;
+                if (!(w.x + w.y + w.z + w.w > 0.0f)) return where + ": is skinned but vertex " + std::to_string(v) + " has no joint weight";
                 for (std::uint16_t j : p.vertices[v].joints)
                     if (j >= joints)
                         return where + ": vertex " + std::to_string(v) + " names joint " + std::to_string(j) + " of a skin with " +
                                std::to_string(joints);
+            }
         }
     }
     return std::nullopt;

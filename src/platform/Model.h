@@ -120,7 +120,8 @@ Result<Model> loadModel(const std::filesystem::path& file);
 Result<Model> parseModel(std::span<const unsigned char> bytes, const std::string& file);
 
 // The first way the parts of `model` fail to fit together, or none: an
-// index of a node, mesh, material, joint or vertex out of range, a parent
+// index of a node, mesh, material, joint or vertex out of range, a skinned
+// vertex without a joint weight, a parent
 // and a child that disagree, a cycle in the node tree, a morph target or an
 // inverse bind matrix list of the wrong length. The renderer and the bounds
 // index with all of these unchecked, so every model read is checked.

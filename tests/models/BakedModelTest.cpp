@@ -235,6 +235,8 @@ const Misfit MISFITS[] = {
     {"IndexPastTheVertices", [](Model& m) { bodyOf(m).indices.back() = 24; }, "index 24 is past the 24 vertices"},
     {"IndicesNotTriangles", [](Model& m) { bodyOf(m).indices.pop_back(); }, "not a multiple of 3"},
     {"JointPastTheSkin", [](Model& m) { bodyOf(m).vertices[3].joints[1] = 2; }, "vertex 3 names joint 2 of a skin with 2"},
+    {"SkinnedVertexWithoutWeight", [](Model& m) { bodyOf(m).vertices[7].weights = glm::vec4(0.0f); },
+     "is skinned but vertex 7 has no joint weight"},
     {"MaterialThatDoesNotExist", [](Model& m) { bodyOf(m).material = 2; }, "material 2 does not exist"},
     {"MeshThatDoesNotExist", [](Model& m) { m.nodes[1].mesh = 5; }, "node \"hip\": mesh 5 does not exist"},
     {"ParentThatDoesNotExist", [](Model& m) {

@@ -139,7 +139,6 @@ private:
     frontend::FramePacer _pacer; // in seconds of emscripten_get_now
     bool _visible = true;
     bool _firstFrameReported = false;
-    bool _picturesDrawn = false;
     bool _refusedReported = false;
     int _framesSinceRetry = 0;
     bool _textEntry = false;
@@ -307,11 +306,10 @@ void WebShell::advance(double dt) {
         iron_page_event("first-frame");
         // The sound device opens once the player sees the game (WebAudio.h).
         frontend::openWebAudio();
-    } else if (!_picturesDrawn) {
-        // The frame after the first draws the item pictures (the bag's and
-        // the offers'), which the first frame seldom shows; one that does
-        // draws them itself.
-        _picturesDrawn = true;
+    } else {
+        // The frame after the first draws the item pictures (the cards' and
+        // the bag's; once drawn this does nothing), which a new player's
+        // first frame does not show; a frame that shows one draws them itself.
         _renderer->drawItemPictures();
     }
 }
