@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <limits>
 #include <type_traits>
 
 namespace engine {
@@ -31,6 +31,7 @@ public:
     void floats(const float* f, std::size_t n) { raw(f, n * sizeof(float)); }
     void count(std::size_t n) {
         // A model of 4 G elements would not load on any device the game runs on.
+        assert(n <= 0xffffffffu);
         u32(static_cast<std::uint32_t>(n));
     }
     void text(const std::string& s) {
