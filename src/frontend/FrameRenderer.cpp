@@ -507,6 +507,10 @@ void FrameRenderer::drawItemPictures() {
         drawItem(item, false);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // Drawn once: the depth buffer and the target are not needed again.
+    glDeleteRenderbuffers(1, &_pictureDepth);
+    glDeleteFramebuffers(1, &_pictureFramebuffer);
+    _pictureDepth = _pictureFramebuffer = 0;
     _stats = frame;
 }
 

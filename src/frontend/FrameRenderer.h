@@ -164,7 +164,7 @@ private:
     std::map<std::string, engine::Rect> _pictures; // sprite name -> atlas rectangle
     std::vector<std::string> _pictureModels;       // the atlas's cells, in order
     glm::ivec2 _pictureSize{0};
-    unsigned _pictureFramebuffer = 0, _pictureDepth = 0; // their target, made and checked at the start
+    unsigned _pictureFramebuffer = 0, _pictureDepth = 0; // their target, made and checked at the start, until they are drawn
     bool _picturesDrawn = false;
     std::vector<DrawItem> _drawList;
     std::vector<float> _uiVertices;
