@@ -33,11 +33,7 @@ class PageAudioDevice final : public engine::AudioDevice {
 public:
     const char* name() const override { return "openal"; }
     void addSound(const std::string& name, std::shared_ptr<const engine::PcmSound> sound) override {
-        if (!_names.insert(name).second) return;
-        if (_open)
-            _open->addSound(name, std::move(sound));
-        else if (!_tried)
-            _pending.emplace(name, std::move(sound));
+        addSoundLater(name, [sound = std::move(sound)] { return sound; });
     }
     bool hasSound(const std::string& name) const override { return _names.count(name) != 0; }
     // The sounds are decoded as the device opens, after the first frame.
@@ -80,15 +76,12 @@ public:
         _tried = true;
         std::string why;
         _open = OpenAlAudioDevice::open(why);
-        const auto pending = std::move(_pending);
         const auto toDecode = std::move(_toDecode);
-        _pending.clear();
         _toDecode.clear();
         if (!_open) {
             std::fprintf(stderr, "iron-idle: %s; the game plays without sound\n", why.c_str());
             return;
         }
-        for (const auto& [name, sound] : pending) _open->addSound(name, sound);
         for (const auto& [name, decode] : toDecode)
             if (auto sound = decode()) _open->addSound(name, std::move(sound));
         if (!_music.empty()) _open->playMusic(_music, _musicGain);
@@ -99,8 +92,8 @@ private:
     std::shared_ptr<OpenAlAudioDevice> _open;
     bool _tried = false;
     std::set<std::string> _names;
-    std::map<std::string, std::shared_ptr<const engine::PcmSound>> _pending; // until OpenAL has them
-    std::map<std::string, std::function<std::shared_ptr<const engine::PcmSound>()>> _toDecode; // the same, undecoded
+    // Until OpenAL has them: the sounds to decode, or already decoded.
+    std::map<std::string, std::function<std::shared_ptr<const engine::PcmSound>()>> _toDecode;
     std::string _music;
     float _musicGain = 1.0f;
     bool _paused = false;

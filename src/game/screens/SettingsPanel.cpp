@@ -46,45 +46,35 @@ const std::vector<SoundEntry>& soundTable() {
 
 namespace {
 
+constexpr const char* PLAYS_ON = "; the game plays on without this sound";
+
 // A file is read once per program: a restart or a rebuilt scene reuses it,
 // and a file that cannot be read is reported on standard error only once.
-const engine::Result<engine::PcmSound>& readSound(const std::filesystem::path& file) {
-    static std::map<std::string, engine::Result<engine::PcmSound>> cache;
+// `read` is the whole sound decoded, or (for a device that decodes later)
+// its bytes with the start of the stream checked.
+template <class T>
+const engine::Result<T>& readOnce(const std::filesystem::path& file, engine::Result<T> (*read)(const std::filesystem::path&)) {
+    static std::map<std::string, engine::Result<T>> cache;
     auto it = cache.find(file.string());
     if (it != cache.end()) return it->second;
-    auto& read = cache.emplace(file.string(), engine::readOggVorbis(file)).first->second;
-    if (!read)
-        std::cerr << "iron-idle: " << read.error().message << "; the game plays on without this sound\n";
-    return read;
-}
-
-// The same for a device that decodes later: the file's bytes, read and
-// checked once per program; its samples are decoded when the device asks
-// (a stream damaged past its start is reported then, once).
-using SoundBytes = engine::Result<std::shared_ptr<const std::string>>;
-const SoundBytes& readSoundToDecodeLater(const std::filesystem::path& file) {
-    static std::map<std::string, SoundBytes> cache;
-    auto it = cache.find(file.string());
-    if (it != cache.end()) return it->second;
-    SoundBytes read = [&]() -> SoundBytes {
-        auto bytes = engine::readSoundFile(file);
-        if (!bytes) return bytes.error();
-        if (auto checked = engine::checkOggVorbis(*bytes, "sound file " + file.string()); !checked)
-            return checked.error();
-        return std::make_shared<const std::string>(std::move(*bytes));
-    }();
-    auto& kept = cache.emplace(file.string(), std::move(read)).first->second;
-    if (!kept)
-        std::cerr << "iron-idle: " << kept.error().message << "; the game plays on without this sound\n";
+    auto& kept = cache.emplace(file.string(), read(file)).first->second;
+    if (!kept) std::cerr << "iron-idle: " << kept.error().message << PLAYS_ON << "\n";
     return kept;
 }
 
-std::function<std::shared_ptr<const engine::PcmSound>()> decodeLater(std::shared_ptr<const std::string> bytes,
-                                                                     std::string what) {
+using SoundBytes = std::shared_ptr<const std::string>;
+engine::Result<SoundBytes> readCheckedSoundBytes(const std::filesystem::path& file) {
+    auto bytes = engine::readSoundFile(file);
+    if (!bytes) return bytes.error();
+    if (auto checked = engine::checkOggVorbis(*bytes, "sound file " + file.string()); !checked) return checked.error();
+    return std::make_shared<const std::string>(std::move(*bytes));
+}
+
+std::function<std::shared_ptr<const engine::PcmSound>()> decodeLater(SoundBytes bytes, std::string what) {
     return [bytes = std::move(bytes), what = std::move(what)]() -> std::shared_ptr<const engine::PcmSound> {
         auto decoded = engine::decodeOggVorbis(*bytes, what);
         if (decoded) return std::make_shared<const engine::PcmSound>(std::move(*decoded));
-        std::cerr << "iron-idle: " << decoded.error().message << "; the game plays on without this sound\n";
+        std::cerr << "iron-idle: " << decoded.error().message << PLAYS_ON << "\n";
         return nullptr;
     };
 }
@@ -100,18 +90,18 @@ void installGameAudio(engine::Engine& e, const GameAssets& assets) {
     for (const SoundEntry& s : soundTable()) {
         const std::filesystem::path file = assets.dir / "sounds" / (std::string(s.name) + ".ogg");
         if (device->decodesLater()) {
-            const SoundBytes& bytes = readSoundToDecodeLater(file);
+            const auto& bytes = readOnce(file, &readCheckedSoundBytes);
             if (bytes)
                 audio->addSoundLater(s.name, decodeLater(*bytes, "sound file " + file.string()), s.minInterval);
             else
-                e.log().error(bytes.error().message + "; the game plays on without this sound");
+                e.log().error(bytes.error().message + PLAYS_ON);
             continue;
         }
-        const auto& read = readSound(file);
+        const auto& read = readOnce(file, &engine::readOggVorbis);
         if (read)
             audio->addSound(s.name, std::make_shared<const engine::PcmSound>(*read), s.minInterval);
         else
-            e.log().error(read.error().message + "; the game plays on without this sound");
+            e.log().error(read.error().message + PLAYS_ON);
     }
     audio->setSettings(SettingsController::load(e.prefs(), e.log()));
     e.services().set<engine::AudioSystem>(audio);
