@@ -269,9 +269,6 @@ ModelPrimitive readPrimitive(const tinygltf::Model& g, const tinygltf::Primitive
         out.indices.resize(n);
         for (std::size_t i = 0; i < n; ++i) out.indices[i] = static_cast<std::uint32_t>(i);
     }
-    if (out.indices.size() % 3 != 0) throw Fault{where + ": the index count is not a multiple of 3"};
-    for (std::uint32_t i : out.indices)
-        if (i >= n) throw Fault{where + ": index " + std::to_string(i) + " is past the " + std::to_string(n) + " vertices"};
     for (const auto& target : p.targets) {
         ModelMorph m;
         if (auto it = target.find("POSITION"); it != target.end()) {
@@ -363,19 +360,9 @@ Model convert(const tinygltf::Model& g, const std::string& file) {
             o.children.push_back(c);
         }
     }
-    // A cycle leaves nodes that no root reaches.
+    // A cycle, like every other misfit of the parts, is found by modelFault.
     for (std::size_t i = 0; i < out.nodes.size(); ++i)
         if (out.nodes[i].parent < 0) out.roots.push_back(static_cast<int>(i));
-    std::size_t reached = 0;
-    std::vector<int> stack = out.roots;
-    while (!stack.empty()) {
-        const int i = stack.back();
-        stack.pop_back();
-        ++reached;
-        for (int c : out.nodes[i].children) stack.push_back(c);
-        if (reached > out.nodes.size()) break;
-    }
-    if (reached != out.nodes.size()) throw Fault{"the node tree has a cycle"};
 
     for (const auto& s : g.skins) {
         ModelSkin skin;
@@ -413,10 +400,8 @@ Model convert(const tinygltf::Model& g, const std::string& file) {
                 mesh.morphTargets.push_back(names.Get(static_cast<int>(k)).IsString() ? names.Get(static_cast<int>(k)).Get<std::string>() : "");
         }
         for (const auto& p : m.primitives) mesh.primitives.push_back(readPrimitive(g, p, r, jointsOfMesh[mi], where));
-        std::size_t targets = mesh.primitives.empty() ? 0 : mesh.primitives.front().morphs.size();
-        for (const auto& p : mesh.primitives)
-            if (p.morphs.size() != targets) throw Fault{where + ": its primitives differ in the number of morph targets"};
-        mesh.morphTargets.resize(targets);
+        // Named after the first primitive's targets; one with another count is a misfit (modelFault).
+        mesh.morphTargets.resize(mesh.primitives.empty() ? 0 : mesh.primitives.front().morphs.size());
         mesh.skinned = meshSkinned[mi];
         for (const auto& p : mesh.primitives)
             if (mesh.skinned && !p.vertices.empty() && p.vertices.front().weights == glm::vec4(0.0f))
