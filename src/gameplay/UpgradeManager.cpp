@@ -112,10 +112,12 @@ UpgradeManager::ID_UPGRADE UpgradeManager::getTypeOfUpgrade(itemUpgrade* item) c
 }
 
 void UpgradeManager::checkUpgradeable() {
-    // A row without a table (a refused configuration) offers nothing.
+    // A row without a table (a refused configuration) offers nothing, and
+    // neither does a row at its last level: its Buy image is refreshed, but
+    // the badge never invites a purchase that cannot happen.
     int count = 0;
     for (auto& row : _upgradeButton)
-        if (row && !row->dataLevels().empty() && row->CheckAvaiable()) ++count;
+        if (row && !row->dataLevels().empty() && row->CheckAvaiable() && !row->atLastLevel()) ++count;
     _notiCount = count;
     if (!_notiUpgradeText) return;
     engine::Object* badge = _notiUpgradeText->object().parent();

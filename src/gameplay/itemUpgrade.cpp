@@ -62,6 +62,12 @@ void itemUpgrade::showLevel() {
     const auto level = static_cast<std::size_t>(_itemLevel);
     const std::size_t costIndex = atLastLevel() ? level : level + 1;
     Init(static_cast<float>(_dataLevels[costIndex].cost), _dataLevels[level].value);
+    // At the last level there is nothing left to buy or to watch a video
+    // for (both would take and give nothing): the row hides both buttons,
+    // and its details say MAX.
+    const bool more = !atLastLevel();
+    if (_buy) _buy->object().setActive(more);
+    if (_free) _free->object().setActive(more);
 }
 
 void itemUpgrade::Init(float cost, float value) {
