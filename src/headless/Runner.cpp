@@ -279,6 +279,10 @@ engine::Result<void> Runner::execute(const Command& c, const std::string& source
         e.input().release({static_cast<float>(c.number), static_cast<float>(c.number2)});
         step();
         break;
+    case CommandKind::Move:
+        e.input().moveTo({static_cast<float>(c.number), static_cast<float>(c.number2)});
+        step();
+        break;
     case CommandKind::Drag:
         if (auto r = ui.drag(static_cast<float>(c.number), c.count); !r)
             return engine::Error{where + r.error().message};
