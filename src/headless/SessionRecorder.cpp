@@ -75,8 +75,12 @@ void SessionRecorder::line(std::string text) {
 
 void SessionRecorder::flushRun() {
     if (_runCount == 0) return;
-    line("f " + std::to_string(_runUnits) + (_runCount > 1 ? " " + std::to_string(_runCount) : std::string()));
+    _text += runLine();
     _runCount = 0;
+}
+
+std::string SessionRecorder::runLine() const {
+    return "f " + std::to_string(_runUnits) + (_runCount > 1 ? " " + std::to_string(_runCount) : std::string()) + "\n";
 }
 
 // A move is told only as the frame samples it, and only when the pointer
@@ -230,11 +234,19 @@ void SessionRecorder::writeOut() {
     _text.clear();
 }
 
+std::string SessionRecorder::endLines(const nlohmann::json& state) const {
+    std::string out = _runCount > 0 ? runLine() : std::string();
+    out += "end " + std::to_string(_frames) + "\n";
+    for (const auto& [key, value] : sessionEndState(state, _events)) out += "state " + key + " " + value.dump() + "\n";
+    return out;
+}
+
+std::string SessionRecorder::textEndingWith(const nlohmann::json& state) const { return _text + endLines(state); }
+
 bool SessionRecorder::finish(const nlohmann::json& state) {
     if (_finished) return _error.empty();
-    flushRun();
-    line("end " + std::to_string(_frames));
-    for (const auto& [key, value] : sessionEndState(state, _events)) line("state " + key + " " + value.dump());
+    _text += endLines(state);
+    _runCount = 0;
     _finished = true;
     writeOut();
     if (_file) _file->close();

@@ -85,6 +85,9 @@ public:
 
     // The text so far (a recording in memory keeps all of it).
     const std::string& text() const { return _text; }
+    // A recording in memory as it would end now with `state`, while it goes
+    // on recording (the page's download).
+    std::string textEndingWith(const nlohmann::json& state) const;
     long long frames() const { return _frames; }
     // Why writing the file failed ("" while it works).
     const std::string& error() const { return _error; }
@@ -92,6 +95,8 @@ public:
 private:
     void line(std::string text);
     void flushRun();
+    std::string runLine() const;
+    std::string endLines(const nlohmann::json& state) const;
     void flushMove();
     void syncClock();
     void writeOut();
