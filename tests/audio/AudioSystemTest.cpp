@@ -34,7 +34,7 @@ class Audio : public ::testing::Test {
 protected:
     Audio() {
         audio.addSound("click", level(10000, 0.1));
-        audio.addSound("coin", level(8000, 0.05), 0.1);
+        audio.addSound("coin", level(8000, 0.05), {.minInterval = 0.1});
         audio.addSound("music", level(2000, 0.5));
     }
     std::vector<std::string> played() const { return device->effectNames(); }
@@ -307,7 +307,7 @@ public:
     void addSoundLater(const std::string& name, std::function<std::shared_ptr<const PcmSound>()> decode) override {
         waiting[name] = std::move(decode);
     }
-    void playEffect(const std::string& name, float) override { effects.push_back(name); }
+    void playEffect(const std::string& name, float, float) override { effects.push_back(name); }
     void playMusic(const std::string& name, float) override { music = name; }
     void stopMusic() override { music.clear(); }
     void setMusicGain(float) override {}

@@ -3,6 +3,7 @@
 // silence them and survive a restart, the pauses of the background and of a
 // full-screen ad, a sound file that cannot be read, and that sound never
 // changes the game.
+#include "core/Sfx.h"
 #include "gameplay/GameAudio.h"
 #include "gameplay/OfferController.h"
 #include "headless/Runner.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -29,6 +31,13 @@ using nlohmann::json;
 fs::path sourceDir() {
     const char* src = std::getenv("IRON_SOURCE_DIR");
     return src ? fs::path(src) : fs::path(".");
+}
+
+engine::SoundOptions optionsOf(const std::string& name) {
+    for (const Sfx::Sound& row : Sfx::table())
+        if (name == row.name) return row.options;
+    ADD_FAILURE() << "no row for " << name;
+    return {};
 }
 
 std::vector<std::string> names(const json& state) { return state["sounds"].get<std::vector<std::string>>(); }
@@ -92,12 +101,18 @@ struct ActionCase {
     const char* before; // puts the game where the action can be taken
     const char* action;
     std::vector<std::string> sounds;
+    float money = 0.0f; // saved before the run starts
 };
 
 class GameSoundActions : public GameSound, public ::testing::WithParamInterface<ActionCase> {};
 
 TEST_P(GameSoundActions, PlayTheirSounds) {
     const ActionCase& c = GetParam();
+    if (c.money > 0.0f) {
+        auto store = engine::SqlitePreferenceStore::open(_data->path() / "save.db");
+        ASSERT_TRUE(store.ok()) << store.error().message;
+        (*store)->setFloat("MONEY", c.money);
+    }
     start();
     startPlaying();
     play(c.before);
@@ -122,6 +137,10 @@ INSTANTIATE_TEST_SUITE_P(
         ActionCase{"a purchase", "tap LiftButton\nwait 2\ntap SellButton\nwait 1\nclose-popups",
                    "tap BuyButton\nframes 2", {"tap", "purchase", "vibrate:strong"}},
         ActionCase{"a purchase without the money", "", "tap BuyButton\nframes 2", {"tap", "no_money"}},
+        ActionCase{"an upgrade level", "tap UpgradeButton\nwait 1", "tap LiftSpeedRowBuy\nframes 2",
+                   {"tap", "upgrade", "vibrate:strong"}, 1000.0f},
+        ActionCase{"an upgrade level without the money", "tap UpgradeButton\nwait 1", "tap LiftSpeedRowBuy\nframes 2",
+                   {"tap", "no_money"}},
         ActionCase{"the upgrade panel", "", "tap UpgradeButton\nwait 1\ntap UpgradeCloseButton\nwait 1",
                    {"popup_open", "popup_close"}},
         ActionCase{"the settings panel", "", "tap SettingsButton\nwait 1\ntap SettingsCloseButton\nwait 1",
@@ -132,21 +151,85 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
-TEST_F(GameSound, TheSaleCountUpDoesNotPlayACoinEveryFrame) {
+// The effects the device was asked to play since `from`, with their gains
+// and pitches.
+std::vector<engine::RecordingAudioDevice::Entry> playsSince(const engine::RecordingAudioDevice& device, double from,
+                                                            const std::string& name) {
+    std::vector<engine::RecordingAudioDevice::Entry> out;
+    for (const auto& e : device.timeline())
+        if (e.call == engine::RecordingAudioDevice::Call::Effect && e.time >= from && e.name == name) out.push_back(e);
+    return out;
+}
+
+TEST(GameAudioCoins, FollowTheSaleSizeWithinTheirBound) {
+    struct Case {
+        float amount;
+        int coins;
+    };
+    for (const Case& c : {Case{0.5f, GameAudio::MIN_COINS}, Case{9.0f, GameAudio::MIN_COINS}, Case{10.0f, 3},
+                          Case{4500.0f, 5}, Case{1e12f, GameAudio::MAX_COINS}})
+        EXPECT_EQ(GameAudio::coinsFor(c.amount), c.coins) << c.amount;
+}
+
+TEST_F(GameSound, ASaleIsAStreakOfCoinsRisingInPitch) {
     start();
     startPlaying();
     play("tap LiftButton\nwait 2\ntap LiftButton\nwait 2\n");
     heard();
     const double saleAt = _runner->engine().time().time();
+    const float before = look()["money"].get<float>();
     play("tap SellButton\nwait 1\n");
-    std::vector<double> coins;
-    for (const auto& h : audio().heard())
-        if (h.name == "coin" && h.time >= saleAt) coins.push_back(h.time);
-    ASSERT_FALSE(coins.empty());
-    // The count-up moves the money text on each of its frames; the coins
-    // keep their distance.
-    for (std::size_t i = 1; i < coins.size(); ++i) EXPECT_GE(coins[i] - coins[i - 1], GameAudio::COIN_INTERVAL - 1e-9);
-    EXPECT_LT(coins.size(), 0.2 * 60.0);
+    const float amount = look()["money"].get<float>() - before;
+    ASSERT_GT(amount, 0.0f);
+    const auto coins = playsSince(device(), saleAt, "coin");
+    ASSERT_EQ(static_cast<int>(coins.size()), GameAudio::coinsFor(amount)) << "a sale of " << amount;
+    for (std::size_t i = 1; i < coins.size(); ++i) {
+        EXPECT_GT(coins[i].pitch, coins[i - 1].pitch) << "coin " << i << " of the streak";
+        EXPECT_NEAR(coins[i].time - coins[i - 1].time, GameAudio::COIN_SPACING, 1.0 / 60.0 + 1e-9);
+    }
+    // A bigger sale plays more coins (the icons stay one a frame).
+    play("tap LiftButton\nwait 2\n");
+    for (int i = 0; i < 40; ++i) play("tap LiftButton\nwait 1\n");
+    const float bigBefore = look()["money"].get<float>();
+    const double bigAt = _runner->engine().time().time();
+    play("tap SellButton\nwait 1\n");
+    const float bigAmount = look()["money"].get<float>() - bigBefore;
+    EXPECT_EQ(static_cast<int>(playsSince(device(), bigAt, "coin").size()), GameAudio::coinsFor(bigAmount));
+    if (GameAudio::coinsFor(bigAmount) > GameAudio::coinsFor(amount))
+        EXPECT_GT(playsSince(device(), bigAt, "coin").size(), coins.size());
+}
+
+// Each play varies a little in pitch and gain, from the audio's own seeded
+// source: the same seed plays the same variations, and the game's draws
+// are untouched (SoundNeverChangesTheGame).
+TEST_F(GameSound, EachPlayVariesInPitchAndGainWithinTheSoundsSpread) {
+    auto run = [&] {
+        _data = std::make_unique<testsupport::TempDir>("iron-idle-sound-data");
+        start();
+        startPlaying();
+        for (int i = 0; i < 30; ++i) play("tap LiftButton\nwait 1\n");
+        auto taps = playsSince(device(), 0.0, "tap");
+        _runner.reset();
+        return taps;
+    };
+    const auto taps = run();
+    ASSERT_GE(taps.size(), 30u);
+    const engine::SoundOptions options = optionsOf("tap");
+    float lowPitch = 10, highPitch = 0, lowGain = 10, highGain = 0;
+    for (const auto& t : taps) {
+        EXPECT_NEAR(t.pitch, 1.0f, options.pitchSpread + 1e-6f);
+        const float db = 20.0f * std::log10(t.gain);
+        EXPECT_LE(db, 1e-4f);
+        EXPECT_GE(db, -options.gainSpreadDb - 1e-4f);
+        lowPitch = std::min(lowPitch, t.pitch), highPitch = std::max(highPitch, t.pitch);
+        lowGain = std::min(lowGain, db), highGain = std::max(highGain, db);
+    }
+    // Spread over most of the range, not one value.
+    EXPECT_GT(highPitch - lowPitch, options.pitchSpread);
+    EXPECT_GT(highGain - lowGain, 0.5f * options.gainSpreadDb);
+    const auto again = run();
+    ASSERT_EQ(again.size(), taps.size());
+    for (std::size_t i = 0; i < taps.size(); ++i) EXPECT_EQ(again[i].pitch, taps[i].pitch) << "tap " << i;
 }
 
 // A switch of the settings panel, the key it is kept in, and what it silences.
@@ -211,11 +294,12 @@ TEST_F(GameSound, VolumesStepAndAreKept) {
     EXPECT_NEAR(device().musicGain(), 0.4, 1e-6);
     heard();
     play("tap SettingsCloseButton\nwait 1\ntap LiftButton\nframes 2\n");
-    // The effects play at their volume.
+    // The effects play at their volume (less each play's own variation).
     const auto& timeline = device().timeline();
     auto tap = std::find_if(timeline.rbegin(), timeline.rend(), [](const auto& e) { return e.name == "tap"; });
     ASSERT_NE(tap, timeline.rend());
-    EXPECT_NEAR(tap->gain, 0.9, 1e-6);
+    EXPECT_LE(tap->gain, 0.9f + 1e-6f);
+    EXPECT_GE(tap->gain, 0.9f * std::pow(10.0f, -optionsOf("tap").gainSpreadDb / 20.0f) - 1e-6f);
     ASSERT_TRUE(_runner->restart().ok());
     s = look();
     EXPECT_NEAR(s["audio"]["musicVolume"].get<double>(), 0.4, 1e-6);
