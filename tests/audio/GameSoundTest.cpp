@@ -3,6 +3,7 @@
 // silence them and survive a restart, the pauses of the background and of a
 // full-screen ad, a sound file that cannot be read, and that sound never
 // changes the game.
+#include "Loudness.h"
 #include "core/Sfx.h"
 #include "gameplay/GameAudio.h"
 #include "gameplay/OfferController.h"
@@ -11,6 +12,7 @@
 #include "platform/Preferences.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/RecordingAudioDevice.h"
+#include "platform/ui/Image.h"
 #include "services/AdManager.h"
 #include "support/GamePlay.h"
 #include "support/TempDir.h"
@@ -195,8 +197,9 @@ TEST_F(GameSound, ASaleIsAStreakOfCoinsRisingInPitch) {
     play("tap SellButton\nwait 1\n");
     const float bigAmount = look()["money"].get<float>() - bigBefore;
     EXPECT_EQ(static_cast<int>(playsSince(device(), bigAt, "coin").size()), GameAudio::coinsFor(bigAmount));
-    if (GameAudio::coinsFor(bigAmount) > GameAudio::coinsFor(amount))
+    if (GameAudio::coinsFor(bigAmount) > GameAudio::coinsFor(amount)) {
         EXPECT_GT(playsSince(device(), bigAt, "coin").size(), coins.size());
+    }
 }
 
 // Each play varies a little in pitch and gain, from the audio's own seeded
@@ -395,6 +398,124 @@ TEST_F(GameSound, AFullScreenAdPausesEverythingUntilItEnds) {
     }
 }
 
+// As a full-screen ad ends, only what it earned and "ad_end" are heard,
+// each once: never the tap that opened it, nor what the game did under it.
+struct AdEndCase {
+    const char* what;
+    const char* before; // brings the ad
+    std::vector<std::string> earned;
+};
+
+class GameSoundAdEnds : public GameSound, public ::testing::WithParamInterface<AdEndCase> {};
+
+TEST_P(GameSoundAdEnds, PlayOnlyWhatTheAdEarned) {
+    const AdEndCase& c = GetParam();
+    start();
+    startPlaying();
+    AdManager* ads = AdManager::Instant();
+    play(c.before);
+    for (int i = 0; i < 600 && !ads->isShowingAd; ++i) _runner->step();
+    ASSERT_TRUE(ads->isShowingAd) << c.what << ": no full-screen ad came up";
+    for (int i = 0; i < 60 * 30 && ads->isShowingAd; ++i) {
+        heard();
+        _runner->step();
+    }
+    ASSERT_FALSE(ads->isShowingAd) << c.what << ": the ad never ended";
+    play("frames 2\n");
+    std::vector<std::string> got;
+    for (const std::string& s : heard())
+        if (s.rfind("vibrate:", 0) != 0) got.push_back(s);
+    std::vector<std::string> want = c.earned;
+    want.push_back("ad_end");
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GameSoundAdEnds,
+    ::testing::Values(
+        AdEndCase{"an interstitial", "ads ready\nads outcome closed\nwait 125\nclose-popups\ntap LiftButton\n", {}},
+        AdEndCase{"an x2 video", "ads ready\nads outcome watched\ntap LiftButton\nwait 0.3\ntap OfferX2Button\n",
+                  {"offer_start"}},
+        AdEndCase{"a free item", "ads ready\nads outcome watched\ntap LiftButton\nwait 0.3\ntap FreeItemButton\n",
+                  {"purchase"}}),
+    [](const auto& info) {
+        std::string n;
+        for (char ch : std::string(info.param.what)) n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        return n;
+    });
+
+// Press and release in one frame on a purchase: the purchase's strong
+// vibration is the one felt, not cut short by the tap's light one.
+TEST_F(GameSound, AStrongVibrationIsNotCutShortByALightOne) {
+    {
+        auto store = engine::SqlitePreferenceStore::open(_data->path() / "save.db");
+        ASSERT_TRUE(store.ok()) << store.error().message;
+        (*store)->setFloat("MONEY", 1000.0f);
+    }
+    std::vector<engine::Vibration> felt;
+    static std::vector<engine::Vibration>* motor = nullptr;
+    motor = &felt;
+    engine::setAudioOutput({nullptr, [](engine::Vibration v) { motor->push_back(v); }});
+    struct OutputEnd {
+        ~OutputEnd() { engine::setAudioOutput({}); }
+    } outputEnd;
+    start();
+    startPlaying();
+    for (const char* control : {"BuyButton", "UpgradeButton", "LiftSpeedRowBuy"}) {
+        engine::Object* o = testsupport::findAnywhere(_runner->engine(), control);
+        ASSERT_NE(o, nullptr) << control;
+        const glm::vec2 at{o->position().x, o->position().y};
+        felt.clear();
+        _runner->engine().input().press(at);
+        _runner->engine().input().release(at);
+        play("frames 3\n");
+        if (std::string(control) == "UpgradeButton") continue; // opens the panel: a tap alone
+        ASSERT_FALSE(felt.empty()) << control;
+        EXPECT_EQ(felt.back(), engine::Vibration::Strong) << control << ": the last vibration of the frame is light";
+        std::vector<std::string> vibrations;
+        for (const std::string& h : heard())
+            if (h.rfind("vibrate:", 0) == 0) vibrations.push_back(h);
+        ASSERT_FALSE(vibrations.empty()) << control;
+        EXPECT_EQ(vibrations.back(), "vibrate:strong") << control;
+    }
+}
+
+// Every pop-up of the scene is heard opening and closing. A pop-up is what
+// a player sees as one: an object hidden at the start whose image dims the
+// whole screen. One built without what the sound hears fails here.
+void hiddenBlockers(engine::Object& o, glm::vec2 screen, std::vector<engine::Object*>& out) {
+    if (!o.activeSelf())
+        if (auto* image = o.getComponent<engine::Image>(); image && image->size == screen) {
+            out.push_back(&o);
+            return;
+        }
+    for (std::size_t i = 0; i < o.childCount(); ++i) hiddenBlockers(o.child(i), screen, out);
+}
+
+TEST_F(GameSound, EveryPopUpIsHeardOpeningAndClosing) {
+    start();
+    startPlaying();
+    engine::Engine& e = _runner->engine();
+    const glm::vec2 screen{static_cast<float>(e.app().screenWidth()), static_cast<float>(e.app().screenHeight())};
+    std::vector<engine::Object*> popups;
+    for (std::size_t i = 0; i < e.rootCount(); ++i) hiddenBlockers(e.root(i), screen, popups);
+    ASSERT_GE(popups.size(), 8u) << "the scene's pop-ups were not found";
+    for (engine::Object* p : popups) {
+        const engine::Handle<engine::Object> popup(*p);
+        const std::string name = p->name();
+        heard();
+        p->setActive(true);
+        play("frames 2\n");
+        EXPECT_TRUE(has(heard(), "popup_open")) << name << " opens without a sound";
+        ASSERT_TRUE(popup) << name;
+        popup->setActive(false);
+        play("wait 0.2\n");
+        EXPECT_TRUE(has(heard(), "popup_close")) << name << " closes without a sound";
+    }
+}
+
 // A sound file that cannot be read: one message naming it, and the game
 // plays on without that sound.
 struct BadFileCase {
@@ -525,14 +646,15 @@ TEST_F(GameSound, ABadSavedSettingIsNamedAndReadAsItsDefault) {
 
 namespace {
 
-// The bundled demo as it sounds: its first 20 s of game time through a
-// recording output, mixed offline. The mix carries the music all along and
-// each effect at the time it was heard. With IRON_AUDIO_RECORDING=FILE.wav
-// the mix is also written there (the README's recording is made this way,
-// then encoded with oggenc).
-TEST(DemoRecording, TheFirstTwentySecondsMixToSound) {
-    constexpr int RATE = 22050;
-    constexpr double SECONDS = 20.0;
+// A run of `script` on the shipped scene data through a recording output,
+// advanced to `seconds` of game time, mixed offline at `rate`.
+struct Recorded {
+    std::vector<std::int16_t> mix;
+    std::deque<engine::RecordingAudioDevice::Entry> timeline;
+};
+
+Recorded record(const std::string& script, double seconds, int rate) {
+    Recorded out;
     headless::ProgramOptions o;
     o.headless = true;
     o.assetsDir = sourceDir() / "assets";
@@ -546,21 +668,38 @@ TEST(DemoRecording, TheFirstTwentySecondsMixToSound) {
     } outputEnd;
     headless::Runner runner(o);
     running = &runner;
-    ASSERT_TRUE(runner.start().ok());
-
-    std::ifstream in(sourceDir() / "assets" / "demo.script");
-    const std::string text((std::istreambuf_iterator<char>(in)), {});
-    auto commands = headless::parseScript(text, "demo.script");
-    ASSERT_TRUE(commands.ok()) << commands.error().message;
-    std::ostringstream out;
+    auto started = runner.start();
+    EXPECT_TRUE(started.ok()) << started.error().message;
+    if (!started) return out;
+    auto commands = headless::parseScript(script, "the recorded script");
+    EXPECT_TRUE(commands.ok()) << commands.error().message;
+    if (!commands) return out;
+    std::ostringstream said;
     for (const headless::Command& c : *commands) {
         bool failedExpect = false;
-        ASSERT_TRUE(runner.execute(c, "demo.script", out, failedExpect).ok());
+        auto r = runner.execute(c, "the recorded script", said, failedExpect);
+        EXPECT_TRUE(r.ok()) << r.error().message;
+        if (!r) return out;
     }
-    const double left = SECONDS - runner.engine().time().time();
+    const double left = seconds - runner.engine().time().time();
     if (left > 0.0) runner.advance(left);
+    out.mix = device->mix(0.0, seconds, rate);
+    out.timeline = device->timeline();
+    return out;
+}
 
-    const auto mix = device->mix(0.0, SECONDS, RATE);
+// The bundled demo as it sounds: its first 20 s of game time through a
+// recording output, mixed offline. The mix carries the music all along and
+// each effect at the time it was heard. With IRON_AUDIO_RECORDING=FILE.wav
+// the mix is also written there (the README's recording is made this way,
+// then encoded with oggenc).
+TEST(DemoRecording, TheFirstTwentySecondsMixToSound) {
+    constexpr int RATE = 22050;
+    constexpr double SECONDS = 20.0;
+    std::ifstream in(sourceDir() / "assets" / "demo.script");
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    const Recorded run = record(text, SECONDS, RATE);
+    const auto& mix = run.mix;
     ASSERT_EQ(mix.size(), static_cast<std::size_t>(SECONDS * RATE) * 2);
     auto loudness = [&](double from, double to) {
         double sum = 0.0;
@@ -572,7 +711,7 @@ TEST(DemoRecording, TheFirstTwentySecondsMixToSound) {
     for (int s = 1; s < 20; ++s) EXPECT_GT(loudness(s, s + 1), 0.01) << "silence at " << s << " s";
     // Each finished lift rings over the music.
     int lifts = 0;
-    for (const auto& e : device->timeline())
+    for (const auto& e : run.timeline)
         if (e.call == engine::RecordingAudioDevice::Call::Effect && e.name == "lift_done" && e.time + 0.2 < SECONDS) {
             ++lifts;
             EXPECT_GT(loudness(e.time, e.time + 0.1), 1.3 * loudness(e.time - 0.15, e.time - 0.05)) << "at " << e.time;
@@ -592,6 +731,26 @@ TEST(DemoRecording, TheFirstTwentySecondsMixToSound) {
         u32(bytes);
         wav.write(reinterpret_cast<const char*>(mix.data()), static_cast<std::streamsize>(bytes));
     }
+}
+
+// A typical minute of play (a lift a second or so, a sale every few lifts,
+// a purchase tried after it) mixes at the loudness phones play at: -16 to
+// -18 LUFS integrated, with the default volumes.
+TEST(TypicalMinute, MixesAtAPhonesLoudness) {
+    constexpr int RATE = 22050;
+    std::string script = "type NameInput Min\ntap StartButton\nwait 1\nclose-popups\n";
+    for (int round = 0; round < 8; ++round) {
+        for (int lift = 0; lift < 5; ++lift) script += "tap LiftButton\nwait 1.2\n";
+        script += "tap SellButton\nwait 0.8\ntap BuyButton\nwait 0.4\nclose-popups\n";
+    }
+    const Recorded run = record(script, 61.0, RATE);
+    ASSERT_FALSE(run.mix.empty());
+    loudness::Signal minute = loudness::mono(run.mix, 2, RATE);
+    minute.samples.erase(minute.samples.begin(), minute.samples.begin() + RATE); // from the first second on
+    const double lufs = loudness::integrated(minute);
+    EXPECT_GE(lufs, -18.0);
+    EXPECT_LE(lufs, -16.0);
+    EXPECT_LE(loudness::peakDb(minute), 0.0);
 }
 
 } // namespace
