@@ -24,13 +24,8 @@ std::string costLabel(float cost) {
     return generalNumberForm(cost);
 }
 
-const char* freeEvent(UpgradeManager::ID_UPGRADE id) {
-    switch (id) {
-    case UpgradeManager::ID_UPGRADE::LiftSpeed: return "click_lift_speed";
-    case UpgradeManager::ID_UPGRADE::Earn: return "click_earning";
-    case UpgradeManager::ID_UPGRADE::Afk: return "click_offline_income";
-    }
-    return "";
+std::string freeEvent(UpgradeManager::ID_UPGRADE id) {
+    return std::string(UPGRADE_TRACKS[static_cast<std::size_t>(id)].freeEvent);
 }
 
 } // namespace
