@@ -6,7 +6,6 @@
 #include "gameplay/OfferController.h"
 #include "gameplay/PlayerController.h"
 #include "gameplay/UpgradeManager.h"
-#include "gameplay/itemUpgrade.h"
 #include "platform/Engine.h"
 #include "platform/audio/AudioSystem.h"
 #include "services/AdManager.h"
@@ -90,13 +89,12 @@ void GameAudio::watchProgress() {
         audio->vibrate(engine::Vibration::Strong);
     }
     if (UpgradeManager* upgrades = UpgradeManager::Instant()) {
-        const auto& rows = upgrades->_upgradeButton;
-        _levels.resize(rows.size(), -1);
+        const auto levels = upgrades->levels();
+        _levels.resize(levels.size(), -1);
         bool upgraded = false;
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            const int level = rows[i] ? rows[i]->itemLevel() : -1;
-            upgraded |= _levels[i] >= 0 && level > _levels[i];
-            _levels[i] = level;
+        for (std::size_t i = 0; i < levels.size(); ++i) {
+            upgraded |= _levels[i] >= 0 && levels[i] > _levels[i];
+            _levels[i] = levels[i];
         }
         if (upgraded) {
             audio->play(Sfx::UPGRADE);
