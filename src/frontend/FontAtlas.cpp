@@ -20,9 +20,10 @@ constexpr int ASCII_COUNT = ASCII_LAST - ASCII_FIRST + 1;
 constexpr int LATIN_COUNT = LATIN_LAST - LATIN_FIRST + 1;
 // A baked atlas file: its name's extension and its first line.
 constexpr std::string_view BAKED_EXTENSION = ".atlas";
-constexpr std::string_view BAKED_MAGIC = "iron-idle font atlas 2\n";
-// The first line of the format before the checksum, which is baked again.
-constexpr std::string_view OLDER_MAGIC = "iron-idle font atlas 1\n";
+constexpr std::string_view BAKED_MAGIC = "iron-idle font atlas 3\n";
+// The first line without its version: an atlas of another version (an older
+// one has no checksum) is baked again.
+constexpr std::string_view MAGIC_STEM = "iron-idle font atlas ";
 constexpr std::size_t CHECKSUM_BYTES = 4;
 
 int glyphIndex(char32_t c) {
@@ -164,6 +165,8 @@ engine::Result<std::shared_ptr<FontAtlas>> FontAtlas::bake(const std::string& by
     atlas->_ascent = static_cast<float>(ascent) * scale;
     atlas->_descent = static_cast<float>(descent) * scale;
     atlas->_lineGap = static_cast<float>(gap) * scale;
+    // The em square at the baked scale: a label's font size is its em.
+    atlas->_em = scale / stbtt_ScaleForMappingEmToPixels(&info, 1.0f);
 
     // Glyphs go on shelves, left to right, one texel apart.
     const float inv = 1.0f / static_cast<float>(ATLAS_SIZE);
@@ -275,6 +278,7 @@ std::string FontAtlas::baked() const {
     put(_ascent);
     put(_descent);
     put(_lineGap);
+    put(_em);
     for (const Glyph& g : _glyphs)
         for (float v : {g.x0, g.y0, g.x1, g.y1, g.u0, g.v0, g.u1, g.v1, g.advance}) put(v);
     out.append(reinterpret_cast<const char*>(_pixels.data()), rows * ATLAS_SIZE);
@@ -285,9 +289,12 @@ std::string FontAtlas::baked() const {
 engine::Result<std::shared_ptr<FontAtlas>> FontAtlas::readBaked(const std::string& bytes,
                                                                 const std::filesystem::path& file) {
     const std::string where = file.string() + ": ";
-    if (bytes.compare(0, OLDER_MAGIC.size(), OLDER_MAGIC) == 0)
-        return engine::Error{where + "a font atlas of an older format, without its checksum: bake it again "
-                                     "(scripts/make-font-atlas)"};
+    if (bytes.compare(0, MAGIC_STEM.size(), MAGIC_STEM) == 0 && bytes.compare(0, BAKED_MAGIC.size(), BAKED_MAGIC) != 0) {
+        const std::string version = bytes.substr(MAGIC_STEM.size(), std::min<std::size_t>(bytes.find('\n'), 24) - MAGIC_STEM.size());
+        return engine::Error{where + "a font atlas of another format (version " + version +
+                             "; this game reads version 3, which ends with a checksum): bake it again "
+                             "(scripts/make-font-atlas)"};
+    }
     if (bytes.compare(0, BAKED_MAGIC.size(), BAKED_MAGIC) != 0)
         return engine::Error{where + "not a baked font atlas (scripts/make-font-atlas bakes one)"};
     if (bytes.size() < BAKED_MAGIC.size() + CHECKSUM_BYTES)
@@ -322,6 +329,7 @@ engine::Result<std::shared_ptr<FontAtlas>> FontAtlas::readBaked(const std::strin
     take(atlas->_ascent);
     take(atlas->_descent);
     take(atlas->_lineGap);
+    take(atlas->_em);
     atlas->_glyphs.resize(glyphs);
     for (Glyph& g : atlas->_glyphs)
         for (float* v : {&g.x0, &g.y0, &g.x1, &g.y1, &g.u0, &g.v0, &g.u1, &g.v1, &g.advance}) take(*v);
@@ -329,7 +337,8 @@ engine::Result<std::shared_ptr<FontAtlas>> FontAtlas::readBaked(const std::strin
     if (shortRead || body.size() - at != texels)
         return engine::Error{where + "the baked font atlas is " + std::to_string(bytes.size()) +
                              " bytes, not the size its header gives"};
-    bool finite = std::isfinite(atlas->_ascent) && std::isfinite(atlas->_descent) && std::isfinite(atlas->_lineGap);
+    bool finite = std::isfinite(atlas->_ascent) && std::isfinite(atlas->_descent) && std::isfinite(atlas->_lineGap) &&
+                  std::isfinite(atlas->_em) && atlas->_em > 0.0f;
     for (const Glyph& g : atlas->_glyphs)
         for (float v : {g.x0, g.y0, g.x1, g.y1, g.u0, g.v0, g.u1, g.v1, g.advance}) finite = finite && std::isfinite(v);
     if (!finite) return engine::Error{where + "the baked font atlas holds a metric that is not a finite number"};
@@ -345,20 +354,20 @@ bool FontAtlas::operator==(const FontAtlas& o) const {
     const auto same = [](const Glyph& a, const Glyph& b) { return std::memcmp(&a, &b, sizeof(Glyph)) == 0; };
     return _pixels == o._pixels && std::memcmp(&_ascent, &o._ascent, sizeof(float)) == 0 &&
            std::memcmp(&_descent, &o._descent, sizeof(float)) == 0 &&
-           std::memcmp(&_lineGap, &o._lineGap, sizeof(float)) == 0 &&
+           std::memcmp(&_lineGap, &o._lineGap, sizeof(float)) == 0 && std::memcmp(&_em, &o._em, sizeof(float)) == 0 &&
            std::equal(_glyphs.begin(), _glyphs.end(), o._glyphs.begin(), o._glyphs.end(), same);
 }
 
 const FontAtlas::Glyph& FontAtlas::glyph(char32_t c) const { return _glyphs[static_cast<std::size_t>(glyphIndex(c))]; }
 
 float FontAtlas::lineHeight(float fontSize) const {
-    return (_ascent - _descent + _lineGap) * fontSize / BAKE_PIXELS;
+    return (_ascent - _descent + _lineGap) * bakedScale(fontSize);
 }
 
 float FontAtlas::measure(std::string_view text, float fontSize) const {
     float pen = 0.0f;
     for (std::size_t i = 0; i < text.size();) pen += glyph(nextCodePoint(text, i)).advance;
-    return pen * fontSize / BAKE_PIXELS;
+    return pen * bakedScale(fontSize);
 }
 
 namespace {
@@ -423,7 +432,7 @@ FittedText fitText(const FontAtlas& font, const std::vector<engine::TextRun>& ru
     const glm::vec2 box = rect.max - rect.min;
     auto tallness = [&](float size, int lines) {
         // Every line's height but the last one's gap below its ink.
-        const float ink = (font.ascent() - font.descent()) * size / FontAtlas::BAKE_PIXELS;
+        const float ink = (font.ascent() - font.descent()) * font.bakedScale(size);
         return font.lineHeight(size) * static_cast<float>(lines - 1) + ink;
     };
     auto [widest, lines] = extent(font, runs, fontSize);
@@ -468,7 +477,7 @@ std::vector<GlyphQuad> layoutText(const FontAtlas& font, const std::vector<engin
     const int row = (alignment == A::UpperLeft || alignment == A::UpperCenter || alignment == A::UpperRight) ? 0
                     : (alignment == A::LowerLeft || alignment == A::LowerCenter || alignment == A::LowerRight) ? 2
                                                                                                                : 1;
-    const float k = fontSize / FontAtlas::BAKE_PIXELS;
+    const float k = font.bakedScale(fontSize);
     const float lineH = font.lineHeight(fontSize);
     const float blockH = lineH * static_cast<float>(lines.size());
     const float blockTop = row == 0   ? rect.max.y

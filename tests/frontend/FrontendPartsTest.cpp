@@ -275,7 +275,7 @@ TEST(FontAtlas, TheShippedAtlasIsAFreshBakeOfTheShippedFont) {
 
 TEST(FontAtlas, DamagedBakedAtlasesAreNamed) {
     const std::string good = font().baked();
-    const std::size_t header = std::string_view("iron-idle font atlas 2\n").size();
+    const std::size_t header = std::string_view("iron-idle font atlas 3\n").size();
     // Damage that keeps every size and metric plausible, which only the
     // checksum sees: every 7th byte from 64 to 4000 overwritten (glyph
     // metrics and the first texel rows), and 20 bits flipped through the
@@ -287,7 +287,7 @@ TEST(FontAtlas, DamagedBakedAtlasesAreNamed) {
     std::string oneTexel = good;
     oneTexel[good.size() - 100] ^= 0x01;
     std::string older = good;
-    older.replace(0, header, "iron-idle font atlas 1\n");
+    older.replace(0, header, "iron-idle font atlas 2\n");
     std::string otherSize = good;
     otherSize[header + 1] = 2; // the atlas's size, 1024 (little-endian 00 04 00 00), reads as 512
     std::string notFinite = good;
@@ -307,7 +307,7 @@ TEST(FontAtlas, DamagedBakedAtlasesAreNamed) {
         {"overwritten.atlas", overwritten, "do not match its checksum"},
         {"flipped.atlas", flipped, "do not match its checksum"},
         {"one-texel.atlas", oneTexel, "do not match its checksum"},
-        {"older.atlas", older, "older format"},
+        {"older.atlas", older, "another format (version 2;"},
     };
     testsupport::TempDir dir;
     for (const auto& c : cases) {
@@ -339,6 +339,19 @@ TEST(FontAtlas, GlyphsAreDistanceFieldsAroundTheirInk) {
         EXPECT_LT(farOut, justOut) << "the field falls off away from " << static_cast<char>(c);
         EXPECT_GT(farOut, 0.0f) << "the pad holds the fall, not a cut";
     }
+}
+
+// A font size is the font's em, as a browser's font-size is: the capitals
+// of Dosis stand 0.731 em tall (its cap height, 731 of 1000 units) and a
+// line box, ascent to descent, is 1.264 em. Sizes that meant the line box
+// drew every label a fifth smaller than it said.
+TEST(FontAtlas, AFontSizeIsTheEmOfTheFont) {
+    const float size = 100.0f;
+    const auto quads = frontend::layoutText(font(), {engine::TextRun{"H", glm::vec4(1.0f)}}, size,
+                                            engine::TextAlignment::MiddleCenter, {{0.0f, 0.0f}, {400.0f, 400.0f}});
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_NEAR(quads[0].max.y - quads[0].min.y, 73.1f, 3.0f) << "the cap height of a 100 px em, to a baked pixel";
+    EXPECT_NEAR(font().lineHeight(size), 126.4f, 0.5f);
 }
 
 // A label keeps its size where it fits, breaks at a space where its box
