@@ -278,7 +278,7 @@ TEST_F(GameSound, ABoostTakenForAVideoIsHeardAsTheAdEndsAndAtItsEnd) {
 TEST_F(GameSound, AFullScreenAdPausesEverythingUntilItEnds) {
     start();
     startPlaying();
-    play("ads ready\nads outcome watched\nwait 2\ntap FreeItemButton\n");
+    play("ads ready\nads outcome watched\nwait 2\ntap FreeItemButton\nwait 0.5\ntap FreeItemPopupWatch\n");
     AdManager* ads = AdManager::Instant();
     ASSERT_NE(ads, nullptr);
     // The ad network needs a few frames to put the ad on screen.
