@@ -1,5 +1,6 @@
 #include "game/GameScene.h"
 
+#include "game/GameSounds.h"
 #include "game/SceneNames.h"
 #include "game/screens/SceneParts.h"
 #include "game/screens/Screens.h"
@@ -52,6 +53,7 @@ engine::Result<void> buildGameScene(engine::Engine& engine, const GameAssets& as
 
     // Scene order is frame order: the managers' first-frame steps run before
     // those of the screens, and later canvas children draw over earlier ones.
+    installGameAudio(engine, assets);
     engine.loadScene([&](engine::Engine& e) {
         const glm::vec2 screen{static_cast<float>(s.screenWidth), static_cast<float>(s.screenHeight)};
         SceneManagers managers = buildManagers(e, assets);
@@ -78,6 +80,7 @@ engine::Result<void> buildGameScene(engine::Engine& engine, const GameAssets& as
         buildItemCatalogue(assets, managers.items);
         buildSettingsPanel(e, canvas, hud.top, screen, assets);
         buildJuice(c, hud);
+        addGameAudio(e, canvas);
     });
     return {};
 }
