@@ -36,7 +36,8 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/baked-models.stamp
   VERBATIM)
 add_custom_target(iron-web-baked-models DEPENDS ${CMAKE_BINARY_DIR}/baked-models.stamp)
 
-add_executable(iron-idle-web ${IRON_WEB_SOURCES} ${IRON_WEB_RENDERER_SOURCES} ${PROJECT_SOURCE_DIR}/src/headless/GameState.cpp)
+add_executable(iron-idle-web ${IRON_WEB_SOURCES} ${IRON_WEB_RENDERER_SOURCES} ${PROJECT_SOURCE_DIR}/src/headless/GameState.cpp
+  ${PROJECT_SOURCE_DIR}/src/headless/Recording.cpp ${PROJECT_SOURCE_DIR}/src/headless/SessionRecorder.cpp)
 target_link_libraries(iron-idle-web PRIVATE iron_scene)
 set_target_properties(iron-idle-web PROPERTIES OUTPUT_NAME iron-idle SUFFIX ".js")
 target_link_options(iron-idle-web PRIVATE
@@ -47,7 +48,7 @@ target_link_options(iron-idle-web PRIVATE
   -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_iron_state,_iron_control_rect,_iron_set_focused_text,_iron_end_text_entry,_iron_remote_config_answer,_iron_set_aside_damaged_save,_iron_step
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_iron_state,_iron_control_rect,_iron_set_focused_text,_iron_end_text_entry,_iron_remote_config_answer,_iron_set_aside_damaged_save,_iron_step,_iron_recording
   -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,UTF8ToString
   # The scene data. The font goes as its atlas, baked ahead of time
   # (assets/fonts/*.atlas), and the models as their baked files: the page
