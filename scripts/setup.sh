@@ -39,6 +39,7 @@ PACKAGES=(
   nodejs
   chromium
   python3-matplotlib
+  python3-tqdm
   python3-pil
   libtinygltf-dev
 )
