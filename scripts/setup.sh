@@ -40,6 +40,7 @@ PACKAGES=(
   chromium
   python3-matplotlib
   python3-tqdm
+  python3-scipy
   python3-pil
   libtinygltf-dev
 )
