@@ -49,23 +49,33 @@ def money(plt, tunings):
     return svg(plt, fig)
 
 
+def envelope(values, window):
+    """The highest value of each stretch of `window` points ending at each point."""
+    out = []
+    for k in range(len(values)):
+        out.append(max(values[max(0, k - window + 1):k + 1]))
+    return out
+
+
 def weight(plt, tunings):
-    """The muscle between sales is a saw-tooth: each seed's envelope (the
-    highest weight in each stretch of the grid) shows its growth."""
+    """The muscle between sales is a saw-tooth: each seed's upper envelope
+    (the highest weight over a stretch of about 1 % of the run) shows its
+    growth; the band runs from the lowest to the highest seed's envelope."""
     fig, ax = plt.subplots(figsize=(7.5, 3.2))
     for t, colour in zip(tunings, COLOURS):
         s = t["series"]
         hours = [x / 3600 for x in s["time"]]
-        peak = s["weightPeak"]
-        ax.fill_between(hours, [max(v, 1.0) for v in peak["min"]], [max(v, 1.0) for v in peak["max"]],
-                        color=colour, alpha=0.15, linewidth=0)
-        for k, seed in enumerate(peak["seeds"]):
-            ax.plot(hours, [max(v, 1.0) for v in seed], color=colour, linewidth=0.5, alpha=0.6,
-                    label=f"{t['name']}: each seed's peak muscle; band: lowest to highest" if k == 0 else None)
+        window = max(1, len(hours) // 100)
+        seeds = [envelope(seed, window) for seed in s["weightPeak"]["seeds"]]
+        cols = list(zip(*seeds))
+        ax.fill_between(hours, [max(min(c), 1.0) for c in cols], [max(max(c), 1.0) for c in cols], color=colour,
+                        alpha=0.18, linewidth=0)
+        ax.plot(hours, [max(sorted(c)[len(c) // 2], 1.0) for c in cols], color=colour, linewidth=1.4,
+                label=f"{t['name']} (median of the seeds' envelopes; band: lowest to highest)")
     ax.set_yscale("log")
     ax.set_xlabel("game hours")
-    ax.set_ylabel("peak muscle weight (log scale)")
-    ax.set_title("Muscle weight before the sales (envelope of each seed)")
+    ax.set_ylabel("muscle before selling (log scale)")
+    ax.set_title("Muscle weight: the highest in each stretch of the run")
     ax.legend(loc="upper left", fontsize=8)
     return svg(plt, fig)
 
@@ -75,6 +85,7 @@ def _reached(ax, rows, key, colour, shift, hours, label):
     hollow points: some seeds (median of those, count beside it); crosses
     on the horizon line: no seed."""
     full = [[], [], [], []]
+    short = False
     for row in rows:
         sp = row["spread"]
         x = row[key] + shift
@@ -91,10 +102,12 @@ def _reached(ax, rows, key, colour, shift, hours, label):
                         xytext=(3, 3), textcoords="offset points")
         else:
             ax.plot([x], [hours * 60], marker="x", color=colour, markersize=4, linestyle="none")
+        short = short or sp["reached"] < sp["seeds"]
     if full[0]:
         ax.errorbar(full[0], full[1], yerr=[full[2], full[3]], fmt="o", markersize=3.5, color=colour, capsize=2,
                     linewidth=1, label=label)
-    ax.axhline(hours * 60, color="#888", linewidth=0.6, linestyle="--")
+    if short:  # the run's end, where what some seeds never reached sits
+        ax.axhline(hours * 60, color="#888", linewidth=0.6, linestyle="--")
 
 
 def items(plt, tunings, hours):
@@ -120,7 +133,7 @@ def levels(plt, tunings, hours):
         ax.set_xlabel("level")
     axes[0].set_ylabel("game minutes")
     axes[0].legend(loc="upper left", fontsize=8)
-    fig.suptitle("Time to each upgrade level (hollow: some seeds; x: no seed)", fontsize=9)
+    fig.suptitle("Time to each upgrade level (hollow: some seeds; x: no seed)", fontsize=9, y=1.04)
     return svg(plt, fig)
 
 
