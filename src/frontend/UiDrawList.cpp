@@ -71,6 +71,7 @@ const std::map<std::string, SpriteLook, std::less<>>& looks() {
         {"cell_lock", key(vec4(0.2f, 0.2f, 0.24f, 1.0f), 0.06f, 0.12f, 0.02f)},
         {"cell_owned", key(vec4(0.25f, 0.4f, 0.7f, 1.0f), 0.06f, 0.12f, 0.02f)},
         {"cell_equipped", key(vec4(0.25f, 0.65f, 0.35f, 1.0f), 0.06f, 0.12f, 0.02f)},
+        {"row_back", rounded(vec4(1.0f, 1.0f, 1.0f, 0.07f), 0.16f, 0.012f, vec4(1.0f, 1.0f, 1.0f, 0.12f))},
         {"cell_selected", rounded(vec4(0.0f), 0.12f, 0.035f, vec4(1.0f, 0.85f, 0.2f, 1.0f))},
     };
     return table;

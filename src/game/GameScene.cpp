@@ -1,5 +1,6 @@
 #include "game/GameScene.h"
 
+#include "game/GameSounds.h"
 #include "game/SceneNames.h"
 #include "game/screens/SceneParts.h"
 #include "game/screens/Screens.h"
@@ -42,18 +43,16 @@ const std::vector<std::string>& popupCloseControls() {
 engine::Result<void> buildGameScene(engine::Engine& engine, const GameAssets& assets) {
     // The tables are checked before anything of the scene exists, so a bad
     // table stops start-up with its message instead of a half-built scene.
-    if (auto tables = UpgradeManager::parseLevelTables(assets.liftSpeedTable, assets.earnTable, assets.afkTable,
-                                                       {(assets.dir / "levels" / "lift_speed.json").string(),
-                                                        (assets.dir / "levels" / "earn.json").string(),
-                                                        (assets.dir / "levels" / "afk.json").string()});
-        !tables)
-        return tables.error();
+    UpgradeManager::TrackTexts files;
+    for (std::size_t t = 0; t < files.size(); ++t) files[t] = levelTablePath(assets.dir, t).string();
+    if (auto tables = UpgradeManager::parseLevelTables(assets.levelTables, files); !tables) return tables.error();
 
     const SceneSettings& s = assets.scene;
     engine.app().setScreenSize(s.screenWidth, s.screenHeight);
 
     // Scene order is frame order: the managers' first-frame steps run before
     // those of the screens, and later canvas children draw over earlier ones.
+    installGameAudio(engine, assets);
     engine.loadScene([&](engine::Engine& e) {
         const glm::vec2 screen{static_cast<float>(s.screenWidth), static_cast<float>(s.screenHeight)};
         SceneManagers managers = buildManagers(e, assets);
@@ -80,6 +79,7 @@ engine::Result<void> buildGameScene(engine::Engine& engine, const GameAssets& as
         buildItemCatalogue(assets, managers.items);
         buildSettingsPanel(e, canvas, hud.top, screen, assets);
         buildJuice(c, hud);
+        addGameAudio(e, canvas);
     });
     return {};
 }

@@ -42,6 +42,7 @@ void UpgradeRowDetails::remapReferences(const engine::ReferenceMap& map) {
     map.remap(row);
     map.remap(level);
     map.remap(next);
+    map.remap(max);
 }
 
 void UpgradeRowDetails::update() {
@@ -51,10 +52,10 @@ void UpgradeRowDetails::update() {
     _shownLevel = lv;
     if (level) level->text = "LV " + std::to_string(lv + 1);
     if (next) {
-        next->text = row->atLastLevel()
-                         ? std::string("MAX")
-                         : "NEXT " + generalNumberForm(row->dataLevels()[static_cast<std::size_t>(lv) + 1].value);
+        next->text = row->atLastLevel() ? std::string("MAX")
+                                        : generalNumberForm(row->dataLevels()[static_cast<std::size_t>(lv) + 1].value);
     }
+    if (max) max->setActive(row->atLastLevel());
 }
 
 void AffordableGlow::update() {

@@ -9,7 +9,8 @@
 //   NextItemProgress   | the next item's card: a bar filled to money / cost
 //                      | (full from the cost up, and with no next item)
 //   UpgradeRowDetails  | an upgrade row: "LV n" (level index + 1) and the next
-//                      | level's value ("NEXT 2.8"), or "MAX" at the last level
+//                      | level's value ("2.8"), or "MAX" at the last level,
+//                      | where its MAX mark shows
 //   AffordableGlow     | a glow behind a Buy control that pulses while the
 //                      | control shows its affordable sprite and takes taps
 //   OfferCountdown     | where a running offer's button was: the time left of
@@ -19,6 +20,7 @@
 #include "gameplay/itemUpgrade.h"
 #include "platform/Component.h"
 #include "platform/Handle.h"
+#include "platform/Object.h"
 #include "platform/Sprite.h"
 
 #include <string>
@@ -44,6 +46,7 @@ class UpgradeRowDetails : public engine::Behaviour<UpgradeRowDetails> {
 public:
     engine::Handle<itemUpgrade> row;
     engine::Handle<engine::Text> level, next;
+    engine::Handle<engine::Object> max; // shown at the last level, in place of the buttons
     void remapReferences(const engine::ReferenceMap& map) override;
 
 protected:

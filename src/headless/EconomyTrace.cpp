@@ -20,13 +20,10 @@ namespace headless {
 
 namespace {
 
-constexpr const char* TRACK_NAMES[] = {"LiftSpeed", "Earn", "Afk"};
-
 std::vector<int> currentLevels() {
     std::vector<int> levels;
     if (UpgradeManager* um = UpgradeManager::Instant())
-        for (std::size_t i = 0; i < um->_upgradeButton.size() && i < 3; ++i)
-            levels.push_back(um->_upgradeButton[i] ? um->_upgradeButton[i]->itemLevel() : 0);
+        for (int level : um->levels()) levels.push_back(level);
     return levels;
 }
 
@@ -57,12 +54,12 @@ void EconomyTrace::begin(Runner& runner) {
     }
     json tables = json::object();
     if (UpgradeManager* um = UpgradeManager::Instant())
-        for (std::size_t i = 0; i < um->_upgradeButton.size() && i < 3; ++i) {
+        for (std::size_t t = 0; t < UpgradeManager::TRACK_COUNT; ++t) {
             json table = json::array();
-            if (itemUpgrade* row = um->_upgradeButton[i].get())
+            if (itemUpgrade* row = um->row(UpgradeManager::track(t)))
                 for (const UpgradeLevel& level : row->dataLevels())
                     table.push_back({{"value", level.value}, {"cost", level.cost}});
-            tables[TRACK_NAMES[i]] = table;
+            tables[UpgradeManager::upgradeKey(UpgradeManager::track(t))] = table;
         }
     _levels = currentLevels();
     write({{"type", "start"},
@@ -171,12 +168,16 @@ void EconomyTrace::milestones(Runner& runner) {
     UpgradeManager* um = UpgradeManager::Instant();
     for (std::size_t i = 0; i < levels.size(); ++i) {
         const int before = i < _levels.size() ? _levels[i] : 0;
-        const itemUpgrade* row = um ? um->_upgradeButton[i].get() : nullptr;
+        const itemUpgrade* row = um ? um->row(UpgradeManager::track(i)) : nullptr;
         for (int l = before + 1; l <= levels[i]; ++l) {
             const double cost = row ? row->dataLevels()[static_cast<std::size_t>(l)].cost : 0.0;
             const bool money = paid(_paidLevels, std::make_pair(static_cast<int>(i), l));
             valued(cost, money);
-            write({{"type", "level"}, {"time", t}, {"track", TRACK_NAMES[i]}, {"level", l}, {"cost", cost},
+            write({{"type", "level"},
+                   {"time", t},
+                   {"track", UpgradeManager::upgradeKey(UpgradeManager::track(i))},
+                   {"level", l},
+                   {"cost", cost},
                    {"video", !money}});
         }
     }

@@ -70,18 +70,18 @@ TEST(OpenAlAudioDevice, PlaysEffectsAndMusicAndHoldsThemWhilePaused) {
     device->addSound("beep", tone(0.2));
     device->addSound("loop", tone(0.1));
     EXPECT_TRUE(device->hasSound("beep"));
-    device->playEffect("beep", 1.0f);
-    device->playEffect("nothing", 1.0f); // unknown: silent
+    device->playEffect("beep", 1.0f, 1.0f);
+    device->playEffect("nothing", 1.0f, 1.0f); // unknown: silent
     EXPECT_EQ(device->playingEffects(), 1);
     device->setPaused(true);
     EXPECT_EQ(device->playingEffects(), 0);
-    device->playEffect("beep", 1.0f); // during a pause: dropped
+    device->playEffect("beep", 1.0f, 1.0f); // during a pause: dropped
     device->setPaused(false);
     EXPECT_EQ(device->playingEffects(), 1) << "the held effect goes on";
     ASSERT_TRUE(waitFor([&] { return device->playingEffects() == 0; })) << "the effect never ended";
 
     // More effects than voices: the oldest give way, nothing fails.
-    for (int i = 0; i < frontend::OpenAlAudioDevice::EFFECT_VOICES * 2; ++i) device->playEffect("beep", 0.5f);
+    for (int i = 0; i < frontend::OpenAlAudioDevice::EFFECT_VOICES * 2; ++i) device->playEffect("beep", 0.5f, 1.0f);
     EXPECT_EQ(device->playingEffects(), frontend::OpenAlAudioDevice::EFFECT_VOICES);
     device->stopEffects();
     EXPECT_EQ(device->playingEffects(), 0);

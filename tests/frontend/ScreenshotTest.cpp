@@ -347,8 +347,9 @@ TEST_F(ScreenshotTest, PopupIsDrawnOverTheHud) {
     const Picture hud = shoot("hud", lifts(0));
     const Picture popup = shoot("popup", lifts(0) + "tap UpgradeButton\nwait 1\n");
     if (hud.rgba.empty() || popup.rgba.empty()) return;
-    // The panel (900 x 1100 at the centre) is dark where the character was.
-    const auto centre = popup.atDesign(540, 1100);
+    // The panel (980 x 1100 at the centre) is dark where the character was,
+    // between its first two rows' cards.
+    const auto centre = popup.atDesign(540, 1080);
     EXPECT_LT(centre.r + centre.g + centre.b, 120);
     EXPECT_TRUE(popup.box(150, 240, 390, 700, shirt).empty()) << "the panel covers the character";
     EXPECT_FALSE(popup.box(100, 200, 440, 300, gold).empty()) << "the panel's gold title";

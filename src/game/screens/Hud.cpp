@@ -172,8 +172,14 @@ Hud buildHud(ScreenContext& c) {
     Object& buyGroup = uiObject(bottom, n::BuyGroup, {screen.x - 230.0f, 250.0f}, {300.0f, 132.0f});
     engine::Button& buy = button(buyGroup, n::BuyButton, {screen.x - 230.0f, 250.0f}, {300.0f, 132.0f},
                                  "button_grey", "");
-    im._costNextItem = Handle<engine::Text>(
-        label(buyGroup, n::BuyCostText, {screen.x - 230.0f, 250.0f}, {290.0f, 110.0f}, "", 44));
+    // A coin, BUY and the price; the control greys while the money is short.
+    {
+        const float bx = screen.x - 230.0f, by = 250.0f + 6.0f; // the face, clear of the lip
+        image(buy.object(), n::BuyCoinIcon, {bx - 100.0f, by}, {64.0f, 64.0f}, "icon_money");
+        label(buy.object(), n::BuyLabel, {bx + 30.0f, by + 27.0f}, {200.0f, 48.0f}, "BUY", 36);
+        im._costNextItem = Handle<engine::Text>(
+            label(buyGroup, n::BuyCostText, {bx + 30.0f, by - 22.0f}, {200.0f, 60.0f}, "", 46, GOLD));
+    }
     im._buyItem = Handle<engine::Button>(buy);
     glowBehind(buyGroup, buy, n::BuyGlow, "button_green");
     im._avaiable = sprite("button_green");
