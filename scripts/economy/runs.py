@@ -165,15 +165,24 @@ def play(job, program, hours, workdir, keep, progress):
             p = subprocess.Popen(bot_command(program, job["player"], job["assets"], job["seed"], minutes,
                                              f"/dev/fd/{write_end}", 10.0 if step <= 60 else step),
                                  stdin=subprocess.DEVNULL, stdout=log, stderr=err, pass_fds=(write_end,))
+        except OSError as e:
+            os.close(read_end)
+            raise ReportError(f"{program}: the game cannot be started ({e.strerror})")
         finally:
             os.close(write_end)
         reader = RunReader(hours, step)
         shown = 0.0
+        broken = None
         with os.fdopen(read_end, encoding="utf-8") as trace:
             for text in trace:
                 if kept:
                     kept.write(text)
-                reader.line(json.loads(text))
+                if broken:
+                    continue  # read to the end, so that the game is not stopped by a full pipe
+                try:
+                    reader.line(json.loads(text))
+                except (ValueError, KeyError, TypeError) as e:
+                    broken = f"a line of its trace cannot be read ({e})"
                 if reader.time - shown >= 60.0:
                     progress.advance((reader.time - shown) / 3600.0)
                     shown = reader.time
@@ -182,10 +191,10 @@ def play(job, program, hours, workdir, keep, progress):
         progress.run_done()
         if kept:
             kept.close()
-        if code != 0:
+        if code != 0 or broken:
             err.seek(0)
-            raise ReportError(f"the bot's run on {job['assets']} with seed {job['seed']} ended with exit code "
-                              f"{code}: {game_message(err.read())}")
+            why = f"ended with exit code {code}: {game_message(err.read())}" if code != 0 else broken
+            raise ReportError(f"the bot's run on {job['assets']} with seed {job['seed']} {why}")
     if keep:
         shutil.copy(base + ".log", os.path.join(keep, job["name"] + ".log"))
     run = reader.finish(f"{job['name']}")
