@@ -1,6 +1,7 @@
 """The report's charts, drawn by matplotlib as inline SVG."""
 
 import io
+import statistics
 
 from .runs import ReportError, TRACKS
 from .stats import SOURCES, PAID_BY, track_text
@@ -32,52 +33,48 @@ def svg(plt, fig):
     return text[text.index("<svg"):]
 
 
-def money(plt, tunings):
+def _log_bands(plt, tunings, bands, ylabel, title):
+    """One line and band per tuning on a log scale; `bands(t)` gives the
+    lowest, middle and highest values at the grid's times, and the label."""
     fig, ax = plt.subplots(figsize=(7.5, 3.2))
     for t, colour in zip(tunings, COLOURS):
-        s = t["series"]
-        hours = [x / 3600 for x in s["time"]]
-        ax.fill_between(hours, [max(v, 1.0) for v in s["money"]["min"]], [max(v, 1.0) for v in s["money"]["max"]],
-                        color=colour, alpha=0.18, linewidth=0)
-        ax.plot(hours, [max(v, 1.0) for v in s["money"]["median"]], color=colour, linewidth=1.4,
-                label=f"{t['name']} (median; band: lowest to highest seed)")
+        hours = [x / 3600 for x in t["series"]["time"]]
+        low, mid, high, label = bands(t)
+        ax.fill_between(hours, [max(v, 1.0) for v in low], [max(v, 1.0) for v in high], color=colour, alpha=0.18,
+                        linewidth=0)
+        ax.plot(hours, [max(v, 1.0) for v in mid], color=colour, linewidth=1.4, label=f"{t['name']} ({label})")
     ax.set_yscale("log")
     ax.set_xlabel("game hours")
-    ax.set_ylabel("money (log scale, 0 drawn at 1)")
-    ax.set_title("Money over time")
+    ax.set_ylabel(ylabel)
+    ax.set_title(title)
     ax.legend(loc="upper left", fontsize=8)
     return svg(plt, fig)
 
 
+def money(plt, tunings):
+    def bands(t):
+        m = t["series"]["money"]
+        return m["min"], m["median"], m["max"], "median; band: lowest to highest seed"
+    return _log_bands(plt, tunings, bands, "money (log scale, 0 drawn at 1)", "Money over time")
+
+
 def envelope(values, window):
     """The highest value of each stretch of `window` points ending at each point."""
-    out = []
-    for k in range(len(values)):
-        out.append(max(values[max(0, k - window + 1):k + 1]))
-    return out
+    return [max(values[max(0, k - window + 1):k + 1]) for k in range(len(values))]
 
 
 def weight(plt, tunings):
     """The muscle between sales is a saw-tooth: each seed's upper envelope
     (the highest weight over a stretch of about 1 % of the run) shows its
     growth; the band runs from the lowest to the highest seed's envelope."""
-    fig, ax = plt.subplots(figsize=(7.5, 3.2))
-    for t, colour in zip(tunings, COLOURS):
-        s = t["series"]
-        hours = [x / 3600 for x in s["time"]]
-        window = max(1, len(hours) // 100)
-        seeds = [envelope(seed, window) for seed in s["weightPeak"]["seeds"]]
-        cols = list(zip(*seeds))
-        ax.fill_between(hours, [max(min(c), 1.0) for c in cols], [max(max(c), 1.0) for c in cols], color=colour,
-                        alpha=0.18, linewidth=0)
-        ax.plot(hours, [max(sorted(c)[len(c) // 2], 1.0) for c in cols], color=colour, linewidth=1.4,
-                label=f"{t['name']} (median of the seeds' envelopes; band: lowest to highest)")
-    ax.set_yscale("log")
-    ax.set_xlabel("game hours")
-    ax.set_ylabel("muscle before selling (log scale)")
-    ax.set_title("Muscle weight: the highest in each stretch of the run")
-    ax.legend(loc="upper left", fontsize=8)
-    return svg(plt, fig)
+    def bands(t):
+        peaks = t["series"]["weightPeak"]["seeds"]
+        window = max(1, len(t["series"]["time"]) // 100)
+        cols = list(zip(*(envelope(seed, window) for seed in peaks)))
+        return ([min(c) for c in cols], [statistics.median(c) for c in cols], [max(c) for c in cols],
+                "median of the seeds' envelopes; band: lowest to highest")
+    return _log_bands(plt, tunings, bands, "muscle before selling (log scale)",
+                      "Muscle weight: the highest in each stretch of the run")
 
 
 def _reached(ax, rows, key, colour, shift, hours, label):
