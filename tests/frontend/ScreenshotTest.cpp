@@ -389,16 +389,26 @@ TEST_F(ScreenshotTest, AHeldButtonDropsOntoItsLip) {
 TEST_F(ScreenshotTest, ADamagedFontOrIconFileIsNamed) {
     const auto assets = _dir.path() / "assets";
     std::filesystem::copy(ScreenshotTest::assets(), assets, std::filesystem::copy_options::recursive);
+    using Damage = std::string (*)(std::string original);
     const struct {
         const char* file;
-        const char* content; // nullptr: the file is missing
+        Damage damage; // nullptr: the file is missing
         const char* says;
     } cases[] = {
-        {"fonts/Dosis-ExtraBold.atlas", "not a font at all", "not a baked font atlas"},
+        {"fonts/Dosis-ExtraBold.atlas", [](std::string) { return std::string("not a font at all"); },
+         "not a baked font atlas"},
         {"fonts/Dosis-ExtraBold.atlas", nullptr, "cannot be read"},
-        {"ui/icons.json", "{\"image\": ", "not valid JSON"},
+        // Every 7th byte from 64 to 4000 overwritten: sizes and metrics stay
+        // plausible, and the labels would draw blank.
+        {"fonts/Dosis-ExtraBold.atlas",
+         [](std::string bytes) {
+             for (std::size_t i = 64; i < 4000 && i < bytes.size(); i += 7) bytes[i] = '\x5a';
+             return bytes;
+         },
+         "do not match its checksum"},
+        {"ui/icons.json", [](std::string) { return std::string("{\"image\": "); }, "not valid JSON"},
         {"ui/icons.json", nullptr, "cannot be read"},
-        {"ui/icons.png", "\x89PNG but no more", "not a PNG picture"},
+        {"ui/icons.png", [](std::string) { return std::string("\x89PNG but no more"); }, "not a PNG picture"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -406,7 +416,7 @@ TEST_F(ScreenshotTest, ADamagedFontOrIconFileIsNamed) {
         std::ifstream in(file, std::ios::binary);
         const std::string original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         in.close();
-        if (c.content) std::ofstream(file, std::ios::binary) << c.content;
+        if (c.damage) std::ofstream(file, std::ios::binary) << c.damage(original);
         else std::filesystem::remove(file);
         const auto err = _dir.file("err.txt");
         const std::string command = "DISPLAY=" + _display + " '" IRON_IDLE_PROGRAM "' --memory --assets '" +
