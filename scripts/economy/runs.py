@@ -16,6 +16,8 @@ import subprocess
 import sys
 import threading
 
+# The tracks the report charts (the game may have more: the trace names them all,
+# and the reader keeps their levels too).
 TRACKS = ("LiftSpeed", "Earn", "Afk")
 GAME_MAX_MINUTES = 1e6  # iron-idle's --minutes limit
 CHART_POINTS = 2000     # at most this many grid points per run
