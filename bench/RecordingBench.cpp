@@ -60,7 +60,7 @@ void BM_RecordedHourOfPlay(benchmark::State& state) {
     for (auto _ : state) {
         headless::ProgramOptions o = benchsupport::options(nullptr);
         o.clockStart = benchHeader().clockStart;
-        headless::RecordingHeader h = benchHeader();
+        const headless::RecordingHeader h = headless::windowRecordingHeader(o);
         headless::SessionRecorder recorder(h);
         engine::WallTime machine = h.clockStart;
         recorder.setMachineClock([&] { return machine; });

@@ -221,6 +221,15 @@ private:
 
 } // namespace
 
+RecordingHeader windowRecordingHeader(const ProgramOptions& options) {
+    RecordingHeader h;
+    h.source = RecordingSource::Window;
+    h.seed = options.seed;
+    h.effects = options.effects;
+    h.clockStart = options.clockStart.value_or(engine::WallTime{});
+    return h;
+}
+
 void recordRun(Runner& runner, SessionRecorder& recorder) {
     runner.wrapStores(
         [&runner, &recorder](std::shared_ptr<engine::PreferenceStore> store) {

@@ -29,11 +29,7 @@ public:
     RecordedWindow() {
         headless::ProgramOptions o = testsupport::gameOptions(7);
         o.clockStart = std::chrono::system_clock::now();
-        headless::RecordingHeader h;
-        h.source = headless::RecordingSource::Window;
-        h.seed = o.seed;
-        h.effects = o.effects;
-        h.clockStart = *o.clockStart;
+        const headless::RecordingHeader h = headless::windowRecordingHeader(o);
         recorder = std::make_unique<headless::SessionRecorder>(h);
         machine = h.clockStart;
         recorder->setMachineClock([this] { return machine; });
