@@ -6,6 +6,7 @@
 #include "frontend/OpenAlAudioDevice.h"
 #include "frontend/Overlays.h"
 #include "frontend/ScreenMapping.h"
+#include "headless/EconomyTrace.h"
 #include "headless/Runner.h"
 #include "headless/Script.h"
 #include "platform/Engine.h"
@@ -222,7 +223,7 @@ struct DesktopRun {
     glm::ivec2 design; // the scene's screen size
 };
 
-// The screenshot mode: the script, then `after` seconds, in fixed steps
+// The screenshot mode: the script (or the bot's game), then `after` seconds, in fixed steps
 // with every frame observed by the overlays, and the last frame drawn into
 // an off-screen target and written as PNG (the item pictures first, when
 // asked for).
@@ -244,6 +245,11 @@ int takeScreenshot(DesktopRun& run, const DesktopOptions& options) {
             std::cerr << "iron-idle: " << r.error().message << "\n";
             return 2;
         }
+    }
+    if (options.program.bot) {
+        // The bot's minute summaries are not the screenshot's business.
+        std::ostream quiet(nullptr);
+        if (const int code = headless::runBotProgram(runner, options.program, quiet); code != 0) return code;
     }
     // A restart in the script makes a new engine: it gets the observer too.
     runner.engine().setDrawCallback(observe);
