@@ -266,16 +266,18 @@ TEST_F(ScreenshotTest, MuscleWidensTheShouldersAndTheBodyGrowsAgainstTheGym) {
 
 // However far the bot's game has grown the lifter (a few feet after half an
 // hour, hundreds after two and eight hours), the world behind it above the
-// floor shows things of its size, never one flat colour: the strip of sky
-// and scenery left of the settings button, above the lifter's head.
+// floor shows things of its size, never one flat colour: the two bands
+// beside the lifter, between the HUD's side buttons, from the top bar down
+// to the floor.
 TEST_F(ScreenshotTest, ABotsGameShowsAWorldAboveTheFloorAtEverySize) {
     for (const int minutes : {30, 120, 480}) {
         const Picture p = shoot("bot" + std::to_string(minutes), "", 0.0, " --bot --minutes " + std::to_string(minutes));
         if (p.rgba.empty()) return;
         std::map<int, int> buckets; // colours in steps of 16 per channel
         std::vector<int> light;
-        for (int y = 90; y < 240; ++y)
-            for (int x = 20; x < 370; ++x) {
+        for (int y = 90; y < 560; ++y)
+            for (int x = 110; x < 430; ++x) {
+                if (x >= 200 && x < 340) continue; // the lifter
                 const Picture::Pixel c = p.at(x, y);
                 ++buckets[(c.r >> 4) << 8 | (c.g >> 4) << 4 | (c.b >> 4)];
                 light.push_back(c.r + c.g + c.b);
@@ -283,7 +285,7 @@ TEST_F(ScreenshotTest, ABotsGameShowsAWorldAboveTheFloorAtEverySize) {
         const int pixels = static_cast<int>(light.size());
         const auto common = std::count_if(buckets.begin(), buckets.end(),
                                           [&](const auto& b) { return b.second * 200 > pixels; });
-        EXPECT_GE(common, 6) << minutes << " min: colours that each cover half a percent of the strip";
+        EXPECT_GE(common, 6) << minutes << " min: colours that each cover half a percent of the bands";
         std::sort(light.begin(), light.end());
         EXPECT_GT(light[pixels * 95 / 100] - light[pixels * 5 / 100], 90) << minutes << " min: light and dark in it";
     }
