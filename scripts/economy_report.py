@@ -31,6 +31,7 @@ STYLE_TEXT = {
     "upgrades": "taps and upgrades",
     "all": "everything (upgrades, offers, videos, time away)",
 }
+# The tracks the report charts (the game may have more: the trace names them all).
 TRACKS = ("LiftSpeed", "Earn", "Afk")
 TRACK_TEXT = {"LiftSpeed": "Lift speed", "Earn": "Earnings", "Afk": "Offline earnings"}
 SOURCES = ("tap", "automatic", "offer", "offline")
@@ -132,7 +133,8 @@ def read_trace(path):
             elif kind == "item":
                 run["items"].setdefault(d["index"], d["time"])
             elif kind == "level":
-                run["levels"][d["track"]].setdefault(d["level"], d["time"])
+                # A track the report does not chart is kept too.
+                run["levels"].setdefault(d["track"], {0: 0.0}).setdefault(d["level"], d["time"])
             elif kind == "end":
                 run["end"] = d
     if run["start"] is None or run["end"] is None or not run["samples"]:

@@ -12,6 +12,7 @@
 #include "headless/UiDriver.h"
 #include "platform/services/AppStateNotifier.h"
 
+#include <array>
 #include <cmath>
 #include <map>
 #include <cstdio>
@@ -187,10 +188,9 @@ private:
         OfferController* oc = OfferController::Instant();
         PlayerController* p = gm ? gm->player() : nullptr;
         char line[256];
-        int levels[3] = {0, 0, 0};
-        if (um)
-            for (int i = 0; i < 3 && i < static_cast<int>(um->_upgradeButton.size()); ++i)
-                if (auto* row = um->_upgradeButton[i].get()) levels[i] = row->itemLevel();
+        // The line names the first three tracks' levels.
+        std::array<int, UpgradeManager::TRACK_COUNT> levels{};
+        if (um) levels = um->levels();
         std::snprintf(line, sizeof line,
                       "minute %3d: money %.1f, weight %.1f, scale %.2f, item %d of %d, levels speed %d earn %d "
                       "offline %d, offers%s%s%s",
