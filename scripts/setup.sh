@@ -41,6 +41,7 @@ PACKAGES=(
   python3-matplotlib
   python3-pil
   libtinygltf-dev
+  libmeshoptimizer-dev
 )
 
 missing=()
