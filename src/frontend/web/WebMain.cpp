@@ -7,6 +7,7 @@
 //   animation frame                  | engine.tick(dt), dt paced by FramePacer
 //   page hidden / visible            | AppStateNotifier: Background / Foreground
 //   navigator.onLine                 | Application network reachability, read every frame
+//   Screen Wake Lock (the page's)    | Application never-sleep, told when it changes
 //   first touch (or the mouse)       | the pointer, in the game's screen points, or
 //                                    | the ad and review overlays when they take it
 //   canvas drawing buffer            | WebGL 2 framebuffer; the game's screen is its
@@ -75,6 +76,11 @@ EM_JS(int, iron_page_antialias, (), { return Module.ironAntialias === false ? 0 
 EM_JS(void, iron_page_text_entry, (int on, const char* text, const char* field), {
     if (Module.ironPage) Module.ironPage.textEntry(on !== 0, UTF8ToString(text), UTF8ToString(field));
 });
+// Whether the game asks the screen never to sleep: the page holds a Screen
+// Wake Lock while it does and the page is in front.
+EM_JS(void, iron_page_never_sleep, (int on), {
+    if (Module.ironPage && Module.ironPage.neverSleep) Module.ironPage.neverSleep(on !== 0);
+});
 // Fetches the remote configuration beside the page; answers through iron_remote_config_answer.
 EM_JS(void, iron_page_fetch_config, (int request), {
     fetch("assets/remote_config.json", { cache: "no-store" })
@@ -142,6 +148,7 @@ private:
     bool _refusedReported = false;
     int _framesSinceRetry = 0;
     bool _textEntry = false;
+    bool _neverSleep = false; // as last told to the page
     bool _stepped = false;   // the page steps the game (iron_step); animation frames do not
     bool _draw = true;       // this frame is drawn (stepped mode draws the last of a batch)
     int _nextRequest = 1;
@@ -301,6 +308,10 @@ void WebShell::advance(double dt) {
         iron_page_text_entry(_textEntry, field ? field->text().c_str() : "", field ? field->object().name().c_str() : "");
     }
     reportSaveHealth();
+    if (e.app().neverSleep() != _neverSleep) {
+        _neverSleep = e.app().neverSleep();
+        iron_page_never_sleep(_neverSleep ? 1 : 0);
+    }
     if (!_firstFrameReported) {
         _firstFrameReported = true;
         iron_page_event("first-frame");
