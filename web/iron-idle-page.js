@@ -93,9 +93,18 @@
   const DAMAGED_HEADER = "Iron-Idle-Damaged"; // set by the service worker (sw.js)
   function scriptFailed(fault) {
     if (ironIdle.started) return;
-    showError("Iron Idle cannot load", fault.text
-      ? `${fault.file} could not be run (${fault.text}). Reload the page; if this stays, the server holds a damaged copy of it.`
-      : `${fault.file} could not be fetched from the server. Check the network and reload the page.`, false);
+    if (fault.text) {
+      showError("Iron Idle cannot load", `${fault.file} could not be run (${fault.text}). Reload the page; if this ` +
+                "stays, the server holds a damaged copy of it.", false);
+      return;
+    }
+    // Not fetched: the answer says whether the offline copy held it damaged.
+    const unfetched = () => showError("Iron Idle cannot load", `${fault.file} could not be fetched from the server. ` +
+                                      "Check the network and reload the page.", false);
+    fetch(fault.file).then((r) => {
+      if (r.headers.get(DAMAGED_HEADER)) offlineCopyDamaged(r.headers.get(DAMAGED_HEADER));
+      else unfetched();
+    }, unfetched);
   }
   window.ironIdleScriptFailed = scriptFailed;
   for (const fault of window.ironIdleScriptFaults || []) scriptFailed(fault);
@@ -283,7 +292,7 @@
                       "Check the network and reload the page.");
     }
     if (response.headers.get(DAMAGED_HEADER)) {
-      offlineCopyDamaged(name);
+      offlineCopyDamaged(response.headers.get(DAMAGED_HEADER));
       throw new Error(`${name}: the offline copy was damaged`);
     }
     if (!response.ok)

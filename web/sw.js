@@ -9,8 +9,9 @@
 //              after the build, and take over from the old worker at once
 //   activate   drop every other build's cache
 //   fetch      the page and the game's files from this build's cache, each
-//              checked against its hash the first time this worker serves
-//              it; the remote configuration from the network first, as a
+//              checked against its hash every time it is served (a few
+//              milliseconds for the whole build); the remote configuration
+//              from the network first, as a
 //              phone would fetch it, and from the cache when offline
 //
 // A cached file that no longer matches its hash (storage damaged on the
@@ -35,8 +36,6 @@ const NETWORK_FIRST = new Set(["assets/remote_config.json"]);
 const OFFLINE_CACHE = "iron-idle-offline";
 const OFFLINE_PAGE = "offline.html";
 const DAMAGED_HEADER = "Iron-Idle-Damaged";
-// The files this worker has found whole in the cache since it started.
-const checked = new Set();
 // The file whose damage dropped the build, while no network could replace it.
 let dropped = null;
 
@@ -106,24 +105,19 @@ self.addEventListener("fetch", (event) => {
   event.respondWith(serve(key, request, navigate));
 });
 
-// A file of this build's cache, checked against its hash once; a damaged
+// A file of this build's cache, checked against its hash; a damaged
 // one healed from the network or the build dropped (above).
 async function serve(key, request, navigate) {
   const cache = await caches.open(CACHE);
   const cached = await cache.match(key, { ignoreSearch: true });
-  if (cached && (checked.has(key) || !(key in FILES) || (await sha256(await cached.clone().arrayBuffer())) === FILES[key])) {
-    checked.add(key);
-    return cached;
-  }
+  if (cached && (!(key in FILES) || (await sha256(await cached.clone().arrayBuffer())) === FILES[key])) return cached;
   if (cached) {
     const fresh = await fetchWhole(key);
     if (fresh) {
       await cache.put(key, fresh.clone());
-      checked.add(key);
       return fresh;
     }
     dropped = key;
-    checked.clear();
     await caches.delete(CACHE);
     await tellPages({ type: "build-damaged", file: key });
   }
