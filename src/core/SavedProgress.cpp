@@ -10,24 +10,28 @@ namespace {
 enum class Rule { Amount, Scale, Moment, Index, Model, Name };
 
 struct KeyRule {
-    const char* what; // how a message names the value
+    std::string_view what; // how a message names the value
     Rule rule;
 };
 
-const std::map<std::string, KeyRule>& keyRules() {
-    static const std::map<std::string, KeyRule> rules = {
+std::map<std::string, KeyRule> makeKeyRules() {
+    std::map<std::string, KeyRule> rules = {
         {MONEY, {"the money", Rule::Amount}},
         {MUSCLE, {"the muscle weight", Rule::Amount}},
         {PLAYER_HEIGH, {"the body's height", Rule::Scale}},
         {TIME, {"the moment of leaving", Rule::Moment}},
         {CURRENT_ITEM, {"the item in use", Rule::Index}},
         {MAXID_ITEM, {"the highest unlocked item", Rule::Index}},
-        {LIFT_SPEED, {"the lift speed level", Rule::Index}},
-        {EARN, {"the earnings level", Rule::Index}},
-        {AFK, {"the offline earnings level", Rule::Index}},
         {PLAYER_MODEL, {"the character model", Rule::Model}},
         {NAME, {"the name", Rule::Name}},
     };
+    for (const UpgradeTrack& track : UPGRADE_TRACKS)
+        rules.emplace(std::string(track.key), KeyRule{track.savedWhat, Rule::Index});
+    return rules;
+}
+
+const std::map<std::string, KeyRule>& keyRules() {
+    static const std::map<std::string, KeyRule> rules = makeKeyRules();
     return rules;
 }
 
@@ -36,7 +40,7 @@ const std::map<std::string, KeyRule>& keyRules() {
 std::optional<std::string> problemWith(const std::string& key, const engine::PrefValue& value) {
     const auto found = keyRules().find(key);
     if (found == keyRules().end()) return std::nullopt;
-    const std::string what = found->second.what;
+    const std::string what(found->second.what);
     const float* f = std::get_if<float>(&value);
     const int* i = std::get_if<int>(&value);
     const std::string* s = std::get_if<std::string>(&value);

@@ -15,7 +15,8 @@
 //   "TIME"         | float  | the last background      | every move to the background:
 //                  |        | moment of this run (-1)  | seconds since 1970 UTC (128 s steps)
 //   "LiftSpeed",   | int    | 0                        | every level step of that upgrade track,
-//   "Earn", "Afk"  |        |                          | and once at start
+//   "Earn", "Afk"  |        |                          | and once at start (one key per track of
+//                  |        |                          | core/UpgradeTracks.h, named after it)
 //
 // What a saved value may be (`problemWith`): "MONEY" and "MUSCLE" finite
 // and 0 or more; "PLAYER_HEIGH" finite and above 0; "TIME" finite, -1 or
@@ -25,6 +26,7 @@
 // with any other value is one the game cannot read: it is left as it is.
 
 #include "core/CONSTANT.h"
+#include "core/UpgradeTracks.h"
 #include "platform/Preferences.h"
 
 #include <optional>
@@ -39,9 +41,11 @@ inline const std::string MAXID_ITEM = "MAXID_ITEM";
 inline const std::string PLAYER_MODEL = "PLAYER_MODEL";
 inline const std::string NAME = "NAME";
 inline const std::string TIME = "TIME";
-inline const std::string LIFT_SPEED = "LiftSpeed";
-inline const std::string EARN = "Earn";
-inline const std::string AFK = "Afk";
+// The upgrade tracks' levels are saved under the tracks' names
+// (core/UpgradeTracks.h); these are the first three.
+inline const std::string LIFT_SPEED{UPGRADE_TRACKS[0].key};
+inline const std::string EARN{UPGRADE_TRACKS[1].key};
+inline const std::string AFK{UPGRADE_TRACKS[2].key};
 
 constexpr int NO_PLAYER_MODEL = -1;
 inline const std::string DEFAULT_NAME = "Player";

@@ -182,17 +182,16 @@ struct GlfwSession {
     GLFWwindow* window = nullptr;
 };
 
-} // namespace
-
-int runDesktop(const DesktopOptions& options) {
-    const bool screenshot = options.screenshot.has_value();
+// Starts the window system and opens the window with an OpenGL ES 3.0
+// context made current (hidden when `visible` is false); says why and
+// returns false when either cannot be had.
+bool openWindow(GlfwSession& glfw, glm::ivec2 size, bool visible) {
     if (!glfwInit()) {
         std::cerr << "iron-idle: no display is available for the game window (" << glfwProblem()
                   << "). To play without a window, run with --headless (for example --headless --bot, or "
                      "--headless --script FILE; see --help).\n";
-        return 1;
+        return false;
     }
-    GlfwSession glfw;
     glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
     glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_EGL_CONTEXT_API);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
@@ -201,16 +200,127 @@ int runDesktop(const DesktopOptions& options) {
     glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
     glfwWindowHint(GLFW_DEPTH_BITS, 24);
     glfwWindowHint(GLFW_SAMPLES, 4); // anti-aliased edges; a screenshot's target has its own
-    glfwWindowHint(GLFW_VISIBLE, screenshot ? GLFW_FALSE : GLFW_TRUE);
-    glfw.window = glfwCreateWindow(options.windowSize.x, options.windowSize.y, "Iron Idle", nullptr, nullptr);
+    glfwWindowHint(GLFW_VISIBLE, visible ? GLFW_TRUE : GLFW_FALSE);
+    glfw.window = glfwCreateWindow(size.x, size.y, "Iron Idle", nullptr, nullptr);
     if (!glfw.window) {
         std::cerr << "iron-idle: the game window cannot be opened with OpenGL ES 3.0 (" << glfwProblem()
                   << "). To play without a window, run with --headless (see --help).\n";
+        return false;
+    }
+    glfwMakeContextCurrent(glfw.window);
+    glfwSwapInterval(1);
+    return true;
+}
+
+// What both modes share once the game has started: the running game, what
+// draws it, the overlays and the window's state.
+struct DesktopRun {
+    headless::Runner& runner;
+    std::unique_ptr<FrameRenderer>& renderer;
+    Overlays& overlays;
+    Shell& shell;
+    glm::ivec2 design; // the scene's screen size
+};
+
+// The screenshot mode: the script, then `after` seconds, in fixed steps
+// with every frame observed by the overlays, and the last frame drawn into
+// an off-screen target and written as PNG (the item pictures first, when
+// asked for).
+int takeScreenshot(DesktopRun& run, const DesktopOptions& options) {
+    headless::Runner& runner = run.runner;
+    if (options.itemPictures) {
+        glm::ivec2 size{0};
+        const auto pixels = run.renderer->picturePixels(size);
+        if (auto w = writePng(*options.itemPictures, size, pixels); !w) {
+            std::cerr << "iron-idle: " << w.error().message << "\n";
+            return 1;
+        }
+    }
+    // The overlays follow every frame; only the last frame is drawn.
+    auto observe = [&] { run.overlays.update(runner.engine(), runner.engine().time().time()); };
+    runner.engine().setDrawCallback(observe);
+    if (const auto& script = options.program.script) {
+        if (auto r = runScript(runner, *script); !r) {
+            std::cerr << "iron-idle: " << r.error().message << "\n";
+            return 2;
+        }
+    }
+    // A restart in the script makes a new engine: it gets the observer too.
+    runner.engine().setDrawCallback(observe);
+    runner.advance(options.after);
+    ScreenMapping& mapping = run.shell.mapping;
+    mapping = currentMapping(run.shell.window, run.design);
+    OffscreenTarget target(mapping.framebuffer);
+    if (!target.complete()) {
+        std::cerr << "iron-idle: an off-screen target of " << mapping.framebuffer.x << "x" << mapping.framebuffer.y
+                  << " pixels cannot be made for the screenshot\n";
         return 1;
     }
-    GLFWwindow* window = glfw.window;
-    glfwMakeContextCurrent(window);
-    glfwSwapInterval(1);
+    target.bind();
+    runner.engine().app().setScreenSize(mapping.screen.x, mapping.screen.y);
+    runner.engine().setDrawCallback([&] {
+        observe();
+        run.renderer->drawFrame(runner.engine(), mapping, &run.overlays, runner.engine().time().time());
+    });
+    runner.step();
+    target.resolve();
+    const auto pixels = readPixels(mapping.framebuffer);
+    run.renderer.reset();
+    if (auto w = writePng(*options.screenshot, mapping.framebuffer, pixels); !w) {
+        std::cerr << "iron-idle: " << w.error().message << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+// The window mode: real frame times until the window is closed or the game
+// quits, the full-screen ads driven by the overlays, the save's trouble
+// shown; the save is finished at the end.
+int playInWindow(DesktopRun& run) {
+    headless::Runner& runner = run.runner;
+    Shell& shell = run.shell;
+    GLFWwindow* window = shell.window;
+    if (auto* ads = runner.engine().services().get<engine::LocalAdNetwork>()) ads->setShowSeconds(DRIVEN_SHOW_SECONDS);
+    installCallbacks(window);
+    shell.focused = glfwGetWindowAttrib(window, GLFW_FOCUSED) == GLFW_TRUE;
+    shell.reportAppState();
+    FramePacer pacer;
+    pacer.restart(glfwGetTime());
+    std::string shownNotice;
+    while (!glfwWindowShouldClose(window) && !runner.engine().app().quitRequested()) {
+        glfwPollEvents();
+        shell.mapping = currentMapping(window, run.design);
+        engine::Engine& e = runner.engine();
+        e.app().setScreenSize(shell.mapping.screen.x, shell.mapping.screen.y);
+        e.setDrawCallback([&] {
+            run.overlays.update(e, e.time().time());
+            run.renderer->drawFrame(e, shell.mapping, &run.overlays, e.time().time());
+        });
+        runner.frame(pacer.next(glfwGetTime()));
+        // While the save cannot be written, the window says so, drawn over
+        // the game and in its title.
+        const std::string notice = runner.saveNotice().value_or("");
+        run.overlays.setSaveNotice(notice);
+        if (notice != shownNotice) {
+            shownNotice = notice;
+            glfwSetWindowTitle(window, notice.empty() ? "Iron Idle" : ("Iron Idle - " + notice).c_str());
+        }
+        glfwSwapBuffers(window);
+    }
+    run.renderer.reset();
+    if (auto saved = runner.finishSaving(); !saved) {
+        std::cerr << "iron-idle: " << saved.error().message << "\n";
+        return 3;
+    }
+    return 0;
+}
+
+} // namespace
+
+int runDesktop(const DesktopOptions& options) {
+    const bool screenshot = options.screenshot.has_value();
+    GlfwSession glfw;
+    if (!openWindow(glfw, options.windowSize, !screenshot)) return 1;
 
     // The window's sound goes through OpenAL (silent without a sound device);
     // a screenshot is made silently. The output ends after the runner.
@@ -233,93 +343,17 @@ int runDesktop(const DesktopOptions& options) {
         return 1;
     }
     std::unique_ptr<FrameRenderer> renderer = std::move(*made);
-    const glm::ivec2 design{runner.assets().scene.screenWidth, runner.assets().scene.screenHeight};
     Overlays overlays(runner.assets().localAds.showSeconds, !screenshot);
 
     Shell shell;
-    shell.window = window;
+    shell.window = glfw.window;
     shell.runner = &runner;
     shell.overlays = &overlays;
-    glfwSetWindowUserPointer(window, &shell);
+    glfwSetWindowUserPointer(glfw.window, &shell);
 
-    if (screenshot && options.itemPictures) {
-        glm::ivec2 size{0};
-        const auto pixels = renderer->picturePixels(size);
-        if (auto w = writePng(*options.itemPictures, size, pixels); !w) {
-            std::cerr << "iron-idle: " << w.error().message << "\n";
-            return 1;
-        }
-    }
-    if (screenshot) {
-        // The overlays follow every frame; only the last frame is drawn.
-        auto observe = [&] { overlays.update(runner.engine(), runner.engine().time().time()); };
-        runner.engine().setDrawCallback(observe);
-        if (program.script) {
-            if (auto r = runScript(runner, *program.script); !r) {
-                std::cerr << "iron-idle: " << r.error().message << "\n";
-                return 2;
-            }
-        }
-        // A restart in the script makes a new engine: it gets the observer too.
-        runner.engine().setDrawCallback(observe);
-        runner.advance(options.after);
-        shell.mapping = currentMapping(window, design);
-        OffscreenTarget target(shell.mapping.framebuffer);
-        if (!target.complete()) {
-            std::cerr << "iron-idle: an off-screen target of " << shell.mapping.framebuffer.x << "x"
-                      << shell.mapping.framebuffer.y << " pixels cannot be made for the screenshot\n";
-            return 1;
-        }
-        target.bind();
-        runner.engine().app().setScreenSize(shell.mapping.screen.x, shell.mapping.screen.y);
-        runner.engine().setDrawCallback([&] {
-            observe();
-            renderer->drawFrame(runner.engine(), shell.mapping, &overlays, runner.engine().time().time());
-        });
-        runner.step();
-        target.resolve();
-        const auto pixels = readPixels(shell.mapping.framebuffer);
-        renderer.reset();
-        if (auto w = writePng(*options.screenshot, shell.mapping.framebuffer, pixels); !w) {
-            std::cerr << "iron-idle: " << w.error().message << "\n";
-            return 1;
-        }
-        return 0;
-    }
-
-    if (auto* ads = runner.engine().services().get<engine::LocalAdNetwork>()) ads->setShowSeconds(DRIVEN_SHOW_SECONDS);
-    installCallbacks(window);
-    shell.focused = glfwGetWindowAttrib(window, GLFW_FOCUSED) == GLFW_TRUE;
-    shell.reportAppState();
-    FramePacer pacer;
-    pacer.restart(glfwGetTime());
-    std::string shownNotice;
-    while (!glfwWindowShouldClose(window) && !runner.engine().app().quitRequested()) {
-        glfwPollEvents();
-        shell.mapping = currentMapping(window, design);
-        engine::Engine& e = runner.engine();
-        e.app().setScreenSize(shell.mapping.screen.x, shell.mapping.screen.y);
-        e.setDrawCallback([&] {
-            overlays.update(e, e.time().time());
-            renderer->drawFrame(e, shell.mapping, &overlays, e.time().time());
-        });
-        runner.frame(pacer.next(glfwGetTime()));
-        // While the save cannot be written, the window says so, drawn over
-        // the game and in its title.
-        const std::string notice = runner.saveNotice().value_or("");
-        overlays.setSaveNotice(notice);
-        if (notice != shownNotice) {
-            shownNotice = notice;
-            glfwSetWindowTitle(window, notice.empty() ? "Iron Idle" : ("Iron Idle - " + notice).c_str());
-        }
-        glfwSwapBuffers(window);
-    }
-    renderer.reset();
-    if (auto saved = runner.finishSaving(); !saved) {
-        std::cerr << "iron-idle: " << saved.error().message << "\n";
-        return 3;
-    }
-    return 0;
+    DesktopRun run{runner, renderer, overlays, shell,
+                   {runner.assets().scene.screenWidth, runner.assets().scene.screenHeight}};
+    return screenshot ? takeScreenshot(run, options) : playInWindow(run);
 }
 
 } // namespace frontend

@@ -19,7 +19,7 @@ constexpr int ASCII_COUNT = ASCII_LAST - ASCII_FIRST + 1;
 constexpr int LATIN_COUNT = LATIN_LAST - LATIN_FIRST + 1;
 // A baked atlas file: its name's extension and its first line.
 constexpr std::string_view BAKED_EXTENSION = ".atlas";
-constexpr std::string_view BAKED_MAGIC = "iron-idle font atlas 1\n";
+constexpr std::string_view BAKED_MAGIC = "iron-idle font atlas 2\n";
 
 int glyphIndex(char32_t c) {
     if (c >= ASCII_FIRST && c <= ASCII_LAST) return static_cast<int>(c - ASCII_FIRST);
@@ -160,6 +160,8 @@ engine::Result<std::shared_ptr<FontAtlas>> FontAtlas::bake(const std::string& by
     atlas->_ascent = static_cast<float>(ascent) * scale;
     atlas->_descent = static_cast<float>(descent) * scale;
     atlas->_lineGap = static_cast<float>(gap) * scale;
+    // The em square at the baked scale: a label's font size is its em.
+    atlas->_em = scale / stbtt_ScaleForMappingEmToPixels(&info, 1.0f);
 
     // Glyphs go on shelves, left to right, one texel apart.
     const float inv = 1.0f / static_cast<float>(ATLAS_SIZE);
@@ -268,6 +270,7 @@ std::string FontAtlas::baked() const {
     put(_ascent);
     put(_descent);
     put(_lineGap);
+    put(_em);
     for (const Glyph& g : _glyphs)
         for (float v : {g.x0, g.y0, g.x1, g.y1, g.u0, g.v0, g.u1, g.v1, g.advance}) put(v);
     out.append(reinterpret_cast<const char*>(_pixels.data()), rows * ATLAS_SIZE);
@@ -306,6 +309,7 @@ engine::Result<std::shared_ptr<FontAtlas>> FontAtlas::readBaked(const std::strin
     take(atlas->_ascent);
     take(atlas->_descent);
     take(atlas->_lineGap);
+    take(atlas->_em);
     atlas->_glyphs.resize(glyphs);
     for (Glyph& g : atlas->_glyphs)
         for (float* v : {&g.x0, &g.y0, &g.x1, &g.y1, &g.u0, &g.v0, &g.u1, &g.v1, &g.advance}) take(*v);
@@ -313,7 +317,8 @@ engine::Result<std::shared_ptr<FontAtlas>> FontAtlas::readBaked(const std::strin
     if (shortRead || bytes.size() - at != texels)
         return engine::Error{where + "the baked font atlas is " + std::to_string(bytes.size()) +
                              " bytes, not the size its header gives"};
-    bool finite = std::isfinite(atlas->_ascent) && std::isfinite(atlas->_descent) && std::isfinite(atlas->_lineGap);
+    bool finite = std::isfinite(atlas->_ascent) && std::isfinite(atlas->_descent) && std::isfinite(atlas->_lineGap) &&
+                  std::isfinite(atlas->_em) && atlas->_em > 0.0f;
     for (const Glyph& g : atlas->_glyphs)
         for (float v : {g.x0, g.y0, g.x1, g.y1, g.u0, g.v0, g.u1, g.v1, g.advance}) finite = finite && std::isfinite(v);
     if (!finite) return engine::Error{where + "the baked font atlas holds a metric that is not a finite number"};
@@ -326,20 +331,20 @@ bool FontAtlas::operator==(const FontAtlas& o) const {
     const auto same = [](const Glyph& a, const Glyph& b) { return std::memcmp(&a, &b, sizeof(Glyph)) == 0; };
     return _pixels == o._pixels && std::memcmp(&_ascent, &o._ascent, sizeof(float)) == 0 &&
            std::memcmp(&_descent, &o._descent, sizeof(float)) == 0 &&
-           std::memcmp(&_lineGap, &o._lineGap, sizeof(float)) == 0 &&
+           std::memcmp(&_lineGap, &o._lineGap, sizeof(float)) == 0 && std::memcmp(&_em, &o._em, sizeof(float)) == 0 &&
            std::equal(_glyphs.begin(), _glyphs.end(), o._glyphs.begin(), o._glyphs.end(), same);
 }
 
 const FontAtlas::Glyph& FontAtlas::glyph(char32_t c) const { return _glyphs[static_cast<std::size_t>(glyphIndex(c))]; }
 
 float FontAtlas::lineHeight(float fontSize) const {
-    return (_ascent - _descent + _lineGap) * fontSize / BAKE_PIXELS;
+    return (_ascent - _descent + _lineGap) * bakedScale(fontSize);
 }
 
 float FontAtlas::measure(std::string_view text, float fontSize) const {
     float pen = 0.0f;
     for (std::size_t i = 0; i < text.size();) pen += glyph(nextCodePoint(text, i)).advance;
-    return pen * fontSize / BAKE_PIXELS;
+    return pen * bakedScale(fontSize);
 }
 
 namespace {
@@ -404,7 +409,7 @@ FittedText fitText(const FontAtlas& font, const std::vector<engine::TextRun>& ru
     const glm::vec2 box = rect.max - rect.min;
     auto tallness = [&](float size, int lines) {
         // Every line's height but the last one's gap below its ink.
-        const float ink = (font.ascent() - font.descent()) * size / FontAtlas::BAKE_PIXELS;
+        const float ink = (font.ascent() - font.descent()) * font.bakedScale(size);
         return font.lineHeight(size) * static_cast<float>(lines - 1) + ink;
     };
     auto [widest, lines] = extent(font, runs, fontSize);
@@ -449,7 +454,7 @@ std::vector<GlyphQuad> layoutText(const FontAtlas& font, const std::vector<engin
     const int row = (alignment == A::UpperLeft || alignment == A::UpperCenter || alignment == A::UpperRight) ? 0
                     : (alignment == A::LowerLeft || alignment == A::LowerCenter || alignment == A::LowerRight) ? 2
                                                                                                                : 1;
-    const float k = fontSize / FontAtlas::BAKE_PIXELS;
+    const float k = font.bakedScale(fontSize);
     const float lineH = font.lineHeight(fontSize);
     const float blockH = lineH * static_cast<float>(lines.size());
     const float blockTop = row == 0   ? rect.max.y

@@ -68,6 +68,12 @@ public:
     int height() const { return ATLAS_SIZE; }
     const std::vector<std::uint8_t>& pixels() const { return _pixels; }
 
+    // A font size is the em of the font in pixels, as in CSS and every UI
+    // toolkit (not the height of its line box, which is the ascent less the
+    // descent and for this font a quarter taller): the scale from the baked
+    // metrics (at BAKE_PIXELS of line box) to a label of that size.
+    float bakedScale(float fontSize) const { return fontSize / _em; }
+    float emAtBake() const { return _em; }
     // Distance between two baselines at a font size, in pixels.
     float lineHeight(float fontSize) const;
     // The width of one line of text (no '\n') at a font size.
@@ -81,7 +87,7 @@ public:
     const Glyph& glyph(char32_t c) const;
     // Whether the atlas bakes `c` itself (otherwise it draws as '?').
     static bool bakes(char32_t c);
-    float ascent() const { return _ascent; }   // at BAKE_PIXELS, positive
+    float ascent() const { return _ascent; }   // at BAKE_PIXELS of line box, positive
     float descent() const { return _descent; } // at BAKE_PIXELS, negative
 
 private:
@@ -92,6 +98,7 @@ private:
     std::vector<std::uint8_t> _pixels;
     std::vector<Glyph> _glyphs; // ASCII range first, then Latin-1
     float _ascent = 0.0f, _descent = 0.0f, _lineGap = 0.0f;
+    float _em = BAKE_PIXELS; // the em square at the baked scale
 };
 
 // The next code point of UTF-8 text at `i` (advanced past it); a malformed

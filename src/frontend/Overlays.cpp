@@ -110,7 +110,7 @@ void Overlays::draw(engine::Engine& engine, UiDrawList& out, const FontAtlas& fo
     if (ads && ads->bannerShown() && !adShown) {
         const engine::Rect b = bannerRect(screen);
         out.addLook(SpriteLook{UiShape::Rounded, vec4(0.97f, 0.97f, 0.93f, 1.0f), 0.15f, 0.04f, vec4(0.2f, 0.2f, 0.2f, 1.0f)}, b, vec4(1.0f));
-        text("AD  Iron Idle Pro - tap here", 30.0f, vec4(0.15f, 0.15f, 0.2f, 1.0f), b);
+        text("AD  Iron Idle Pro", 38.0f, vec4(0.15f, 0.15f, 0.2f, 1.0f), b);
     }
     if (adShown) {
         out.add(UiPrimitive{full, vec4(0.04f, 0.04f, 0.07f, 1.0f)});
@@ -152,7 +152,7 @@ void Overlays::draw(engine::Engine& engine, UiDrawList& out, const FontAtlas& fo
     if (!_saveNotice.empty()) {
         const engine::Rect n = saveNoticeRect(screen);
         out.add(UiPrimitive{n, vec4(0.55f, 0.08f, 0.08f, 0.92f)});
-        text(_saveNotice, 30.0f, vec4(1.0f), n);
+        text(_saveNotice, 38.0f, vec4(1.0f), n);
     }
 }
 

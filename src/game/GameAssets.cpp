@@ -198,6 +198,10 @@ engine::Result<LocalAdBehaviour> parseLocalServices(const std::string& text, con
     return b;
 }
 
+std::filesystem::path levelTablePath(const std::filesystem::path& dir, std::size_t t) {
+    return dir / "levels" / UPGRADE_TRACKS[t].levelsFile;
+}
+
 engine::Result<GameAssets> loadGameAssets(const std::filesystem::path& dir) {
     std::error_code ec;
     if (!std::filesystem::is_directory(dir, ec)) return Error{dir.string() + ": the assets folder does not exist"};
@@ -210,11 +214,10 @@ engine::Result<GameAssets> loadGameAssets(const std::filesystem::path& dir) {
     if (!catalogue) return catalogue.error();
     a.items = std::move(*catalogue);
 
-    for (auto [name, target] : {std::pair{"lift_speed.json", &a.liftSpeedTable}, std::pair{"earn.json", &a.earnTable},
-                                std::pair{"afk.json", &a.afkTable}}) {
-        auto t = readTextFile(dir / "levels" / name);
-        if (!t) return t.error();
-        *target = std::move(*t);
+    for (std::size_t t = 0; t < a.levelTables.size(); ++t) {
+        auto text = readTextFile(levelTablePath(dir, t));
+        if (!text) return text.error();
+        a.levelTables[t] = std::move(*text);
     }
 
     auto scene = readTextFile(dir / "scene.json");

@@ -2,9 +2,9 @@
 // The scene data a designer edits, read from the assets folder:
 //
 //   items.json             the item catalogue, in unlock order
-//   levels/lift_speed.json the three upgrade level tables (JSON arrays of
-//   levels/earn.json       {"value", "cost"}; checked by the upgrade loader)
-//   levels/afk.json
+//   levels/lift_speed.json the upgrade tracks' level tables, one file per
+//   levels/earn.json       track of core/UpgradeTracks.h (JSON arrays of
+//   levels/afk.json        {"value", "cost"}; checked by the upgrade loader)
 //   scene.json             component settings the scene gives its managers
 //   services.json          the ad, analytics and attribution vendors' settings
 //   local_services.json    how the local ad network behaves (fill, latency, ...)
@@ -14,9 +14,11 @@
 // Every fault is reported with the file and the entry at fault; nothing is
 // guessed.
 
+#include "core/UpgradeTracks.h"
 #include "platform/Result.h"
 #include "platform/services/ServiceSettings.h"
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -66,12 +68,13 @@ struct LocalAdBehaviour {
 
 struct GameModels;
 
+// Where track `t`'s level table is in the assets folder `dir`.
+std::filesystem::path levelTablePath(const std::filesystem::path& dir, std::size_t t);
+
 struct GameAssets {
     std::filesystem::path dir;
     std::vector<ItemEntry> items;
-    std::string liftSpeedTable;
-    std::string earnTable;
-    std::string afkTable;
+    std::array<std::string, UPGRADE_TRACK_COUNT> levelTables; // the text of each track's file, in track order
     SceneSettings scene;
     std::optional<engine::ServiceSettings> services; // the vendors' settings
     LocalAdBehaviour localAds;

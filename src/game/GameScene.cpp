@@ -42,12 +42,9 @@ const std::vector<std::string>& popupCloseControls() {
 engine::Result<void> buildGameScene(engine::Engine& engine, const GameAssets& assets) {
     // The tables are checked before anything of the scene exists, so a bad
     // table stops start-up with its message instead of a half-built scene.
-    if (auto tables = UpgradeManager::parseLevelTables(assets.liftSpeedTable, assets.earnTable, assets.afkTable,
-                                                       {(assets.dir / "levels" / "lift_speed.json").string(),
-                                                        (assets.dir / "levels" / "earn.json").string(),
-                                                        (assets.dir / "levels" / "afk.json").string()});
-        !tables)
-        return tables.error();
+    UpgradeManager::TrackTexts files;
+    for (std::size_t t = 0; t < files.size(); ++t) files[t] = levelTablePath(assets.dir, t).string();
+    if (auto tables = UpgradeManager::parseLevelTables(assets.levelTables, files); !tables) return tables.error();
 
     const SceneSettings& s = assets.scene;
     engine.app().setScreenSize(s.screenWidth, s.screenHeight);

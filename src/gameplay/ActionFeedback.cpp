@@ -76,9 +76,7 @@ void ActionFeedback::update() {
 
     const float money = game->currentMoney();
     const int maxItem = items->maxItemIndex();
-    std::array<int, 3> levels{};
-    for (std::size_t i = 0; i < levels.size() && i < upgrades->_upgradeButton.size(); ++i)
-        if (itemUpgrade* row = upgrades->_upgradeButton[i].get()) levels[i] = row->itemLevel();
+    const std::array<int, UpgradeManager::TRACK_COUNT> levels = upgrades->levels();
 
     if (_watching) {
         // Money only grows by a sale; a sale worth more than the money held
@@ -101,8 +99,7 @@ void ActionFeedback::update() {
         }
         for (std::size_t i = 0; i < levels.size(); ++i) {
             if (levels[i] <= _levels[i] || _levels[i] < 0) continue;
-            itemUpgrade* row = upgrades->_upgradeButton[i].get();
-            engine::Text* value = row ? row->_itemText.get() : nullptr;
+            engine::Text* value = upgrades->valueLabel(UpgradeManager::track(i));
             if (value && value->object().activeInHierarchy())
                 celebrate(&value->object(), value->object().getComponent<UiSpring>());
             else

@@ -14,6 +14,7 @@
 // where it starts, not a change.
 
 #include "gameplay/PlayerController.h"
+#include "gameplay/UpgradeManager.h"
 #include "platform/Camera.h"
 #include "platform/Component.h"
 #include "platform/Handle.h"
@@ -63,6 +64,6 @@ private:
     bool _watching = false;
     float _money = 0.0f;
     int _maxItem = 0;
-    std::array<int, 3> _levels{};
+    std::array<int, UpgradeManager::TRACK_COUNT> _levels{};
     int _lifts = 0, _coins = 0, _shakes = 0, _celebrations = 0;
 };

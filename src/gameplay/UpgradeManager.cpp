@@ -7,26 +7,45 @@
 
 #include <cassert>
 
+namespace {
+
+UpgradeManager::TrackTexts trackColumn(std::string_view UpgradeTrack::*column) {
+    UpgradeManager::TrackTexts texts;
+    for (std::size_t t = 0; t < texts.size(); ++t) texts[t] = std::string(UPGRADE_TRACKS[t].*column);
+    return texts;
+}
+
+} // namespace
+
 const std::string& UpgradeManager::upgradeKey(ID_UPGRADE id) {
-    static const std::array<std::string, TRACK_COUNT> keys{"LiftSpeed", "Earn", "Afk"};
+    static const TrackTexts keys = trackColumn(&UpgradeTrack::key);
     return keys[static_cast<std::size_t>(id)];
 }
 
-engine::Result<std::array<UpgradeLevelTable, UpgradeManager::TRACK_COUNT>> UpgradeManager::parseLevelTables(
-    const std::string& liftSpeedText, const std::string& earnText, const std::string& afkText,
-    const std::array<std::string, TRACK_COUNT>& names) {
-    const std::array<const std::string*, TRACK_COUNT> texts{&liftSpeedText, &earnText, &afkText};
-    std::array<UpgradeLevelTable, TRACK_COUNT> tables;
+UpgradeManager::TrackTexts UpgradeManager::levelTableFields() { return trackColumn(&UpgradeTrack::tableField); }
+
+engine::Result<UpgradeManager::LevelTables> UpgradeManager::parseLevelTables(const TrackTexts& texts,
+                                                                             const TrackTexts& names) {
+    LevelTables tables;
     for (std::size_t t = 0; t < TRACK_COUNT; ++t) {
-        auto table = parseUpgradeLevelTable(*texts[t], names[t]);
+        auto table = parseUpgradeLevelTable(texts[t], names[t]);
         if (!table) return table.error();
         tables[t] = std::move(*table);
     }
     return tables;
 }
 
+std::string& UpgradeManager::levelTableText(ID_UPGRADE id) {
+#define UPGRADE_TRACK_TABLE_FIELD(name, field, ...) &UpgradeManager::field,
+    static constexpr std::string UpgradeManager::*fields[] = {UPGRADE_TRACK_LIST(UPGRADE_TRACK_TABLE_FIELD)};
+#undef UPGRADE_TRACK_TABLE_FIELD
+    return this->*fields[static_cast<std::size_t>(id)];
+}
+
 void UpgradeManager::awake() {
-    auto tables = parseLevelTables(jsonLiftSpeedData, jsonEarnData, jsonAFKData);
+    TrackTexts texts;
+    for (std::size_t t = 0; t < TRACK_COUNT; ++t) texts[t] = levelTableText(track(t));
+    auto tables = parseLevelTables(texts);
     if (!tables) {
         _configError = tables.error().message;
         engine().log().error(*_configError);
@@ -38,7 +57,7 @@ void UpgradeManager::awake() {
         itemUpgrade* row = _upgradeButton[t].get();
         assert(row && "every upgrade row must exist");
         if (!row) continue;
-        const int saved = prefs.getInt(upgradeKey(static_cast<ID_UPGRADE>(t)), 0);
+        const int saved = prefs.getInt(upgradeKey(track(t)), 0);
         row->setDataLevel(std::move((*tables)[t]), saved);
     }
 }
@@ -51,11 +70,26 @@ void UpgradeManager::remapReferences(const engine::ReferenceMap& map) {
     map.remap(_notiUpgradeText);
 }
 
-float UpgradeManager::trackValue(ID_UPGRADE id) const {
+itemUpgrade* UpgradeManager::row(ID_UPGRADE id) const {
     const auto t = static_cast<std::size_t>(id);
-    if (t >= _upgradeButton.size()) return 0.0f;
-    const itemUpgrade* row = _upgradeButton[t].get();
-    return row ? row->itemValue() : 0.0f;
+    return t < _upgradeButton.size() ? _upgradeButton[t].get() : nullptr;
+}
+
+std::array<int, UpgradeManager::TRACK_COUNT> UpgradeManager::levels() const {
+    std::array<int, TRACK_COUNT> levels{};
+    for (std::size_t t = 0; t < levels.size(); ++t)
+        if (const itemUpgrade* r = row(track(t))) levels[t] = r->itemLevel();
+    return levels;
+}
+
+engine::Text* UpgradeManager::valueLabel(ID_UPGRADE id) const {
+    const itemUpgrade* r = row(id);
+    return r ? r->_itemText.get() : nullptr;
+}
+
+float UpgradeManager::trackValue(ID_UPGRADE id) const {
+    const itemUpgrade* r = row(id);
+    return r ? r->itemValue() : 0.0f;
 }
 
 float UpgradeManager::liftSpeed() const {
@@ -78,10 +112,12 @@ UpgradeManager::ID_UPGRADE UpgradeManager::getTypeOfUpgrade(itemUpgrade* item) c
 }
 
 void UpgradeManager::checkUpgradeable() {
-    // A row without a table (a refused configuration) offers nothing.
+    // A row without a table (a refused configuration) offers nothing, and
+    // neither does a row at its last level: its Buy image is refreshed, but
+    // the badge never invites a purchase that cannot happen.
     int count = 0;
     for (auto& row : _upgradeButton)
-        if (row && !row->dataLevels().empty() && row->CheckAvaiable()) ++count;
+        if (row && !row->dataLevels().empty() && row->CheckAvaiable() && !row->atLastLevel()) ++count;
     _notiCount = count;
     if (!_notiUpgradeText) return;
     engine::Object* badge = _notiUpgradeText->object().parent();

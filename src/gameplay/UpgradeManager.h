@@ -1,10 +1,11 @@
 #pragma once
-// The three upgrade tracks and the rates they give, with the running offers
+// The upgrade tracks (listed in core/UpgradeTracks.h: lift speed, earnings,
+// offline earnings) and the rates they give, with the running offers
 // applied.
 //
-// Creation step (replacing the duplicate rule of managers): the three level
-// tables are parsed, in the order lift speed, earnings, offline earnings;
-// each row of `_upgradeButton` then gets its table and its saved level
+// Creation step (replacing the duplicate rule of managers): the tracks'
+// level tables are parsed, in track order; each row of `_upgradeButton`
+// then gets its table and its saved level
 // (capped at the table's last index) and writes the level back. A table
 // that does not parse is a configuration error: the step logs the message
 // at error level, keeps it in `configError()`, and sets up no row. The
@@ -19,6 +20,7 @@
 //   afk       | the table value; no offer changes it
 
 #include "core/Singleton.h"
+#include "core/UpgradeTracks.h"
 #include "gameplay/UpgradeLevelTable.h"
 #include "platform/Handle.h"
 #include "platform/Result.h"
@@ -37,20 +39,37 @@ class itemUpgrade;
 
 class UpgradeManager : public Singleton<UpgradeManager> {
 public:
-    enum class ID_UPGRADE { LiftSpeed = 0, Earn = 1, Afk = 2 };
-    static constexpr int TRACK_COUNT = 3;
+    // LiftSpeed = 0, Earn = 1, Afk = 2: one value per row of the track list.
+#define UPGRADE_TRACK_ID(name, ...) name,
+    enum class ID_UPGRADE { UPGRADE_TRACK_LIST(UPGRADE_TRACK_ID) };
+#undef UPGRADE_TRACK_ID
+    static constexpr int TRACK_COUNT = static_cast<int>(UPGRADE_TRACK_COUNT);
+    using LevelTables = std::array<UpgradeLevelTable, TRACK_COUNT>;
+    using TrackTexts = std::array<std::string, TRACK_COUNT>;
 
+    // The track at position `t` of the list (0 up to TRACK_COUNT - 1).
+    static ID_UPGRADE track(std::size_t t) { return static_cast<ID_UPGRADE>(t); }
     // The name of a track, which is also its preference key.
     static const std::string& upgradeKey(ID_UPGRADE id);
-    // The three tables, in `ID_UPGRADE` order, or the message of the first
-    // one at fault. The names appear in the messages (file names, say).
-    static engine::Result<std::array<UpgradeLevelTable, TRACK_COUNT>> parseLevelTables(
-        const std::string& liftSpeedText, const std::string& earnText, const std::string& afkText,
-        const std::array<std::string, TRACK_COUNT>& names = {"jsonLiftSpeedData", "jsonEarnData", "jsonAFKData"});
+    // The manager's field names of the tracks' tables, in track order.
+    static TrackTexts levelTableFields();
+    // The tables, one text per track in `ID_UPGRADE` order, or the message
+    // of the first one at fault. The names appear in the messages (file
+    // names, say).
+    static engine::Result<LevelTables> parseLevelTables(const TrackTexts& texts,
+                                                        const TrackTexts& names = levelTableFields());
 
     float liftSpeed() const;
     float earn() const;
     float afk() const;
+    // The track's row, or null when the scene gave it none.
+    itemUpgrade* row(ID_UPGRADE id) const;
+    // Every track's level, in track order; 0 for a track without a row.
+    std::array<int, TRACK_COUNT> levels() const;
+    // The label that shows the track's current value, or null.
+    engine::Text* valueLabel(ID_UPGRADE id) const;
+    // The text of the track's level table: its field below.
+    std::string& levelTableText(ID_UPGRADE id);
     // The track's position in `_upgradeButton`; the row must be in the list.
     ID_UPGRADE getTypeOfUpgrade(itemUpgrade* item) const;
     // Recounts the affordable rows (refreshing every Buy image) and shows
@@ -72,9 +91,11 @@ public:
     engine::Handle<engine::Object> _uiBottom;                // HUD groups hidden while the panel is open
     engine::Handle<engine::Object> _uiMiddle;
     engine::Handle<engine::Text> _notiUpgradeText;           // badge count; its parent is the badge
-    std::string jsonLiftSpeedData;
-    std::string jsonEarnData;
-    std::string jsonAFKData;
+    // One level table's text per track (format in UpgradeLevelTable.h):
+    // jsonLiftSpeedData, jsonEarnData, jsonAFKData.
+#define UPGRADE_TRACK_TABLE_FIELD(name, field, ...) std::string field;
+    UPGRADE_TRACK_LIST(UPGRADE_TRACK_TABLE_FIELD)
+#undef UPGRADE_TRACK_TABLE_FIELD
 
     void remapReferences(const engine::ReferenceMap& map) override;
 

@@ -24,13 +24,8 @@ std::string costLabel(float cost) {
     return generalNumberForm(cost);
 }
 
-const char* freeEvent(UpgradeManager::ID_UPGRADE id) {
-    switch (id) {
-    case UpgradeManager::ID_UPGRADE::LiftSpeed: return "click_lift_speed";
-    case UpgradeManager::ID_UPGRADE::Earn: return "click_earning";
-    case UpgradeManager::ID_UPGRADE::Afk: return "click_offline_income";
-    }
-    return "";
+std::string freeEvent(UpgradeManager::ID_UPGRADE id) {
+    return std::string(UPGRADE_TRACKS[static_cast<std::size_t>(id)].freeEvent);
 }
 
 } // namespace
@@ -67,6 +62,12 @@ void itemUpgrade::showLevel() {
     const auto level = static_cast<std::size_t>(_itemLevel);
     const std::size_t costIndex = atLastLevel() ? level : level + 1;
     Init(static_cast<float>(_dataLevels[costIndex].cost), _dataLevels[level].value);
+    // At the last level there is nothing left to buy or to watch a video
+    // for (both would take and give nothing): the row hides both buttons,
+    // and its details say MAX.
+    const bool more = !atLastLevel();
+    if (_buy) _buy->object().setActive(more);
+    if (_free) _free->object().setActive(more);
 }
 
 void itemUpgrade::Init(float cost, float value) {

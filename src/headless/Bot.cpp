@@ -136,11 +136,10 @@ private:
             _nextUpgrade = _r.gameTime() + 5.0;
             const itemDataRef next = im->nextItemData();
             const float limit = next ? next->cost / 3.0f : gm->currentMoney();
-            const char* rows[3] = {n::LiftSpeedRow, n::EarnRow, n::AfkRow};
             int cheapest = -1;
             float cost = 0.0f;
-            for (int i = 0; i < 3 && i < static_cast<int>(um->_upgradeButton.size()); ++i) {
-                itemUpgrade* row = um->_upgradeButton[i].get();
+            for (int i = 0; i < UpgradeManager::TRACK_COUNT; ++i) {
+                itemUpgrade* row = um->row(UpgradeManager::track(static_cast<std::size_t>(i)));
                 if (!row || row->atLastLevel() || row->cost() > gm->currentMoney() || row->cost() > limit) continue;
                 if (cheapest < 0 || row->cost() < cost) {
                     cheapest = i;
@@ -148,7 +147,7 @@ private:
                 }
             }
             if (cheapest >= 0 && tapIf(n::UpgradeButton)) {
-                tapIf((std::string(rows[cheapest]) + "Buy").c_str());
+                tapIf((std::string(UPGRADE_TRACKS[static_cast<std::size_t>(cheapest)].rowName) + "Buy").c_str());
                 tapIf(n::UpgradeCloseButton);
                 return;
             }

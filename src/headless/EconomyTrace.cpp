@@ -18,13 +18,10 @@ namespace headless {
 
 namespace {
 
-constexpr const char* TRACK_NAMES[] = {"LiftSpeed", "Earn", "Afk"};
-
 std::vector<int> currentLevels() {
     std::vector<int> levels;
     if (UpgradeManager* um = UpgradeManager::Instant())
-        for (std::size_t i = 0; i < um->_upgradeButton.size() && i < 3; ++i)
-            levels.push_back(um->_upgradeButton[i] ? um->_upgradeButton[i]->itemLevel() : 0);
+        for (int level : um->levels()) levels.push_back(level);
     return levels;
 }
 
@@ -51,12 +48,12 @@ void EconomyTrace::begin(Runner& runner) {
     }
     json tables = json::object();
     if (UpgradeManager* um = UpgradeManager::Instant())
-        for (std::size_t i = 0; i < um->_upgradeButton.size() && i < 3; ++i) {
+        for (std::size_t t = 0; t < UpgradeManager::TRACK_COUNT; ++t) {
             json table = json::array();
-            if (itemUpgrade* row = um->_upgradeButton[i].get())
+            if (itemUpgrade* row = um->row(UpgradeManager::track(t)))
                 for (const UpgradeLevel& level : row->dataLevels())
                     table.push_back({{"value", level.value}, {"cost", level.cost}});
-            tables[TRACK_NAMES[i]] = table;
+            tables[UpgradeManager::upgradeKey(UpgradeManager::track(t))] = table;
         }
     _levels = currentLevels();
     write({{"type", "start"},
@@ -109,7 +106,10 @@ void EconomyTrace::milestones(Runner& runner) {
     for (std::size_t i = 0; i < levels.size(); ++i) {
         const int before = i < _levels.size() ? _levels[i] : 0;
         for (int l = before + 1; l <= levels[i]; ++l)
-            write({{"type", "level"}, {"time", t}, {"track", TRACK_NAMES[i]}, {"level", l}});
+            write({{"type", "level"},
+                   {"time", t},
+                   {"track", UpgradeManager::upgradeKey(UpgradeManager::track(i))},
+                   {"level", l}});
     }
     _levels = levels;
 }

@@ -65,9 +65,9 @@ nlohmann::json gameState(GameStateSources sources, bool consume) {
     }
     json levels = json::object();
     if (UpgradeManager* um = UpgradeManager::Instant()) {
-        const char* names[] = {"LiftSpeed", "Earn", "Afk"};
-        for (std::size_t i = 0; i < um->_upgradeButton.size() && i < 3; ++i)
-            if (itemUpgrade* row = um->_upgradeButton[i].get()) levels[names[i]] = row->itemLevel();
+        for (std::size_t t = 0; t < UpgradeManager::TRACK_COUNT; ++t)
+            if (itemUpgrade* row = um->row(UpgradeManager::track(t)))
+                levels[UpgradeManager::upgradeKey(UpgradeManager::track(t))] = row->itemLevel();
     }
     s["levels"] = levels;
     if (OfferController* oc = OfferController::Instant())

@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
-#include <sstream>
 
 namespace headless {
 
@@ -68,7 +67,7 @@ public:
 
     std::string_view word(const std::string& what) {
         std::string_view w = nextWord(_rest);
-        if (w.empty() && !error) error = _where + "missing " + what;
+        if (w.empty()) fail("missing " + what);
         return w;
     }
     // The next word, left in place.
@@ -81,8 +80,8 @@ public:
         if (error) return 0.0;
         auto v = parseNumber(w);
         if (!v || (positive && *v < 0.0)) {
-            error = _where + what + " must be a" + (positive ? " non-negative" : "") + " number, not '" +
-                    std::string(w) + "'";
+            fail(std::string(what) + " must be a" + (positive ? " non-negative" : "") + " number, not '" +
+                 std::string(w) + "'");
             return 0.0;
         }
         return *v;
@@ -92,7 +91,7 @@ public:
         if (error) return 0;
         auto v = parseCount(w);
         if (!v) {
-            error = _where + what + " must be a whole number of 0 or more, not '" + std::string(w) + "'";
+            fail(std::string(what) + " must be a whole number of 0 or more, not '" + std::string(w) + "'");
             return 0;
         }
         return *v;
@@ -103,7 +102,11 @@ public:
         return r;
     }
     void end() {
-        if (!error && !trim(_rest).empty()) error = _where + "unexpected '" + std::string(trim(_rest)) + "'";
+        if (!trim(_rest).empty()) fail("unexpected '" + std::string(trim(_rest)) + "'");
+    }
+    // Records the line's fault, prefixed with where it is; the first fault wins.
+    void fail(const std::string& what) {
+        if (!error) error = _where + what;
     }
 
 private:
@@ -121,6 +124,167 @@ std::string reviewCodeList() {
     std::string list;
     for (auto code : REVIEW_CODES) list += (list.empty() ? "" : ", ") + std::string(engine::reviewErrorCodeName(code));
     return list;
+}
+
+// One function per verb that takes arguments: it reads them from `p` into
+// `c` (whose kind is already the verb's) and reports a fault through `p`.
+using VerbParser = void (*)(LineParser& p, Command& c);
+
+void parseWait(LineParser& p, Command& c) {
+    c.number = p.number("seconds", true);
+    if (!p.error && c.number > MAX_WAIT_SECONDS)
+        p.fail("wait takes at most " + std::to_string(static_cast<int>(MAX_WAIT_SECONDS)) +
+               " seconds (a day of game time) at a time");
+}
+
+void parseFrames(LineParser& p, Command& c) { c.count = p.count("frame count"); }
+
+void parseTap(LineParser& p, Command& c) { c.name = p.word("object name"); }
+
+void parsePoint(LineParser& p, Command& c) {
+    c.number = p.number("X", false);
+    c.number2 = p.number("Y", false);
+}
+
+void parseDrag(LineParser& p, Command& c) {
+    c.number = p.number("DX (pixels per frame)", false);
+    c.count = p.count("frame count");
+}
+
+void parseType(LineParser& p, Command& c) {
+    c.name = p.word("input field name");
+    c.text = p.rest();
+}
+
+void parseClock(LineParser& p, Command& c) {
+    const std::string_view w = p.word("+S or -S");
+    if (p.error) return;
+    auto v = parseNumber(w);
+    if (!v || (w.front() != '+' && w.front() != '-'))
+        p.fail("clock takes a signed number of seconds such as +3840 or -60, not '" + std::string(w) + "'");
+    else if (std::fabs(*v) > MAX_CLOCK_SECONDS)
+        p.fail("clock moves at most 3153600000 seconds (a hundred years) at a time");
+    else
+        c.number = *v;
+}
+
+void parseNetwork(LineParser& p, Command& c) {
+    const std::string_view w = p.word("on or off");
+    if (p.error) return;
+    if (w == "on" || w == "off")
+        c.flag = w == "on";
+    else
+        p.fail("network takes 'on' or 'off', not '" + std::string(w) + "'");
+}
+
+void parseAds(LineParser& p, Command& c) {
+    const std::string_view w = p.word("ready, empty or outcome");
+    if (p.error) return;
+    if (w == "ready" || w == "empty") {
+        c.kind = CommandKind::AdsReady;
+        c.flag = w == "ready";
+        return;
+    }
+    if (w != "outcome") {
+        p.fail("ads takes ready, empty or outcome, not '" + std::string(w) + "'");
+        return;
+    }
+    c.kind = CommandKind::AdsOutcome;
+    const std::string_view o = p.word("watched, closed or display-failure");
+    if (p.error) return;
+    if (o == "watched")
+        c.outcome = AdOutcome::Watched;
+    else if (o == "closed")
+        c.outcome = AdOutcome::Closed;
+    else if (o == "display-failure")
+        c.outcome = AdOutcome::DisplayFailure;
+    else
+        p.fail("ads outcome takes watched, closed or display-failure, not '" + std::string(o) + "'");
+}
+
+void parseRemote(LineParser& p, Command& c) {
+    c.name = p.word("key");
+    c.text = p.rest();
+    if (!p.error && c.text.empty()) p.fail("missing value");
+}
+
+void parseReview(LineParser& p, Command& c) {
+    const std::string_view step = p.word("request or launch");
+    if (p.error) return;
+    if (step != "request" && step != "launch") {
+        p.fail("review takes request or launch, not '" + std::string(step) + "'");
+        return;
+    }
+    c.reviewStep = step == "request" ? ReviewStep::Request : ReviewStep::Launch;
+    const std::string_view code = p.word("error code (" + reviewCodeList() + ")");
+    if (p.error) return;
+    for (auto k : REVIEW_CODES)
+        if (code == engine::reviewErrorCodeName(k)) {
+            c.reviewCode = static_cast<int>(k);
+            return;
+        }
+    p.fail("review " + std::string(step) + " takes one of " + reviewCodeList() + ", not '" + std::string(code) + "'");
+}
+
+void parseRestart(LineParser& p, Command& c) {
+    const std::string_view opt = p.peek();
+    if (opt.empty()) return;
+    if (opt != "--assets") {
+        p.fail("restart takes nothing or --assets DIR, not '" + std::string(opt) + "'");
+        return;
+    }
+    (void)p.word("--assets");
+    c.text = p.word("assets folder after --assets");
+}
+
+void parseExpect(LineParser& p, Command& c) {
+    c.name = p.word("state path");
+    c.text = p.rest();
+    if (!p.error && c.text.empty()) p.fail("missing value");
+    if (p.error) return;
+    auto text = unescapeText(c.text);
+    if (text)
+        c.text = std::move(*text);
+    else
+        p.fail("expect " + c.name + ": " + text.error().message);
+}
+
+// Every verb of the language: its word, the kind of command it makes (a
+// parser may refine it, as `ads` does), and how it reads its arguments
+// (none when null: anything after the word is refused). A new verb is one
+// row here, its kind in Script.h and its step in the runner.
+struct Verb {
+    std::string_view word;
+    CommandKind kind;
+    VerbParser parse;
+};
+
+constexpr Verb VERBS[] = {
+    {"wait", CommandKind::Wait, parseWait},
+    {"frames", CommandKind::Frames, parseFrames},
+    {"tap", CommandKind::Tap, parseTap},
+    {"press", CommandKind::Press, parsePoint},
+    {"release", CommandKind::Release, parsePoint},
+    {"drag", CommandKind::Drag, parseDrag},
+    {"type", CommandKind::Type, parseType},
+    {"background", CommandKind::Background, nullptr},
+    {"foreground", CommandKind::Foreground, nullptr},
+    {"clock", CommandKind::Clock, parseClock},
+    {"network", CommandKind::Network, parseNetwork},
+    {"ads", CommandKind::AdsReady, parseAds},
+    {"remote", CommandKind::Remote, parseRemote},
+    {"remote-fetch", CommandKind::RemoteFetch, nullptr},
+    {"review", CommandKind::Review, parseReview},
+    {"restart", CommandKind::Restart, parseRestart},
+    {"dump", CommandKind::Dump, nullptr},
+    {"expect", CommandKind::Expect, parseExpect},
+    {"close-popups", CommandKind::ClosePopups, nullptr},
+};
+
+const Verb* findVerb(std::string_view word) {
+    for (const Verb& v : VERBS)
+        if (v.word == word) return &v;
+    return nullptr;
 }
 
 } // namespace
@@ -164,142 +328,14 @@ engine::Result<std::vector<Command>> parseScript(std::string_view text, const st
         const std::string where = source + ":" + std::to_string(lineNo) + ": ";
         std::string_view rest = line;
         const std::string_view verb = nextWord(rest);
+        const Verb* known = findVerb(verb);
+        if (!known) return engine::Error{shortened(where + "unknown command '" + std::string(verb) + "'")};
+
         LineParser p(rest, where);
         Command c{};
         c.line = lineNo;
-
-        if (verb == "wait") {
-            c.kind = CommandKind::Wait;
-            c.number = p.number("seconds", true);
-            if (!p.error && c.number > MAX_WAIT_SECONDS)
-                p.error = where + "wait takes at most " + std::to_string(static_cast<int>(MAX_WAIT_SECONDS)) +
-                          " seconds (a day of game time) at a time";
-        } else if (verb == "frames") {
-            c.kind = CommandKind::Frames;
-            c.count = p.count("frame count");
-        } else if (verb == "tap") {
-            c.kind = CommandKind::Tap;
-            c.name = p.word("object name");
-        } else if (verb == "press" || verb == "release") {
-            c.kind = verb == "press" ? CommandKind::Press : CommandKind::Release;
-            c.number = p.number("X", false);
-            c.number2 = p.number("Y", false);
-        } else if (verb == "drag") {
-            c.kind = CommandKind::Drag;
-            c.number = p.number("DX (pixels per frame)", false);
-            c.count = p.count("frame count");
-        } else if (verb == "type") {
-            c.kind = CommandKind::Type;
-            c.name = p.word("input field name");
-            c.text = p.rest();
-        } else if (verb == "background") {
-            c.kind = CommandKind::Background;
-        } else if (verb == "foreground") {
-            c.kind = CommandKind::Foreground;
-        } else if (verb == "clock") {
-            c.kind = CommandKind::Clock;
-            const std::string_view w = p.word("+S or -S");
-            if (!p.error) {
-                auto v = parseNumber(w);
-                if (!v || (w.front() != '+' && w.front() != '-'))
-                    p.error = where + "clock takes a signed number of seconds such as +3840 or -60, not '" +
-                              std::string(w) + "'";
-                else if (std::fabs(*v) > MAX_CLOCK_SECONDS)
-                    p.error = where + "clock moves at most 3153600000 seconds (a hundred years) at a time";
-                else
-                    c.number = *v;
-            }
-        } else if (verb == "network") {
-            c.kind = CommandKind::Network;
-            const std::string_view w = p.word("on or off");
-            if (!p.error) {
-                if (w == "on" || w == "off")
-                    c.flag = w == "on";
-                else
-                    p.error = where + "network takes 'on' or 'off', not '" + std::string(w) + "'";
-            }
-        } else if (verb == "ads") {
-            const std::string_view w = p.word("ready, empty or outcome");
-            if (!p.error) {
-                if (w == "ready" || w == "empty") {
-                    c.kind = CommandKind::AdsReady;
-                    c.flag = w == "ready";
-                } else if (w == "outcome") {
-                    c.kind = CommandKind::AdsOutcome;
-                    const std::string_view o = p.word("watched, closed or display-failure");
-                    if (!p.error) {
-                        if (o == "watched")
-                            c.outcome = AdOutcome::Watched;
-                        else if (o == "closed")
-                            c.outcome = AdOutcome::Closed;
-                        else if (o == "display-failure")
-                            c.outcome = AdOutcome::DisplayFailure;
-                        else
-                            p.error = where + "ads outcome takes watched, closed or display-failure, not '" +
-                                      std::string(o) + "'";
-                    }
-                } else {
-                    p.error = where + "ads takes ready, empty or outcome, not '" + std::string(w) + "'";
-                }
-            }
-        } else if (verb == "remote") {
-            c.kind = CommandKind::Remote;
-            c.name = p.word("key");
-            c.text = p.rest();
-            if (!p.error && c.text.empty()) p.error = where + "missing value";
-        } else if (verb == "remote-fetch") {
-            c.kind = CommandKind::RemoteFetch;
-        } else if (verb == "review") {
-            c.kind = CommandKind::Review;
-            const std::string_view step = p.word("request or launch");
-            if (!p.error) {
-                if (step == "request" || step == "launch") {
-                    c.reviewStep = step == "request" ? ReviewStep::Request : ReviewStep::Launch;
-                    const std::string_view code = p.word("error code (" + reviewCodeList() + ")");
-                    if (!p.error) {
-                        bool known = false;
-                        for (auto k : REVIEW_CODES)
-                            if (code == engine::reviewErrorCodeName(k)) {
-                                c.reviewCode = static_cast<int>(k);
-                                known = true;
-                            }
-                        if (!known)
-                            p.error = where + "review " + std::string(step) + " takes one of " + reviewCodeList() +
-                                      ", not '" + std::string(code) + "'";
-                    }
-                } else {
-                    p.error = where + "review takes request or launch, not '" + std::string(step) + "'";
-                }
-            }
-        } else if (verb == "close-popups") {
-            c.kind = CommandKind::ClosePopups;
-        } else if (verb == "restart") {
-            c.kind = CommandKind::Restart;
-            if (const std::string_view opt = p.peek(); !opt.empty()) {
-                if (opt != "--assets") {
-                    p.error = where + "restart takes nothing or --assets DIR, not '" + std::string(opt) + "'";
-                } else {
-                    (void)p.word("--assets");
-                    c.text = p.word("assets folder after --assets");
-                }
-            }
-        } else if (verb == "dump") {
-            c.kind = CommandKind::Dump;
-        } else if (verb == "expect") {
-            c.kind = CommandKind::Expect;
-            c.name = p.word("state path");
-            c.text = p.rest();
-            if (!p.error && c.text.empty()) p.error = where + "missing value";
-            if (!p.error) {
-                auto text = unescapeText(c.text);
-                if (text)
-                    c.text = std::move(*text);
-                else
-                    p.error = where + "expect " + c.name + ": " + text.error().message;
-            }
-        } else {
-            return engine::Error{shortened(where + "unknown command '" + std::string(verb) + "'")};
-        }
+        c.kind = known->kind;
+        if (known->parse) known->parse(p, c);
         p.end();
         if (p.error) return engine::Error{shortened(*p.error)};
         commands.push_back(std::move(c));

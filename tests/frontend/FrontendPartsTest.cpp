@@ -325,6 +325,19 @@ TEST(FontAtlas, GlyphsAreDistanceFieldsAroundTheirInk) {
     }
 }
 
+// A font size is the font's em, as a browser's font-size is: the capitals
+// of Dosis stand 0.731 em tall (its cap height, 731 of 1000 units) and a
+// line box, ascent to descent, is 1.264 em. Sizes that meant the line box
+// drew every label a fifth smaller than it said.
+TEST(FontAtlas, AFontSizeIsTheEmOfTheFont) {
+    const float size = 100.0f;
+    const auto quads = frontend::layoutText(font(), {engine::TextRun{"H", glm::vec4(1.0f)}}, size,
+                                            engine::TextAlignment::MiddleCenter, {{0.0f, 0.0f}, {400.0f, 400.0f}});
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_NEAR(quads[0].max.y - quads[0].min.y, 73.1f, 3.0f) << "the cap height of a 100 px em, to a baked pixel";
+    EXPECT_NEAR(font().lineHeight(size), 126.4f, 0.5f);
+}
+
 // A label keeps its size where it fits, breaks at a space where its box
 // has room for another line, and is drawn smaller only where neither works.
 TEST(FontAtlas, TextFitsItsBoxByBreakingThenShrinking) {

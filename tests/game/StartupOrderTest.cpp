@@ -109,7 +109,7 @@ TEST_F(StartupOrder, AFirstRunWaitsForTheCharacterWithTheHudHidden) {
 }
 
 TEST_F(StartupOrder, ABadLevelTableStopsTheBuildWithItsMessage) {
-    assets.earnTable = R"([{"value": 1, "cost": 0}, {"value": 2}])";
+    assets.levelTables[static_cast<std::size_t>(UpgradeManager::ID_UPGRADE::Earn)] = R"([{"value": 1, "cost": 0}, {"value": 2}])";
     auto built = game::buildGameScene(engine, assets);
     ASSERT_FALSE(built.ok());
     EXPECT_NE(built.error().message.find("earn.json"), std::string::npos) << built.error().message;

@@ -161,6 +161,10 @@ private:
     }
 
     void frame() {
+        // A pop-up that opened over the button between the press and the
+        // release (the offers' routine opens them at random moments) takes
+        // the release: the button is not clicked.
+        if (!_tapped.empty() && _tapFrame == 1 && !_ui.canTap(_tapped)) _clicks = false;
         _r.step();
         const bool released = !_tapped.empty() && ++_tapFrame == 2;
         check(released && _clicks ? _tapped : std::string());

@@ -77,11 +77,11 @@ TEST(UpgradeLevelTableTest, TextThatIsNotJsonNamesTheTable) {
 
 TEST(UpgradeLevelTableTest, TheThreeTablesReportTheFirstOneAtFault) {
     const std::string good = R"([{"value": 1, "cost": 0}])";
-    auto tables = UpgradeManager::parseLevelTables(good, good, "[]", {"lift.json", "earn.json", "afk.json"});
+    auto tables = UpgradeManager::parseLevelTables({good, good, "[]"}, {"lift.json", "earn.json", "afk.json"});
     ASSERT_FALSE(tables.ok());
     EXPECT_NE(tables.error().message.find("afk.json"), std::string::npos) << tables.error().message;
 
-    auto fine = UpgradeManager::parseLevelTables(good, good, good);
+    auto fine = UpgradeManager::parseLevelTables({good, good, good});
     EXPECT_TRUE(fine.ok());
 }
 

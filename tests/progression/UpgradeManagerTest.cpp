@@ -165,6 +165,29 @@ TEST_F(UpgradeManagerTest, AtTheLastLevelNothingMoreIsGivenOrTaken) {
     EXPECT_EQ(s.prefs->getInt("Earn", -1), 3);
 }
 
+// A row at its last level offers nothing: its Buy and Free buttons go, and
+// the badge does not count it however much money there is.
+TEST_F(UpgradeManagerTest, AMaxedRowHidesItsButtonsAndIsNotCountedInTheBadge) {
+    s.prefs->setInt("LiftSpeed", 1);
+    s.prefs->setInt("Earn", 3);
+    s.build();
+    playWithPanelOpen();
+    s.setMoney(1.0e6f);
+    for (Track t : {Track::LiftSpeed, Track::Earn}) {
+        EXPECT_FALSE(buy(t).object().activeSelf()) << UpgradeManager::upgradeKey(t);
+        EXPECT_FALSE(free(t).object().activeSelf()) << UpgradeManager::upgradeKey(t);
+    }
+    EXPECT_TRUE(buy(Track::Afk).object().activeSelf());
+    EXPECT_EQ(s.upgrades->notiCount(), 1) << "only the offline row has a level left";
+    EXPECT_EQ(s.badgeText->text, "1");
+
+    buy(Track::Afk).click(); // its last level
+    EXPECT_FALSE(buy(Track::Afk).object().activeSelf());
+    EXPECT_FALSE(free(Track::Afk).object().activeSelf());
+    EXPECT_EQ(s.upgrades->notiCount(), 0);
+    EXPECT_FALSE(s.badge->activeSelf()) << "every track at its end: nothing to invite";
+}
+
 TEST_F(UpgradeManagerTest, FreeButtonsSendTheirTrackEventBeforeTheVideo) {
     s.build();
     playWithPanelOpen();

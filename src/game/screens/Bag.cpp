@@ -33,7 +33,7 @@ engine::TemplateRef bagCellTemplate() {
     picture(badge, {200.0f, 50.0f}, "badge");
     engine::Text& status = caption(badge.createChild("BagCellStatus"), {196.0f, 50.0f}, 40);
     // Two lines for the longer names.
-    engine::Text& name = caption(child("BagCellName", {0.0f, -66.0f}), {226.0f, 96.0f}, 40);
+    engine::Text& name = caption(child("BagCellName", {0.0f, -66.0f}), {226.0f, 96.0f}, 37);
     root.addComponentWith<itemInBag>([&](itemInBag& c) {
         c._bgItem = Handle<engine::Image>(bg);
         c._iconItem = Handle<engine::Image>(icon);

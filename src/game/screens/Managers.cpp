@@ -24,9 +24,8 @@ SceneManagers buildManagers(engine::Engine& e, const GameAssets& assets) {
     });
     ItemManager& im = managers.createChild("ItemManager").addComponent<ItemManager>();
     UpgradeManager& um = managers.createChild("UpgradeManager").addComponentWith<UpgradeManager>([&](UpgradeManager& u) {
-        u.jsonLiftSpeedData = assets.liftSpeedTable;
-        u.jsonEarnData = assets.earnTable;
-        u.jsonAFKData = assets.afkTable;
+        for (std::size_t t = 0; t < assets.levelTables.size(); ++t)
+            u.levelTableText(UpgradeManager::track(t)) = assets.levelTables[t];
     });
     OfferController& oc = managers.createChild("OfferController").addComponentWith<OfferController>(
         [&](OfferController& o) { o._timeOffer = s.timeOffer; });

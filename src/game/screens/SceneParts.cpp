@@ -76,7 +76,7 @@ engine::Image& buttonIcon(engine::Button& b, const std::string& spriteName, Icon
     const vec2 centre = vec2(o.position()) + vec2(0.0f, size.y * LIP * 0.5f);
     const float faceH = size.y * (1.0f - LIP);
     engine::Text& text = labelOf(b);
-    const float textH = static_cast<float>(text.fontSize) * 1.05f;
+    const float textH = static_cast<float>(text.fontSize) * LINE_BOX;
     if (place == IconPlace::Above) {
         const float side = std::min(size.x * 0.5f, faceH - textH - 2.0f * GAP);
         const float top = centre.y + (side + textH) * 0.5f;

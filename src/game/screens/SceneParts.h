@@ -32,6 +32,11 @@ inline constexpr glm::vec4 GOLD{1.0f, 0.85f, 0.25f, 1.0f};
 inline constexpr glm::vec4 DARK{0.08f, 0.09f, 0.12f, 0.88f};
 inline constexpr glm::vec4 DIM{0.0f, 0.0f, 0.0f, 0.55f};
 
+// A label's font size is its em; one line of the game's font (Dosis) is a
+// little over 1.26 em from ascent to descent, the height a one-line label's
+// box needs.
+inline constexpr float LINE_BOX = 1.27f;
+
 inline constexpr auto BOTTOM = engine::UIAnchor::Edge::Start;
 inline constexpr auto MIDDLE = engine::UIAnchor::Edge::Center;
 inline constexpr auto TOP = engine::UIAnchor::Edge::End;

@@ -5,6 +5,7 @@
 #include "game/GameScene.h"
 #include "game/screens/SceneParts.h"
 #include "gameplay/GameAudio.h"
+#include "gameplay/UpgradeManager.h"
 #include "platform/UIOpenCloseAnimation.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/RecordingAudioDevice.h"
@@ -21,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 
 #ifndef IRON_IDLE_VERSION
 #define IRON_IDLE_VERSION "unknown"
@@ -126,7 +128,8 @@ engine::Button& button(Object& parent, const std::string& name, vec2 centre, vec
 
 // A new game's saved progress: the value each key of the game reads when
 // nothing is saved. The settings' own keys are not among them.
-void writeNewGame(engine::PreferenceStore& prefs) {
+template <std::size_t... Track>
+void writeNewGame(engine::PreferenceStore& prefs, std::index_sequence<Track...>) {
     prefs.setValues({
         {SavedProgress::MONEY, 0.0f},
         {SavedProgress::MUSCLE, 0.0f},
@@ -136,10 +139,13 @@ void writeNewGame(engine::PreferenceStore& prefs) {
         {SavedProgress::PLAYER_MODEL, SavedProgress::NO_PLAYER_MODEL},
         {SavedProgress::NAME, SavedProgress::DEFAULT_NAME},
         {SavedProgress::TIME, -1.0f},
-        {SavedProgress::LIFT_SPEED, 0},
-        {SavedProgress::EARN, 0},
-        {SavedProgress::AFK, 0},
+        {UpgradeManager::upgradeKey(UpgradeManager::track(Track)), 0}...,
     });
+}
+
+// Every track's level is in the same write as the rest.
+void writeNewGame(engine::PreferenceStore& prefs) {
+    writeNewGame(prefs, std::make_index_sequence<UpgradeManager::TRACK_COUNT>{});
 }
 
 } // namespace

@@ -53,13 +53,20 @@ void buildUpgradePanel(ScreenContext& c, engine::Button& opener) {
     const vec2 screen = c.screen;
     const float cx = c.cx;
     UpgradeManager& um = c.managers.upgrades;
-    Object& upgradePanel = popup(c.canvas, n::UpgradePanel, screen, "UPGRADES", 1100.0f);
+    // One row per track, 220 apart; the panel grows with them about the
+    // middle of the screen, the close button below the last.
+    constexpr float ROW_STEP = 220.0f;
+    const float extra = ROW_STEP * 0.5f * (static_cast<float>(UPGRADE_TRACK_COUNT) - 3.0f);
+    Object& upgradePanel = popup(c.canvas, n::UpgradePanel, screen, "UPGRADES", 1100.0f + 2.0f * extra);
     um._upgrade = Handle<Object>(upgradePanel);
-    um._upgradeButton = {
-        Handle<itemUpgrade>(upgradeRow(upgradePanel, n::LiftSpeedRow, "Lift speed (s)", 1180.0f, cx)),
-        Handle<itemUpgrade>(upgradeRow(upgradePanel, n::EarnRow, "Earnings (x)", 960.0f, cx)),
-        Handle<itemUpgrade>(upgradeRow(upgradePanel, n::AfkRow, "Offline (x)", 740.0f, cx))};
-    engine::Button& upClose = button(upgradePanel, n::UpgradeCloseButton, {cx, 500.0f}, {320.0f, 132.0f},
+    um._upgradeButton.clear();
+    for (std::size_t t = 0; t < UPGRADE_TRACK_COUNT; ++t) {
+        const UpgradeTrack& track = UPGRADE_TRACKS[t];
+        const float y = 1180.0f + extra - ROW_STEP * static_cast<float>(t);
+        um._upgradeButton.emplace_back(
+            upgradeRow(upgradePanel, std::string(track.rowName), std::string(track.title), y, cx));
+    }
+    engine::Button& upClose = button(upgradePanel, n::UpgradeCloseButton, {cx, 500.0f - extra}, {320.0f, 132.0f},
                                      "button_grey", "CLOSE");
     onClick(opener, [] { UpgradeManager::Instant()->ShowUpgrade(true); });
     onClick(upClose, [] { UpgradeManager::Instant()->ShowUpgrade(false); });
