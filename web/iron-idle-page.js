@@ -26,7 +26,8 @@
 // (.data) download side by side with their bytes counted on the bar, the
 // module compiling while it streams in, and meanwhile WebGL 2 is checked by
 // making the game's context on its canvas; the game starts and its first
-// frame hides the screen; then the service worker starts (web/sw.js:
+// frame hides the screen; then the sounds are fetched and the service
+// worker starts (web/sw.js:
 // it keeps one build for offline play; a newer build it stores while the
 // game runs serves the next start, never the running game, which holds its
 // whole build in memory).
@@ -344,6 +345,26 @@
     return Promise.all([wasm, data]);
   }
 
+  // The sounds, after the first frame (the scene data holds none, so the
+  // first frame never waits for them): each file of the build's
+  // assets/sounds/ into the module's /assets/sounds, then the sound device
+  // opens and decodes them. A sound that cannot be fetched is left out; the
+  // game names its file when it reads it, and plays on without it.
+  async function fetchSounds() {
+    const names = Object.keys(info.sizes).filter((name) => name.startsWith("assets/sounds/"));
+    Module.FS.mkdirTree("/assets/sounds");
+    await Promise.all(names.map(async (name) => {
+      try {
+        const response = await fetch(name);
+        if (!response.ok) throw new Error(`the server answered ${response.status}`);
+        Module.FS.writeFile("/" + name, new Uint8Array(await response.arrayBuffer()));
+      } catch (e) {
+        console.warn(`Iron Idle plays without ${name}: it could not be downloaded (${e.message})`);
+      }
+    }));
+    Module._iron_open_audio();
+  }
+
   function storageError(e) {
     return e && (e.name === "QuotaExceededError" || /quota|storage is full/i.test(String(e.message)));
   }
@@ -369,6 +390,7 @@
           performance.mark?.("iron-idle:first-frame");
           loading.hidden = true;
           readyResolve();
+          fetchSounds();
         }
       },
     },

@@ -314,9 +314,9 @@ void WebShell::advance(double dt) {
     }
     if (!_firstFrameReported) {
         _firstFrameReported = true;
+        // The page then fetches the sounds and opens the sound device
+        // (iron_open_audio, WebAudio.h).
         iron_page_event("first-frame");
-        // The sound device opens once the player sees the game (WebAudio.h).
-        frontend::openWebAudio();
     } else {
         // The frame after the first draws the item pictures (the cards' and
         // the bag's; once drawn this does nothing), which a new player's
@@ -517,6 +517,9 @@ EMSCRIPTEN_KEEPALIVE void iron_end_text_entry() { g_shell.endTextEntry(); }
 EMSCRIPTEN_KEEPALIVE void iron_remote_config_answer(int request, int ok, const char* text) {
     g_shell.remoteConfigAnswer(request, ok != 0, text ? text : "");
 }
+// The sounds are in /assets/sounds (the page fetched them after the first
+// frame, or gave up on them): the sound device opens and decodes them.
+EMSCRIPTEN_KEEPALIVE void iron_open_audio() { frontend::openWebAudio(); }
 // Moves the saved game that could not be read aside (it stays in local
 // storage under a "damaged" name); the page then reloads for a new game.
 EMSCRIPTEN_KEEPALIVE void iron_set_aside_damaged_save() { g_shell.setAsideDamagedSave(); }

@@ -45,16 +45,19 @@ target_link_options(iron-idle-web PRIVATE
   -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_iron_state,_iron_control_rect,_iron_set_focused_text,_iron_end_text_entry,_iron_remote_config_answer,_iron_set_aside_damaged_save,_iron_step
-  -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,UTF8ToString
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_iron_state,_iron_control_rect,_iron_set_focused_text,_iron_end_text_entry,_iron_remote_config_answer,_iron_set_aside_damaged_save,_iron_step,_iron_open_audio
+  -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,UTF8ToString,FS
   # The scene data. The font goes as its atlas, baked ahead of time
   # (assets/fonts/*.atlas), and the models as their baked files: the page
-  # never bakes either, so the font file and the .glb files stay out.
+  # never bakes either, so the font file and the .glb files stay out. The
+  # sounds stay out too: the first frame needs none, and the page fetches
+  # them after it (scripts/build-web puts them beside the page).
   # (SHELL: keeps CMake from folding the option.)
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets@/assets"
   "SHELL:--preload-file ${IRON_BAKED_MODELS}@/assets/models"
   "SHELL:--exclude-file '*/fonts/*.otf'"
-  "SHELL:--exclude-file '*.glb'")
+  "SHELL:--exclude-file '*.glb'"
+  "SHELL:--exclude-file '*/sounds/*'")
 add_dependencies(iron-idle-web iron-web-baked-models)
 # The page is ours (web/index.html); the module only needs the scene data beside it.
 set_property(TARGET iron-idle-web APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/assets ${CMAKE_BINARY_DIR}/baked-models.stamp)

@@ -43,7 +43,8 @@ const std::vector<SoundEntry>& soundTable();
 // Gives `engine` its audio (once; a rebuilt scene keeps it) through the
 // program's audio output, or a silent recording device when it has none,
 // with the sounds of `assets` and the saved settings. A sound file that
-// cannot be read is reported once, naming the file, and stays silent.
+// cannot be read is reported once, naming the file, and stays silent; an
+// output that decodes later (the page's) reads the files only then.
 void installGameAudio(engine::Engine& engine, const GameAssets& assets);
 
 // Builds the gear button in `hudTop`, the settings panel on `canvas` and
