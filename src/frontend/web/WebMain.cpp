@@ -53,6 +53,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 
@@ -125,6 +126,8 @@ private:
     glm::vec2 toScreen(double cssX, double cssY) const;
     engine::InputField* focusedField() const;
     bool makeContext();
+    void startSaveAndRenderer();
+    void startScene();
     bool startRenderer(frontend::StartedPrograms programs);
     void advance(double dt);
 
@@ -137,6 +140,7 @@ private:
     engine::LocalServices _services;
     std::shared_ptr<web::WebRemoteConfig> _remoteConfig;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE _context = 0;
+    std::optional<frontend::StartedPrograms> _programs; // handed to the renderer in the start's second task
     std::unique_ptr<frontend::FrameRenderer> _renderer;
     std::unique_ptr<frontend::Overlays> _overlays;
     frontend::ScreenMapping _mapping;
@@ -158,6 +162,12 @@ private:
 
 WebShell g_shell;
 
+// The start runs in three tasks of the browser, each handing the next to a
+// zero-delay timeout, so that no one task holds the page for long (a slow
+// phone's browser counts a task over 50 ms as long, and the page cannot
+// answer a touch during it): the context, the shaders and the files; the
+// save and the renderer; the game's scene. The animation frames run
+// nothing until the scene is built.
 void WebShell::start() {
     // A full storage still holds the saved game: the game reads it and says
     // that its progress is not being saved. Only a blocked one stops here.
@@ -171,7 +181,7 @@ void WebShell::start() {
     iron_page_mark("main");
     // The context first, so that the shaders compile while the files are read.
     if (!makeContext()) return;
-    frontend::StartedPrograms programs = frontend::FrameRenderer::startPrograms();
+    _programs.emplace(frontend::FrameRenderer::startPrograms());
     auto assets = game::loadGameAssets(ASSETS_DIR);
     if (!assets) {
         iron_page_error("The game data cannot be read", assets.error().message.c_str(), 0);
@@ -180,6 +190,11 @@ void WebShell::start() {
     _assets = std::move(*assets);
     // A model that cannot be used is told once; the game goes on with a box.
     for (const std::string& fault : _assets.models->faults) std::fprintf(stderr, "iron-idle: %s\n", fault.c_str());
+    iron_page_mark("assets-read");
+    emscripten_async_call([](void* shell) { static_cast<WebShell*>(shell)->startSaveAndRenderer(); }, this, 0);
+}
+
+void WebShell::startSaveAndRenderer() {
     // Only a damaged save is offered to be set aside; one the storage failed
     // to hand over may be whole.
     bool damaged = false;
@@ -195,11 +210,14 @@ void WebShell::start() {
         return;
     }
     _events = std::move(*events);
-
-    iron_page_mark("assets-read");
-    if (!startRenderer(std::move(programs))) return;
+    const bool made = startRenderer(std::move(*_programs));
+    _programs.reset();
+    if (!made) return;
     iron_page_mark("renderer-made");
+    emscripten_async_call([](void* shell) { static_cast<WebShell*>(shell)->startScene(); }, this, 0);
+}
 
+void WebShell::startScene() {
     _engine = std::make_unique<engine::Engine>();
     engine::Engine& e = *_engine;
     e.setPrefs(_prefs);
