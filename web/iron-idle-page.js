@@ -17,6 +17,8 @@
 //   ironIdle.events             what the game reported to the page, in order
 //   ironIdle.build              the name of the build the page runs (a content hash)
 //   ironIdle.updateReady        true once a newer build is stored; it starts at the next visit
+//   ironIdle.soundReady         true once the sounds (fetched after the first frame) are
+//                               in and the sound device is open
 //   ironIdle.step(n, draw)      stepped mode only (the page opened with ?step): runs n
 //                               frames of 1/60 s, drawing the last when draw is true,
 //                               and answers the game time reached; the browser's own
@@ -54,6 +56,7 @@
     error: null,
     build: info.build,
     updateReady: false,
+    soundReady: false,
     stepped: stepped,
     started: false,
     // Stops and restarts the frames (a test holds the game still around a reload).
@@ -363,6 +366,7 @@
       }
     }));
     Module._iron_open_audio();
+    ironIdle.soundReady = true;
   }
 
   function storageError(e) {
