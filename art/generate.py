@@ -8,16 +8,18 @@
 # committing it.
 #
 # Conventions of the files (the game's loader relies on them):
-#   * metres, +Y up; a character stands on y = 0 and faces -Z; its "_L"
-#     bones are on the +X side.
-#   * male.glb / female.glb: one armature (Hips > Spine > Head, UpperArm_* >
-#     LowerArm_* > Hand_*, UpperLeg_* > LowerLeg_* > Foot_*), the skinned
+#   * metres, +Y up; a character stands on y = 0 and faces +Z (glTF's
+#     forward); its "_L" bones are the figure's left side, on +X.
+#   * male.glb / female.glb: one armature (Hips > Spine > Chest > Head and
+#     the face's Brow_*, Lid_* and Mouth; Chest > Shoulder_* > UpperArm_* >
+#     LowerArm_* > Hand_*; UpperLeg_* > LowerLeg_* > Foot_*), the skinned
 #     meshes "Body" (the continuous skin, head to toes) and "Clothes" (shirt
 #     and shorts over it), both with one morph target "muscle" (full weight =
 #     muscle 100), and "Details" (hair, eyes, brows, mouth, shoes) rigidly on
-#     the head and foot bones. Clips: "Boy_idle" (2 s, loops) and
-#     "Boy_nangta_1".."3" (left arm) / "Boy_nangta_L_1".."3" (right arm),
-#     0.6, 0.7 and 0.8 s, rest pose at both ends.
+#     the head, face and foot bones. Clips: "Boy_idle" (2 s, loops) and
+#     "Boy_nangta_1".."3" (the left arm lifts) / "Boy_nangta_L_1".."3" (the
+#     right arm), 0.6, 0.7 and 0.8 s, rest pose at both ends: whole-body
+#     lifts (the spine, chest, shoulders, head and face move with the arm).
 #   * items/<model>.glb: the item with the grip at the origin and the grip's
 #     axis (a handle, a bar) along X.
 #   * gym.glb: the room and its props around the lifter's spot at the origin.
@@ -165,7 +167,9 @@ MOUTH = "9c3b3b"
 
 
 class Build:
-    """The proportions of one lifter, in metres (Blender: Z up, faces +Y)."""
+    """The proportions of one lifter, in metres (Blender: Z up). It is built
+    facing +Y, so its left side is on -X (index 1 of the paired joints, side
+    name "L"), and turned to face -Y (glTF's +Z) just before it is written."""
 
     def __init__(self, kind):
         self.kind = kind
@@ -189,6 +193,13 @@ class Build:
         self.hipj = [Vector((s * self.hip, 0, z(0.86))) for s in (1, -1)]
         self.knee = [Vector((s * (self.hip + 0.01), 0.01, z(0.48))) for s in (1, -1)]
         self.ankle = [Vector((s * (self.hip + 0.015), 0, z(0.09))) for s in (1, -1)]
+        self.waist = Vector((0, 0, z(1.12)))  # where the chest bone starts
+        self.clav = [Vector((s * 0.035 * k, 0, z(1.38))) for s in (1, -1)]
+
+
+# The paired joints' index 0 is on +X, which is the figure's right while it is
+# built facing +Y; SIDES[i] names the side of index i.
+SIDES = ("R", "L")
 
 
 def metaball_body(b, mat):
@@ -230,11 +241,15 @@ def metaball_body(b, mat):
     ball(b.pelvis + Vector((0, 0, 0.0)), 0.24 * k, "ELLIPSOID",
          ((0.16 if male else 0.175) * k / 0.17, 0.62, 0.6))
     if not male:
-        for s in (1, -1):
-            ball(b.chest + Vector((s * 0.065 * k, 0.085 * k, -0.02 * k)), 0.085 * k, stiff=2.0)
-    # arms
+        # the bust: one soft, wide shape across the chest, not two balls
+        ball(b.chest + Vector((0, 0.075 * k, -0.035 * k)), 0.12 * k, "ELLIPSOID", (1.25, 0.5, 0.55), stiff=1.6)
+    # arms: the shoulder's cap is a slope from the neck to the arm,
+    # flattened front to back, not a ball
+    for i, s in enumerate((1, -1)):
+        sh = b.sho[i] + Vector((-s * 0.02 * k, 0, -0.005 * k))
+        tilt = Quaternion(Vector((0, 1, 0)), s * math.radians(18))  # the outer end lower
+        ball(sh, 0.105 * k, "ELLIPSOID", (1.3, 0.72, 0.68), tilt, stiff=2.0)
     for i in range(2):
-        ball(b.sho[i] + Vector((0, 0, -0.01 * k)), 0.12 * k, stiff=2.0)
         capsule(b.sho[i], b.elb[i], 0.088 * k)
         capsule(b.elb[i], b.wri[i], 0.078 * k)
         ball(b.hnd[i] + Vector((0, 0, 0.01 * k)), 0.075 * k, "ELLIPSOID", (0.55, 0.9, 1.2), stiff=2.2)
@@ -306,10 +321,12 @@ def make_armature(b):
 
     k = b.k
     bone("Hips", b.pelvis + Vector((0, 0, -0.05 * k)), b.pelvis + Vector((0, 0, 0.1 * k)))
-    bone("Spine", b.pelvis + Vector((0, 0, 0.1 * k)), b.neck, "Hips", True)
-    bone("Head", b.neck, b.head + Vector((0, 0, b.head_r * 1.3)), "Spine", True)
-    for i, s in enumerate(("L", "R")):
-        bone("UpperArm_" + s, b.sho[i], b.elb[i], "Spine")
+    bone("Spine", b.pelvis + Vector((0, 0, 0.1 * k)), b.waist, "Hips", True)
+    bone("Chest", b.waist, b.neck, "Spine", True)
+    bone("Head", b.neck, b.head + Vector((0, 0, b.head_r * 1.3)), "Chest", True)
+    for i, s in enumerate(SIDES):
+        bone("Shoulder_" + s, b.clav[i], b.sho[i], "Chest")
+        bone("UpperArm_" + s, b.sho[i], b.elb[i], "Shoulder_" + s, True)
         bone("LowerArm_" + s, b.elb[i], b.wri[i], "UpperArm_" + s, True)
         bone("Hand_" + s, b.wri[i], b.hnd[i] + (b.hnd[i] - b.wri[i]) * 0.6, "LowerArm_" + s, True)
         bone("UpperLeg_" + s, b.hipj[i], b.knee[i], "Hips")
@@ -331,29 +348,88 @@ def bind(mesh_obj, rig, auto=True):
 
 
 def muscle_field(b):
-    """Where the muscle shape pushes the skin out, and how far (metres at
-    full weight): shoulders, upper and lower arms, chest, back and thighs."""
+    """The muscle shape: how far (metres at full weight) each muscle pushes
+    the skin out along its normal. A muscle is a bulge on one side of a limb
+    or of the trunk (the biceps in front of the upper arm, the triceps
+    behind, the deltoid over the shoulder's outside, the calf behind the
+    shin), so growth changes the shape of each part, not only its size; a
+    bulge fades where the surface turns away from its side, so an arm
+    never webs into the trunk beside it. The female body builds the same
+    muscles, less: athletic, not inflated."""
     k = b.k
-    bumps = []
+    male = b.kind == "male"
+    arm_amp = 1.0 if male else 0.65
+    leg_amp = 1.0 if male else 0.7
+    limb = []   # (a, c, t0, t1, limb radius, direction, sharpness, amount)
+    blobs = []  # (centre, sigmas (x, y, z), direction, sharpness, amount)
+    front, back, up = Vector((0, 1, 0)), Vector((0, -1, 0)), Vector((0, 0, 1))
     for i, s in enumerate((1, -1)):
-        bumps.append((b.sho[i] + Vector((s * 0.03 * k, 0, 0)), 0.085 * k, 0.06 * k))  # deltoid
-        for t in (0.3, 0.55, 0.8):
-            bumps.append((b.sho[i].lerp(b.elb[i], t), 0.065 * k, 0.06 * k))  # biceps and triceps
-        bumps.append((b.elb[i].lerp(b.wri[i], 0.3), 0.06 * k, 0.022 * k))  # forearm
-        chest_amp = (0.04 if b.kind == "male" else 0.015) * k
-        bumps.append((b.chest + Vector((s * 0.08 * k, 0.1 * k, 0.02 * k)), 0.09 * k, chest_amp))  # chest
-        bumps.append((b.chest + Vector((s * 0.12 * k, -0.02 * k, -0.06 * k)), 0.09 * k, 0.03 * k))  # lats
-        bumps.append((b.neck + Vector((s * 0.09 * k, -0.02 * k, -0.02 * k)), 0.06 * k, 0.03 * k))  # traps
-        for t in (0.25, 0.5):
-            bumps.append((b.hipj[i].lerp(b.knee[i], t) + Vector((0, 0.02 * k, 0)), 0.08 * k, 0.03 * k))  # thigh
-        bumps.append((b.knee[i].lerp(b.ankle[i], 0.3) + Vector((0, -0.02 * k, 0)), 0.06 * k, 0.02 * k))  # calf
+        out = Vector((s, 0, 0))
+        sho, elb, wri = b.sho[i], b.elb[i], b.wri[i]
+        # deltoid: a cap over the outside and top of the shoulder
+        limb.append((sho, elb, -0.1, 0.45, 0.07 * k, (out + up * 0.4).normalized(), 1.0, 0.07 * k * arm_amp))
+        limb.append((sho, elb, -0.05, 0.3, 0.07 * k, (front + out * 0.5).normalized(), 1.5, 0.016 * k * arm_amp))
+        # biceps in front, triceps behind and to the outside
+        limb.append((sho, elb, 0.35, 0.72, 0.065 * k, front, 1.4, 0.042 * k * arm_amp))
+        limb.append((sho, elb, 0.2, 0.7, 0.065 * k, (back + out * 0.8).normalized(), 1.2, 0.044 * k * arm_amp))
+        # forearm: thick below the elbow, on the outside and front
+        limb.append((elb, wri, 0.05, 0.4, 0.06 * k, (out + front * 0.5).normalized(), 1.0, 0.024 * k * arm_amp))
+        limb.append((elb, wri, 0.0, 0.45, 0.06 * k, front, 0.0, 0.008 * k * arm_amp))
+        # thighs: the quadriceps in front and the outer sweep, hamstrings behind
+        hip, knee, ankle = b.hipj[i], b.knee[i], b.ankle[i]
+        limb.append((hip, knee, 0.2, 0.78, 0.1 * k, (front + out * 0.3).normalized(), 1.0, 0.036 * k * leg_amp))
+        limb.append((hip, knee, 0.25, 0.7, 0.1 * k, back, 1.5, 0.016 * k * leg_amp))
+        # calves: behind the top of the shin
+        limb.append((knee, ankle, 0.12, 0.42, 0.08 * k, (back + out * 0.4).normalized(), 1.2, 0.04 * k * leg_amp))
+        # chest: a pectoral over each side of the front of the chest
+        pec = (0.038 if male else 0.012) * k
+        blobs.append((b.chest + Vector((s * 0.085 * k, 0.1 * k, 0.03 * k)), (0.065 * k, 0.06 * k, 0.055 * k),
+                      front, 1.0, pec))
+        # lats: the back widens under the arms, into a V
+        blobs.append((b.chest + Vector((s * 0.13 * k, -0.04 * k, -0.07 * k)), (0.04 * k, 0.07 * k, 0.1 * k),
+                      out, 1.0, 0.042 * k * arm_amp))
+        # trapezius: from the neck to the shoulders
+        blobs.append((b.neck + Vector((s * 0.075 * k, -0.02 * k, -0.02 * k)), (0.05 * k, 0.05 * k, 0.035 * k),
+                      (up + back * 0.3).normalized(), 1.0, 0.026 * k * arm_amp))
+        # glutes
+        blobs.append((b.pelvis + Vector((s * 0.08 * k, -0.1 * k, -0.04 * k)), (0.07 * k, 0.06 * k, 0.07 * k),
+                      back, 1.0, 0.014 * k * leg_amp))
+    abs_amp = (0.014 if male else 0.009) * k
+    belly = (b.chest + b.pelvis) / 2 + Vector((0, 0.11 * k, 0.02 * k))
 
-    def amount(p):
+    def limb_weight(co, a, c, t0, t1, radius):
+        d = c - a
+        t = (co - a).dot(d) / d.length_squared
+        length = d.length
+        gap = max(t0 - t, 0.0, t - t1) * length  # beyond the muscle's ends
+        mid = (t0 + t1) / 2
+        rel = abs(t - mid) / max((t1 - t0) / 2, 1e-6)
+        along = math.exp(-(gap / (0.03 * k)) ** 2) * (1.0 - 0.35 * min(rel, 1.0) ** 2)
+        axis = a.lerp(c, max(0.0, min(1.0, t)))
+        r = co - axis
+        radial = r - d * (r.dot(d) / d.length_squared)
+        beyond = max(0.0, radial.length - radius)
+        return along * math.exp(-(beyond / (0.03 * k)) ** 2), radial
+
+    def amount(co, n):
         total = 0.0
-        for c, sigma, amp in bumps:
-            d2 = (p - c).length_squared
-            total += amp * math.exp(-d2 / (2 * sigma * sigma))
-        return min(total, 0.085 * k)
+        for a, c, t0, t1, radius, direction, sharp, amp in limb:
+            w, radial = limb_weight(co, a, c, t0, t1, radius)
+            if w < 1e-4:
+                continue
+            facing = max(0.0, n.dot(direction)) if sharp > 0 else 1.0
+            total += amp * w * facing ** sharp
+        for centre, sig, direction, sharp, amp in blobs:
+            q = co - centre
+            g = math.exp(-0.5 * ((q.x / sig[0]) ** 2 + (q.y / sig[1]) ** 2 + (q.z / sig[2]) ** 2))
+            total += amp * g * max(0.0, n.dot(direction)) ** sharp
+        # abdominals: a few rows of blocks either side of the middle line
+        q = co - belly
+        g = math.exp(-0.5 * ((q.x / (0.075 * k)) ** 2 + (q.z / (0.11 * k)) ** 2))
+        rows = 0.55 + 0.45 * math.cos(2 * math.pi * q.z / (0.075 * k))
+        line = 1.0 - 0.7 * math.exp(-0.5 * (q.x / (0.012 * k)) ** 2)
+        total += abs_amp * g * rows * line * max(0.0, n.dot(front)) ** 2
+        return min(total, 0.095 * k)
 
     return amount
 
@@ -370,7 +446,7 @@ def add_muscle_key(obj, amount, push=0.0):
     obj.shape_key_add(name="Basis", from_mix=False)
     key = obj.shape_key_add(name="muscle", from_mix=False)
     for i, (co, n) in enumerate(zip(base, normals)):
-        key.data[i].co = co + n * (push * 1.15 + amount(co))
+        key.data[i].co = co + n * (push * 1.15 + amount(co, n))
     obj.data.shape_keys.use_relative = True
     obj.data.shape_keys.key_blocks["muscle"].slider_max = 1.0
 
@@ -453,24 +529,60 @@ def surface_point(body, origin, direction):
     return loc, normal
 
 
+def add_bones(rig, bones):
+    """Adds bones (name, head, tail, parent) to the rig after the skin is
+    bound, so they carry only the parts weighted to them."""
+    select_only([rig])
+    bpy.ops.object.mode_set(mode="EDIT")
+    eb = rig.data.edit_bones
+    for name, head, tail, parent in bones:
+        e = eb.new(name)
+        e.head, e.tail, e.roll = head, tail, 0.0
+        e.parent = eb[parent]
+    bpy.ops.object.mode_set(mode="OBJECT")
+
+
 def details(b, body, rig, mats):
-    """Hair, face and shoes: rigid parts, each weighted fully to one bone."""
+    """Hair, face and shoes: rigid parts, each weighted fully to one bone.
+    The face moves on bones of its own: each brow turns about a point behind
+    it (up and down, and tilted for a frown), each upper lid slides down over
+    its eye along the face, and the mouth turns about its middle (a smile
+    turned over is a grimace)."""
     k = b.k
     parts = []  # (object, bone)
     hc = b.head
     r = b.head_r
     front, _ = surface_point(body, hc + Vector((0, 1.0, 0)), Vector((0, -1, 0)))
     face_y = front.y
-    # eyes, brows, mouth on the front of the head
-    for s in (1, -1):
+    face_bones = []
+    b.lid_close = {}
+    # eyes, lids and brows on the front of the head
+    for i, s in enumerate((1, -1)):
+        side = SIDES[i]
         eye_c = Vector((s * 0.045 * k, face_y, hc.z + 0.01 * k))
         p, n = surface_point(body, eye_c + Vector((0, 0.5, 0)), Vector((0, -1, 0)))
-        parts.append((prim("sphere", mats["eye"], location=p - n * 0.004, scale=(0.016 * k, 0.01 * k, 0.022 * k),
+        eye = p - n * 0.004
+        parts.append((prim("sphere", mats["eye"], location=eye, scale=(0.016 * k, 0.01 * k, 0.022 * k),
                            segments=12, ring_count=8), "Head"))
         parts.append((prim("sphere", mats["shine"], location=p + n * 0.004 + Vector((s * 0.004, 0, 0.007)) * k,
                            scale=(0.005 * k, 0.004 * k, 0.005 * k), segments=8, ring_count=6), "Head"))
-        bp, bn = surface_point(body, Vector((s * 0.048 * k, 1.0, hc.z + 0.05 * k)), Vector((0, -1, 0)))
-        parts.append((rounded_box(mats["hair"], bp + bn * 0.002, (0.042 * k, 0.012 * k, 0.011 * k), 0.004, 1), "Head"))
+        # the upper lid: skin over the top of the eye, on a sphere about the
+        # head's middle just in front of the eye, so sliding it down keeps it
+        # in front of the eye
+        reach = (eye + Vector((0, 0.0105 * k, 0)) - hc).length + 0.002 * k
+        to_eye = (eye - hc).normalized()
+        lift = math.atan2(0.025 * k, reach)  # from over the eye's middle to its rest
+        lid_dir = Quaternion(Vector((1, 0, 0)), lift) @ to_eye
+        elevation = math.atan2(lid_dir.z, lid_dir.y)
+        parts.append((prim("sphere", mats["skin"], location=hc + lid_dir * reach,
+                           scale=(0.021 * k, 0.0025 * k, 0.012 * k), rotation=(elevation, 0, 0),
+                           segments=14, ring_count=8), "Lid_" + side))
+        b.lid_close[side] = math.degrees(lift)
+        face_bones.append(("Lid_" + side, hc, hc + lid_dir * 0.1, "Head"))
+        bp, bn = surface_point(body, Vector((s * 0.048 * k, 1.0, hc.z + 0.0475 * k)), Vector((0, -1, 0)))
+        brow = bp + bn * 0.006
+        parts.append((rounded_box(mats["hair"], brow, (0.042 * k, 0.012 * k, 0.011 * k), 0.004, 1), "Brow_" + side))
+        face_bones.append(("Brow_" + side, brow - Vector((0, 0.1 * k, 0)), brow, "Head"))
     mp, mn = surface_point(body, Vector((0, 1.0, hc.z - 0.055 * k)), Vector((0, -1, 0)))
     mouth = prim("torus", mats["mouth"], location=mp - mn * 0.002, rotation=(math.radians(90), 0, 0),
                  major_radius=0.022 * k, minor_radius=0.006 * k, major_segments=16, minor_segments=6)
@@ -480,7 +592,9 @@ def details(b, body, rig, mats):
     bmesh.ops.delete(bm, geom=[v for v in bm.verts if v.co.z > mp.z + 0.004 * k], context="VERTS")
     bm.to_mesh(mouth.data)
     bm.free()
-    parts.append((mouth, "Head"))
+    parts.append((mouth, "Mouth"))
+    face_bones.append(("Mouth", mp, mp + Vector((0, 0.05 * k, 0)), "Head"))
+    add_bones(rig, face_bones)
     # hair: a cap over the skull, cut above the face; a ponytail for her
     top, _ = surface_point(body, hc + Vector((0, 0, 1.0)), Vector((0, 0, -1)))
     cap = prim("sphere", mats["hair"], location=hc + Vector((0, -0.012 * k, 0.02 * k)),
@@ -518,7 +632,7 @@ def details(b, body, rig, mats):
         smooth(fringe)
         parts.append((fringe, "Head"))
     # shoes over the feet
-    for i, s in enumerate(("L", "R")):
+    for i, s in enumerate(SIDES):
         a = b.ankle[i]
         shoe = rounded_box(mats["shoe"], a + Vector((0, 0.045 * k, -0.055 * k)), (0.11 * k, 0.24 * k, 0.085 * k),
                            0.03 * k, 3)
@@ -538,57 +652,129 @@ def details(b, body, rig, mats):
     return det
 
 
-def key_pose(rig, frame, rotations, bones=None, amount=1.0):
-    """Keys the rotation of `bones` (every bone when none) at `frame`;
-    `rotations` maps a bone to a rotation about an axis in the rig's space
-    (angle in degrees, axis); the others are keyed at rest."""
-    for pb in rig.pose.bones:
-        if bones is not None and pb.name not in bones:
-            continue
-        q = Quaternion()
-        if pb.name in rotations:
-            degrees, axis = rotations[pb.name]
-            world = Quaternion(Vector(axis), math.radians(degrees * amount))
-            rest = pb.bone.matrix_local.to_quaternion()
-            q = rest.inverted() @ world @ rest
-        pb.rotation_mode = "QUATERNION"
-        pb.rotation_quaternion = q
-        pb.keyframe_insert("rotation_quaternion", frame=frame)
+X_AXIS, Y_AXIS, Z_AXIS = (1, 0, 0), (0, 1, 0), (0, 0, 1)
 
 
-def lift_top(variant, side):
-    """The pose at the top of lift `variant` (1 curl, 2 press, 3 raise) for the
-    arm on `side` ("L" on +X, "R" on -X)."""
-    s = 1.0 if side == "L" else -1.0
-    up, low, hand = "UpperArm_" + side, "LowerArm_" + side, "Hand_" + side
-    if variant == 1:  # curl: the forearm swings forward and up
-        return {up: (-12, (1, 0, 0)), low: (135, (1, 0, 0)), hand: (10, (1, 0, 0))}
-    if variant == 2:  # press: the arm goes straight up over the shoulder
-        return {up: (-s * 155, (0, 1, 0)), low: (-s * 10, (0, 1, 0))}
-    return {up: (-s * 68, (0, 1, 0)), low: (-s * 8, (0, 1, 0))}  # raise: out to the side
+def turn(rotations):
+    """A rotation in the rig's space from (degrees, axis) turns, the last one
+    applied first; a single (degrees, axis) is one turn, None none."""
+    q = Quaternion()
+    if rotations is None:
+        return q
+    if isinstance(rotations[0], (int, float)):
+        rotations = [rotations]
+    for degrees, axis in rotations:
+        q = q @ Quaternion(Vector(axis), math.radians(degrees))
+    return q
 
 
-def there_and_back(length, pose, steps=4):
-    """Keys from rest to `pose` at half the clip and back to rest at its end,
-    eased (smoothstep) over `steps` keys each way."""
-    keys = []
-    for i in range(2 * steps + 1):
-        t = i / (2 * steps)
-        u = 1.0 - abs(2.0 * t - 1.0)
-        keys.append((length * t, pose, u * u * (3.0 - 2.0 * u)))
-    return keys
+def key_phases(rig, length, phases, bones):
+    """Keys `bones` on every frame from 0 to `length`: `phases` are (fraction
+    of the clip, pose) in time order, a pose mapping a bone to its turn in the
+    rig's space (bones it leaves out are at rest); between two phases the
+    turn eases in and out (smoothstep)."""
+    for frame in range(length + 1):
+        u = frame / length
+        j = max(i for i, (f, _) in enumerate(phases) if f <= u + 1e-9)
+        j = min(j, len(phases) - 2)
+        (fa, pa), (fb, pb) = phases[j], phases[j + 1]
+        t = max(0.0, min(1.0, (u - fa) / (fb - fa)))
+        e = t * t * (3.0 - 2.0 * t)
+        for bone in rig.pose.bones:
+            if bone.name not in bones:
+                continue
+            qa, qb = turn(pa.get(bone.name)), turn(pb.get(bone.name))
+            if qa.dot(qb) < 0.0:
+                qb.negate()
+            world = qa.slerp(qb, e)
+            rest = bone.bone.matrix_local.to_quaternion()
+            bone.rotation_mode = "QUATERNION"
+            bone.rotation_quaternion = rest.inverted() @ world @ rest
+            bone.keyframe_insert("rotation_quaternion", frame=frame)
 
 
-def make_clips(rig):
+def face(b, mood):
+    """The face's bones for `mood`: "strain" (brows drawn down and in, the
+    eyes squeezed, the mouth turned over into a grimace) or "pleased" (brows
+    up, the eyes narrowed in a smile, the mouth smiling)."""
+    pose = {}
+    for i, s in enumerate((1, -1)):
+        side = SIDES[i]
+        if mood == "strain":
+            pose["Brow_" + side] = [(-s * 20, Y_AXIS), (-4, X_AXIS)]
+            pose["Lid_" + side] = (-0.8 * b.lid_close[side], X_AXIS)
+        else:
+            pose["Brow_" + side] = [(s * 6, Y_AXIS), (5, X_AXIS)]
+            pose["Lid_" + side] = (-0.6 * b.lid_close[side], X_AXIS)
+    pose["Mouth"] = (175, Y_AXIS) if mood == "strain" else None
+    return pose
+
+
+def lift_phases(b, variant, side):
+    """The key poses of lift `variant` (1 curl, 2 curl and press overhead,
+    3 raise and flex) with the arm on `side`, as (fraction of the clip, pose):
+    a wind-up, the drive, the top held with a strain, a follow-through past
+    it, the way back with a pleased face, and a settle, from rest to rest.
+    The whole body moves: the spine and chest lean against the weight, the
+    working shoulder shrugs, the head tilts, the other arm balances."""
+    i = SIDES.index(side)
+    s = (1, -1)[i]  # the working arm's side of X while the rig faces +Y
+    o = SIDES[1 - i]
+    up, low, hand, sho = "UpperArm_" + side, "LowerArm_" + side, "Hand_" + side, "Shoulder_" + side
+    oup, olow = "UpperArm_" + o, "LowerArm_" + o
+    wind = {"Spine": (-4, X_AXIS), "Chest": (-3, X_AXIS), "Head": (-7, X_AXIS),
+            up: (-8, X_AXIS), low: (12, X_AXIS), oup: (s * 4, Y_AXIS)}
+    settle = {"Spine": (-1.5, X_AXIS), "Head": (-3, X_AXIS)}
+    settle.update(face(b, "pleased"))
+    if variant == 1:  # curl: the forearm comes up to the shoulder
+        top = {up: (14, X_AXIS), low: (145, X_AXIS), hand: (28, X_AXIS), sho: (-s * 9, Y_AXIS),
+               "Spine": [(-s * 4, Y_AXIS), (7, X_AXIS)], "Chest": [(s * 7, Z_AXIS), (3, X_AXIS)],
+               "Head": [(-s * 6, Y_AXIS), (10, X_AXIS)], oup: (s * 10, Y_AXIS), olow: (22, X_AXIS)}
+        top.update(face(b, "strain"))
+        past = dict(top, **{up: (18, X_AXIS), low: (150, X_AXIS), hand: (34, X_AXIS)})
+        back = {up: (5, X_AXIS), low: (40, X_AXIS), "Spine": (2, X_AXIS), oup: (s * 4, Y_AXIS)}
+        back.update(face(b, "pleased"))
+        return [(0.0, {}), (0.14, wind), (0.42, top), (0.56, past), (0.76, back), (0.9, settle), (1.0, {})]
+    if variant == 2:  # curl to the shoulder, press overhead, bring it down
+        clean = {up: [(-s * 25, Y_AXIS), (25, X_AXIS)], low: (150, X_AXIS), hand: (-30, X_AXIS),
+                 "Spine": (3, X_AXIS), "Head": (3, X_AXIS), oup: (s * 6, Y_AXIS), olow: (15, X_AXIS)}
+        press = {up: (-s * 165, Y_AXIS), low: (-s * 8, Y_AXIS), hand: (-10, X_AXIS), sho: (-s * 16, Y_AXIS),
+                 "Spine": [(-s * 6, Y_AXIS), (8, X_AXIS)], "Chest": [(-s * 4, Y_AXIS), (4, X_AXIS)],
+                 "Head": [(-s * 5, Y_AXIS), (15, X_AXIS)], oup: (s * 14, Y_AXIS), olow: (25, X_AXIS)}
+        press.update(face(b, "strain"))
+        past = dict(press, **{up: (-s * 172, Y_AXIS), low: (-s * 4, Y_AXIS)})
+        down = dict(clean)
+        down.update(face(b, "pleased"))
+        return [(0.0, {}), (0.1, wind), (0.28, clean), (0.46, press), (0.57, past), (0.76, down), (0.9, settle),
+                (1.0, {})]
+    # raise and flex: the arm out to the side, the forearm up, the head
+    # turned to look at the biceps
+    flex = {up: [(-s * 95, Y_AXIS)], low: (-s * 115, Y_AXIS), hand: (-s * 20, Y_AXIS), sho: (-s * 12, Y_AXIS),
+            "Spine": [(-s * 5, Y_AXIS), (5, X_AXIS)], "Chest": [(s * 8, Z_AXIS), (3, X_AXIS)],
+            "Head": [(-s * 28, Z_AXIS), (6, X_AXIS)], oup: (s * 12, Y_AXIS), olow: (30, X_AXIS)}
+    flex.update(face(b, "strain"))
+    past = dict(flex, **{up: (-s * 100, Y_AXIS), low: (-s * 125, Y_AXIS)})
+    proud = dict(past)
+    proud.update(face(b, "pleased"))
+    back = {up: (-s * 25, Y_AXIS), low: (-s * 30, Y_AXIS), "Head": (-s * 10, Z_AXIS)}
+    back.update(face(b, "pleased"))
+    return [(0.0, {}), (0.13, dict(wind, **{up: (s * 8, Y_AXIS)})), (0.42, flex), (0.56, past), (0.7, proud),
+            (0.86, back), (1.0, {})]
+
+
+LIFT_BONES = {"Spine", "Chest", "Head", "Mouth"} | {p + s for p in ("Shoulder_", "UpperArm_", "LowerArm_", "Hand_",
+                                                                    "Brow_", "Lid_") for s in SIDES}
+
+
+def make_clips(rig, b):
     rig.animation_data_create()
 
-    def clip(name, keys, bones=None):
+    def clip(name, length, phases, bones):
         action = bpy.data.actions.new(name)
         rig.animation_data.action = action
-        for frame, pose, amount in keys:
-            key_pose(rig, frame, pose, bones, amount)
-        # linear keys (spherical between rotations in the file), dense enough
-        # to ease in and out
+        key_phases(rig, length, phases, bones)
+        # a key on every frame, linear between them (spherical between
+        # rotations in the file)
         for fc in action.fcurves:
             for kp in fc.keyframe_points:
                 kp.interpolation = "LINEAR"
@@ -599,17 +785,33 @@ def make_clips(rig):
         rig.animation_data.action = None
         return action
 
-    idle_len = 2 * FPS
-    breathe = {"Spine": (3, (1, 0, 0)), "Head": (-2, (1, 0, 0)),
-               "UpperArm_L": (3, (0, 1, 0)), "UpperArm_R": (-3, (0, 1, 0))}
-    clip("Boy_idle", there_and_back(idle_len, breathe))
+    # the idle breathes through the spine and chest, the arms sway a little
+    # and the eyes blink once
+    breathe = {"Spine": (2, X_AXIS), "Chest": (2, X_AXIS), "Head": (-2, X_AXIS),
+               "UpperArm_L": (3, Y_AXIS), "UpperArm_R": (-3, Y_AXIS)}
+    blink = dict(breathe, **{"Lid_" + s: (-b.lid_close[s], X_AXIS) for s in SIDES})
+    idle_bones = {bone.name for bone in rig.pose.bones}
+    clip("Boy_idle", 2 * FPS, [(0.0, {}), (0.5, breathe), (0.62, breathe), (0.66, blink), (0.7, breathe),
+                               (1.0, {})], idle_bones)
     for stem, side in (("Boy_nangta_", "L"), ("Boy_nangta_L_", "R")):
         for variant in (1, 2, 3):
             length = int(round((0.5 + 0.1 * variant) * FPS))
-            top = lift_top(variant, side)
-            # a lift moves one arm only, so the idle goes on in the rest
-            arm = {"UpperArm_" + side, "LowerArm_" + side, "Hand_" + side}
-            clip(stem + str(variant), there_and_back(length, top), arm)
+            clip(stem + str(variant), length, lift_phases(b, variant, side), LIFT_BONES)
+
+
+def turn_to_face_forward(rig, meshes):
+    """Turns the built lifter (facing +Y) half round, to face -Y, which the
+    file has as +Z: glTF's forward. The skins' vertices, their muscle shapes
+    and the skeleton's rest turn together; the clips, kept relative to each
+    bone's rest, turn with them."""
+    half = Matrix.Rotation(math.pi, 4, "Z")
+    for m in meshes:
+        m.data.transform(half, shape_keys=True)
+        m.data.update()
+    select_only([rig])
+    bpy.ops.object.mode_set(mode="EDIT")
+    rig.data.transform(half)
+    bpy.ops.object.mode_set(mode="OBJECT")
 
 
 def character(kind, out_dir):
@@ -635,8 +837,8 @@ def character(kind, out_dir):
     clothes = clothes_from(body, b, mats["shirt"], mats["shorts"])
     add_muscle_key(body, amount)
     add_muscle_key(clothes, amount, push=0.009 * b.k)
-    make_clips(rig)
-    # the rig faces +Y in Blender, which is -Z in the file
+    make_clips(rig, b)
+    turn_to_face_forward(rig, [body, clothes, det])
     export_glb(os.path.join(out_dir, kind + ".glb"), [rig, body, clothes, det], animations=True)
     return rig, body, clothes, det
 
@@ -968,19 +1170,19 @@ def main():
             for weight, frame, tag in ((0.0, 0, "rest"), (1.0, 0, "muscle")):
                 for o in (body, clothes):
                     o.data.shape_keys.key_blocks["muscle"].value = weight
-                render_check(os.path.join(render_dir, "%s_%s.png" % (kind, tag)), [], (0, 0, 0.9), 3.6, 0.3)
+                render_check(os.path.join(render_dir, "%s_%s.png" % (kind, tag)), [], (0, 0, 0.9), -3.6, 0.3)
             # mid-lift: the press of the left arm at its top (each clip on its
             # own, not the NLA tracks mixed)
             for track in rig.animation_data.nla_tracks:
                 track.mute = True
             rig.animation_data.action = bpy.data.actions["Boy_nangta_2"]
             bpy.context.scene.frame_set(10)
-            render_check(os.path.join(render_dir, "%s_press.png" % kind), [], (0, 0, 1.0), 3.6, 0.3)
+            render_check(os.path.join(render_dir, "%s_press.png" % kind), [], (0, 0, 1.0), -3.6, 0.3)
             for pb in rig.pose.bones:
                 pb.rotation_quaternion = Quaternion()
             rig.animation_data.action = bpy.data.actions["Boy_nangta_L_1"]
             bpy.context.scene.frame_set(9)
-            render_check(os.path.join(render_dir, "%s_curl.png" % kind), [], (0, 0, 1.0), 3.6, 0.3)
+            render_check(os.path.join(render_dir, "%s_curl.png" % kind), [], (0, 0, 1.0), -3.6, 0.3)
     items(out_dir, only)
     if render_dir:
         for name in item_models():

@@ -38,6 +38,7 @@ CYAN = (120, 232, 240)
 GREY = (226, 230, 240)
 BROWN = (176, 110, 60)
 BROWN_DARK = (130, 78, 40)
+INK_SOFT = (60, 56, 76)
 
 
 class Canvas:
@@ -203,6 +204,69 @@ def icon_settings(c):
     c.cut(lambda d, s: d.ellipse(s([(36, 36), (64, 64)]), fill=255))
 
 
+def icon_lift_speed(c):
+    # A stopwatch: the crown, the face and a hand near the top.
+    c.rounded((42, 2, 58, 14), 3, GREY)
+    c.line([(50, 12), (50, 20)], 8, GREY)
+    c.line([(78, 22), (86, 14)], 7, GREY)
+    c.ellipse((10, 18, 90, 98), GREY)
+    c.ellipse((19, 27, 81, 89), WHITE)
+    c.polygon([(50, 58), (47, 34), (50, 30), (53, 34)], RED)
+    c.ellipse((44, 52, 56, 64), INK_SOFT)
+    for a in range(0, 360, 45):
+        x, y = 50 + 27 * math.sin(math.radians(a)), 58 - 27 * math.cos(math.radians(a))
+        c.ellipse((x - 2.5, y - 2.5, x + 2.5, y + 2.5), INK_SOFT)
+
+
+def icon_earnings(c):
+    # The flexed arm of the muscle icon with a green plus: more per lift.
+    c.line([(16, 86), (68, 82)], 20, SKIN)
+    c.line([(68, 82), (60, 42)], 18, SKIN)
+    c.ellipse((45, 18, 75, 48), SKIN)
+    c.ellipse((24, 48, 62, 86), SKIN)
+    c.arc((28, 52, 58, 82), 190, 290, 4, SKIN_DARK)
+    c.rounded((72, 4, 86, 40), 4, GREEN)
+    c.rounded((61, 15, 97, 29), 4, GREEN)
+
+
+def icon_offline(c):
+    # A crescent moon and two small letters Z: earnings while away.
+    c.ellipse((8, 20, 80, 92), GOLD)
+    c.cut(lambda d, s: d.ellipse(s([(30, 6), (100, 76)]), fill=255))
+    c.text((72, 30), 34, "Z", WHITE)
+    c.text((88, 10), 22, "z", WHITE)
+
+
+def icon_lock(c):
+    # A padlock: the shackle over the body, with a keyhole.
+    c.arc((24, 4, 76, 60), 180, 360, 12, GREY)
+    c.line([(30, 32), (30, 46)], 12, GREY)
+    c.line([(70, 32), (70, 46)], 12, GREY)
+    c.rounded((12, 42, 88, 96), 12, GOLD)
+    c.cut(lambda d, s: (d.ellipse(s([(42, 54), (58, 70)]), fill=255),
+                        d.polygon(s([(46, 64), (54, 64), (57, 86), (43, 86)]), fill=255)))
+
+
+def icon_video(c):
+    # A screen with a play triangle: watch a video.
+    c.rounded((6, 18, 94, 82), 14, WHITE)
+    c.rounded((12, 24, 88, 76), 10, RED)
+    c.polygon([(40, 34), (40, 66), (68, 50)], WHITE)
+
+
+def icon_hand(c):
+    # A hand with the index finger pointing down, as a finger tapping: the
+    # cuff at the top, the back of the hand, the thumb at its side and the
+    # folded fingers' knuckles.
+    c.rounded((26, 0, 74, 12), 5, CYAN)
+    c.rounded((24, 10, 76, 62), 20, SKIN)
+    c.rounded((12, 22, 32, 52), 10, SKIN)                 # the thumb
+    c.rounded((42, 44, 60, 98), 9, SKIN)                  # the index finger
+    c.arc((54, 40, 74, 62), 20, 160, 3, SKIN_DARK)        # the knuckles
+    c.arc((62, 30, 80, 52), 20, 160, 3, SKIN_DARK)
+    c.line([(46, 88), (56, 88)], 3, SKIN_DARK)            # the nail
+
+
 ICONS = [
     ("icon_money", icon_money),
     ("icon_muscle", icon_muscle),
@@ -214,6 +278,12 @@ ICONS = [
     ("icon_free", icon_free),
     ("icon_sell", icon_sell),
     ("icon_settings", icon_settings),
+    ("icon_lift_speed", icon_lift_speed),
+    ("icon_earnings", icon_earnings),
+    ("icon_offline", icon_offline),
+    ("icon_lock", icon_lock),
+    ("icon_video", icon_video),
+    ("icon_hand", icon_hand),
 ]
 
 

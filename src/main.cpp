@@ -1,6 +1,8 @@
 // iron-idle: the game. The window by default; headless for scripts and the bot.
 #include "frontend/DesktopApp.h"
+#include "frontend/web/portable/WebRemoteConfig.h"
 #include "headless/ProgramOptions.h"
+#include "headless/Replay.h"
 #include "headless/Runner.h"
 
 #include <CLI/CLI.hpp>
@@ -30,6 +32,23 @@ CLI::Validator finiteNumber(double low, double high, bool lowAllowed) {
             return "must be a number " + range.str() + ", not '" + shown + "'";
         },
         "NUMBER");
+}
+
+// A page's recording is replayed with the page's own remote configuration,
+// whose requests the replay answers as the recording says.
+std::shared_ptr<engine::RemoteConfigService> pageRemoteConfig(headless::RemoteRequest request,
+                                                              std::shared_ptr<engine::ServiceQueue> queue,
+                                                              std::function<engine::WallTime()> clock) {
+    return std::make_shared<web::WebRemoteConfig>(
+        [request = std::move(request)](std::function<void(web::WebRemoteConfig::Answer)> done) {
+            request([done = std::move(done)](headless::RemoteAnswer a) {
+                web::WebRemoteConfig::Answer answer;
+                answer.ok = a.ok;
+                (a.ok ? answer.body : answer.error) = std::move(a.text);
+                done(std::move(answer));
+            });
+        },
+        std::move(queue), std::move(clock));
 }
 
 } // namespace
@@ -75,6 +94,16 @@ int main(int argc, char** argv) {
     app.add_option("--item-pictures", itemPictures,
                    "With --screenshot: also write the item pictures, as the cards and the bag show them (rendered "
                    "from the item models at start, one 128-pixel cell per model, four to a row), to FILE as PNG");
+    std::optional<std::filesystem::path> record, replay, toScript;
+    app.add_option("--record", record,
+                   "Record the session played in the window into FILE (every frame, input and outcome; see "
+                   "docs/recording.md), for --replay");
+    app.add_option("--replay", replay,
+                   "Play the recording FILE back headless, frame for frame, on a save in memory made from it, and "
+                   "say whether the game ends in the recorded state (or where it first differs)")
+        ->check(CLI::ExistingFile);
+    app.add_option("--to-script", toScript,
+                   "With --replay: write the recording as a script (docs/scripting.md) to FILE instead of playing it");
     std::vector<int> windowSize;
     app.add_option("--window-size", windowSize, "Width and height of the window (default 540 960)")
         ->expected(2)
@@ -94,6 +123,24 @@ int main(int argc, char** argv) {
     }
     if (!o.bot && (o.botTrace || app.count("--bot-style") > 0)) {
         std::cerr << "iron-idle: --bot-style and --bot-trace only apply to --bot\n";
+        return 2;
+    }
+    if (toScript && !replay) {
+        std::cerr << "iron-idle: --to-script only applies to --replay FILE\n";
+        return 2;
+    }
+    if (replay) {
+        for (const char* other : {"--script", "--bot", "--screenshot", "--record", "--seed", "--no-effects"})
+            if (app.count(other) > 0) {
+                std::cerr << "iron-idle: --replay plays the recording as it was made; it cannot be used with " << other
+                          << "\n";
+                return 2;
+            }
+        return headless::runReplayProgram(o, *replay, toScript, pageRemoteConfig);
+    }
+    if (record && (o.headless || o.script || o.bot || screenshot)) {
+        std::cerr << "iron-idle: --record records a session played in the window; it cannot be used with "
+                  << (o.headless ? "--headless" : o.script ? "--script" : o.bot ? "--bot" : "--screenshot") << "\n";
         return 2;
     }
     if (screenshot) {
@@ -116,6 +163,10 @@ int main(int argc, char** argv) {
         std::cerr << "iron-idle: --after only applies to --screenshot\n";
         return 2;
     }
-    if (!o.headless && !o.script && !o.bot) return frontend::runDesktop(desktopOptions());
+    if (!o.headless && !o.script && !o.bot) {
+        frontend::DesktopOptions d = desktopOptions();
+        d.record = record;
+        return frontend::runDesktop(d);
+    }
     return headless::runProgram(o);
 }

@@ -1,14 +1,20 @@
 #pragma once
-// The game's sounds by name, and the one-line calls that play them at an
-// action. Each call goes to the audio of the engine in play; without one
-// (a test scene that has none) it does nothing. Sounds are feedback only:
-// playing one never changes the game's state, random draws or timing.
+// The game's sounds: the one table of every sound, its file and how it is
+// played. The game's code never starts a sound; GameAudio, which watches
+// the game, plays each row when it sees what the row is for.
+//
+// To add a sound: a recipe in scripts/make-sounds.py (run it; the file is
+// assets/sounds/<name>.ogg), a name and a row here, and the change GameAudio
+// sees that plays it (and the action's row in the action table of
+// tests/audio/GameSoundTest.cpp). tests/audio/SoundFileTest.cpp fails for a
+// file without a row or a row without a file, and measures every file.
 
-#include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioSystem.h"
+
+#include <span>
 
 namespace Sfx {
 
-// Every name is a file assets/sounds/<name>.ogg made by scripts/make-sounds.py.
 inline constexpr const char* TAP = "tap";
 inline constexpr const char* LIFT_EFFORT = "lift_effort";
 inline constexpr const char* LIFT_DONE = "lift_done";
@@ -23,10 +29,12 @@ inline constexpr const char* AD_END = "ad_end";
 inline constexpr const char* NO_MONEY = "no_money";
 inline constexpr const char* MUSIC = "music"; // the looping background track
 
-// Plays the effect `name`.
-void play(const char* name);
-// A purchase: its sound and a strong vibration.
-void purchase();
-void vibrate(engine::Vibration strength);
+struct Sound {
+    const char* name; // the file assets/sounds/<name>.ogg
+    engine::SoundOptions options;
+};
+
+// Every sound of the game, the music last.
+std::span<const Sound> table();
 
 } // namespace Sfx

@@ -1,6 +1,7 @@
 #include "frontend/FontAtlas.h"
 
 #include "game/GameAssets.h"
+#include "platform/Crc32.h"
 
 // The library's definition is in platform/Stb.cpp.
 #include <stb/stb_truetype.h>
@@ -19,7 +20,11 @@ constexpr int ASCII_COUNT = ASCII_LAST - ASCII_FIRST + 1;
 constexpr int LATIN_COUNT = LATIN_LAST - LATIN_FIRST + 1;
 // A baked atlas file: its name's extension and its first line.
 constexpr std::string_view BAKED_EXTENSION = ".atlas";
-constexpr std::string_view BAKED_MAGIC = "iron-idle font atlas 2\n";
+constexpr std::string_view BAKED_MAGIC = "iron-idle font atlas 3\n";
+// The first line without its version: an atlas of another version (an older
+// one has no checksum) is baked again.
+constexpr std::string_view MAGIC_STEM = "iron-idle font atlas ";
+constexpr std::size_t CHECKSUM_BYTES = 4;
 
 int glyphIndex(char32_t c) {
     if (c >= ASCII_FIRST && c <= ASCII_LAST) return static_cast<int>(c - ASCII_FIRST);
@@ -250,7 +255,10 @@ engine::Result<std::shared_ptr<FontAtlas>> FontAtlas::bake(const std::string& by
 // the atlas's size, the glyph count and the texel rows kept; the ascent,
 // descent and line gap; each glyph's nine numbers in Glyph's order; then
 // the kept rows of texels, one byte each. The rows below the last glyph
-// are zero and not kept.
+// are zero and not kept. The last four bytes are the CRC-32 of all the
+// bytes before them (the first line included), so the reader checks the
+// file whole, whatever its size: damage anywhere in the texels, which no
+// other check could see, is named instead of drawing blank or broken text.
 std::string FontAtlas::baked() const {
     std::size_t rows = 0;
     for (std::size_t y = 0; y < static_cast<std::size_t>(ATLAS_SIZE); ++y) {
@@ -274,23 +282,35 @@ std::string FontAtlas::baked() const {
     for (const Glyph& g : _glyphs)
         for (float v : {g.x0, g.y0, g.x1, g.y1, g.u0, g.v0, g.u1, g.v1, g.advance}) put(v);
     out.append(reinterpret_cast<const char*>(_pixels.data()), rows * ATLAS_SIZE);
+    put(engine::crc32(out));
     return out;
 }
 
 engine::Result<std::shared_ptr<FontAtlas>> FontAtlas::readBaked(const std::string& bytes,
                                                                 const std::filesystem::path& file) {
     const std::string where = file.string() + ": ";
+    if (bytes.compare(0, MAGIC_STEM.size(), MAGIC_STEM) == 0 && bytes.compare(0, BAKED_MAGIC.size(), BAKED_MAGIC) != 0) {
+        const std::string version = bytes.substr(MAGIC_STEM.size(), std::min<std::size_t>(bytes.find('\n'), 24) - MAGIC_STEM.size());
+        return engine::Error{where + "a font atlas of another format (version " + version +
+                             "; this game reads version 3, which ends with a checksum): bake it again "
+                             "(scripts/make-font-atlas)"};
+    }
     if (bytes.compare(0, BAKED_MAGIC.size(), BAKED_MAGIC) != 0)
         return engine::Error{where + "not a baked font atlas (scripts/make-font-atlas bakes one)"};
+    if (bytes.size() < BAKED_MAGIC.size() + CHECKSUM_BYTES)
+        return engine::Error{where + "the baked font atlas is cut short in its header"};
+    const std::string_view body = std::string_view(bytes).substr(0, bytes.size() - CHECKSUM_BYTES);
+    std::uint32_t checksum = 0;
+    std::memcpy(&checksum, bytes.data() + body.size(), CHECKSUM_BYTES);
     std::size_t at = BAKED_MAGIC.size();
     bool shortRead = false;
     const auto take = [&](auto& value) {
         static_assert(sizeof(value) == 4);
-        if (at + 4 > bytes.size()) {
+        if (at + 4 > body.size()) {
             shortRead = true;
             return;
         }
-        std::memcpy(&value, bytes.data() + at, 4);
+        std::memcpy(&value, body.data() + at, 4);
         at += 4;
     };
     std::uint32_t size = 0, glyphs = 0, rows = 0;
@@ -314,7 +334,7 @@ engine::Result<std::shared_ptr<FontAtlas>> FontAtlas::readBaked(const std::strin
     for (Glyph& g : atlas->_glyphs)
         for (float* v : {&g.x0, &g.y0, &g.x1, &g.y1, &g.u0, &g.v0, &g.u1, &g.v1, &g.advance}) take(*v);
     const std::size_t texels = static_cast<std::size_t>(rows) * ATLAS_SIZE;
-    if (shortRead || bytes.size() - at != texels)
+    if (shortRead || body.size() - at != texels)
         return engine::Error{where + "the baked font atlas is " + std::to_string(bytes.size()) +
                              " bytes, not the size its header gives"};
     bool finite = std::isfinite(atlas->_ascent) && std::isfinite(atlas->_descent) && std::isfinite(atlas->_lineGap) &&
@@ -322,8 +342,11 @@ engine::Result<std::shared_ptr<FontAtlas>> FontAtlas::readBaked(const std::strin
     for (const Glyph& g : atlas->_glyphs)
         for (float v : {g.x0, g.y0, g.x1, g.y1, g.u0, g.v0, g.u1, g.v1, g.advance}) finite = finite && std::isfinite(v);
     if (!finite) return engine::Error{where + "the baked font atlas holds a metric that is not a finite number"};
+    if (engine::crc32(body) != checksum)
+        return engine::Error{where + "the baked font atlas is damaged (its bytes do not match its checksum): "
+                                     "bake it again (scripts/make-font-atlas) or restore the file"};
     atlas->_pixels.assign(static_cast<std::size_t>(ATLAS_SIZE) * ATLAS_SIZE, 0);
-    std::memcpy(atlas->_pixels.data(), bytes.data() + at, texels);
+    std::memcpy(atlas->_pixels.data(), body.data() + at, texels);
     return atlas;
 }
 

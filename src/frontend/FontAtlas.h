@@ -59,7 +59,8 @@ public:
     // or more on. The error names the file and what is wrong with it.
     static engine::Result<std::shared_ptr<FontAtlas>> open(const std::filesystem::path& file);
     // The atlas as a file `open` reads back to an equal atlas: the glyphs'
-    // metrics and the texel rows down to the last one a glyph uses.
+    // metrics and the texel rows down to the last one a glyph uses, closed
+    // by a checksum of all of it that `open` checks.
     std::string baked() const;
     // The same texels and the same metrics, bit for bit.
     bool operator==(const FontAtlas& other) const;

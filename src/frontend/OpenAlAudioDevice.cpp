@@ -2,6 +2,9 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#ifndef __EMSCRIPTEN__
+#include <AL/alext.h>
+#endif
 
 #include <algorithm>
 #include <iostream>
@@ -30,7 +33,18 @@ std::shared_ptr<OpenAlAudioDevice> OpenAlAudioDevice::open(std::string& why) {
         why = "no sound device could be opened";
         return nullptr;
     }
-    handles->context = alcCreateContext(handles->device, nullptr);
+#ifdef __EMSCRIPTEN__
+    // The page limits its own output (a compressor before the destination,
+    // web/iron-idle-audio.js); emscripten's OpenAL takes no limiter setting.
+    const ALCint* attributes = nullptr;
+#else
+    // OpenAL Soft's limiter: many sounds at once are pressed under full
+    // scale instead of clipping.
+    const ALCint limited[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
+    const ALCint* attributes =
+        alcIsExtensionPresent(handles->device, "ALC_SOFT_output_limiter") == ALC_TRUE ? limited : nullptr;
+#endif
+    handles->context = alcCreateContext(handles->device, attributes);
     if (!handles->context || alcMakeContextCurrent(handles->context) != ALC_TRUE) {
         why = "the sound device opened but gave no context to play in";
         if (handles->context) alcDestroyContext(handles->context);
@@ -91,7 +105,7 @@ void OpenAlAudioDevice::addSound(const std::string& name, std::shared_ptr<const 
     _buffers[name] = buffer;
 }
 
-void OpenAlAudioDevice::playEffect(const std::string& name, float gain) {
+void OpenAlAudioDevice::playEffect(const std::string& name, float gain, float pitch) {
     auto it = _buffers.find(name);
     if (it == _buffers.end() || _paused || _voices.empty()) return;
     // A free voice, else the one that started first.
@@ -108,6 +122,7 @@ void OpenAlAudioDevice::playEffect(const std::string& name, float gain) {
     alSourceStop(v);
     alSourcei(v, AL_BUFFER, static_cast<ALint>(it->second));
     alSourcef(v, AL_GAIN, gain);
+    alSourcef(v, AL_PITCH, pitch);
     alSourcePlay(v);
     _voiceStarted[pick] = ++_plays;
 }
@@ -162,6 +177,16 @@ void OpenAlAudioDevice::setPaused(bool paused) {
         for (ALuint s : _heldByPause) alSourcePlay(s);
         _heldByPause.clear();
     }
+}
+
+bool OpenAlAudioDevice::limited() const {
+#ifdef __EMSCRIPTEN__
+    return false;
+#else
+    ALCint on = ALC_FALSE;
+    alcGetIntegerv(_al->device, ALC_OUTPUT_LIMITER_SOFT, 1, &on);
+    return on == ALC_TRUE;
+#endif
 }
 
 int OpenAlAudioDevice::playingEffects() const {

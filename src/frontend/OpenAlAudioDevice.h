@@ -4,6 +4,9 @@
 //
 // Effects play on a fixed set of voices; when all are busy, the one that
 // has played longest gives way. The music has a voice of its own and loops.
+// The window's output runs OpenAL Soft's output limiter, so a burst of
+// sounds is pressed under full scale instead of clipping (the page limits
+// its own output with a compressor instead, web/iron-idle-audio.js).
 //
 // Opening never fails the game: without a sound device (no sound card, a
 // backend that starts but cannot open its device, a context that cannot be
@@ -33,7 +36,7 @@ public:
     const char* name() const override { return "openal"; }
     void addSound(const std::string& name, std::shared_ptr<const engine::PcmSound> sound) override;
     bool hasSound(const std::string& name) const override { return _buffers.count(name) != 0; }
-    void playEffect(const std::string& name, float gain) override;
+    void playEffect(const std::string& name, float gain, float pitch) override;
     void playMusic(const std::string& name, float gain) override;
     void stopMusic() override;
     void setMusicGain(float gain) override;
@@ -44,6 +47,8 @@ public:
     const std::string& deviceName() const { return _deviceName; }
     // Effects sounding now (for tests).
     int playingEffects() const;
+    // Whether OpenAL Soft's output limiter is on.
+    bool limited() const;
 
 private:
     struct Handles;

@@ -1,5 +1,6 @@
 #include "game/GameScene.h"
 
+#include "game/GameSounds.h"
 #include "game/SceneNames.h"
 #include "game/screens/SceneParts.h"
 #include "game/screens/Screens.h"
@@ -28,14 +29,15 @@ const std::vector<std::string>& panelNames() {
         n::NoVideoPopup,   n::RatePopup,     n::Tutorial,        n::SellHint,    n::BuyHint,
         n::HandHint,       n::TapHint,       n::OfferX2Button,   n::OfferAutoButton, n::OfferDualButton,
         n::NextItem,       n::BuyGroup,      n::FreeItemButton,  n::UpgradeBadge, n::BestLine,
-        n::SettingsPanel};
+        n::SettingsPanel,  n::FreeItemPopup};
     return names;
 }
 
 const std::vector<std::string>& popupCloseControls() {
     static const std::vector<std::string> names = {
         std::string(n::PopupX2) + "Close", std::string(n::PopupAuto) + "Close", std::string(n::PopupDual) + "Close",
-        std::string(n::NextItemPopup) + "Close", n::RateCloseButton, n::NoVideoCloseButton, n::NoInternetCloseButton};
+        std::string(n::NextItemPopup) + "Close", n::RateCloseButton, n::NoVideoCloseButton, n::NoInternetCloseButton,
+        n::FreeItemPopupClose};
     return names;
 }
 
@@ -51,6 +53,7 @@ engine::Result<void> buildGameScene(engine::Engine& engine, const GameAssets& as
 
     // Scene order is frame order: the managers' first-frame steps run before
     // those of the screens, and later canvas children draw over earlier ones.
+    installGameAudio(engine, assets);
     engine.loadScene([&](engine::Engine& e) {
         const glm::vec2 screen{static_cast<float>(s.screenWidth), static_cast<float>(s.screenHeight)};
         SceneManagers managers = buildManagers(e, assets);
@@ -61,7 +64,7 @@ engine::Result<void> buildGameScene(engine::Engine& engine, const GameAssets& as
         const Hud hud = buildHud(c);
         buildUpgradePanel(c, hud.upgradeButton);
         engine::Button& bagFunction = buildBag(c, hud.bagButton);
-        buildOfferPopups(c);
+        buildOfferPopups(c, hud.freeItemButton);
         buildOfflinePopup(c);
         buildNoticePopups(c);
         buildRateSheet(c);
@@ -77,6 +80,7 @@ engine::Result<void> buildGameScene(engine::Engine& engine, const GameAssets& as
         buildItemCatalogue(assets, managers.items);
         buildSettingsPanel(e, canvas, hud.top, screen, assets);
         buildJuice(c, hud);
+        addGameAudio(e, canvas);
     });
     return {};
 }

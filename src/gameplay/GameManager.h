@@ -28,6 +28,10 @@ public:
     void StartGame(PlayerController* player, const std::string& name);
     float currentMoney() const { return _currentMoney; }
     void currentMoney(float value); // the one way every change of money passes
+    // A purchase or an upgrade refused for want of money: counted, so the
+    // game's sound (a reader of the game) can answer each refusal.
+    void refuseForMoney() { ++_refusedForMoney; }
+    int refusedForMoney() const { return _refusedForMoney; }
     // Sells all muscle: the money grows at once by the character's weight,
     // and the money text counts up to it (see UIManager).
     void SellMuscle();
@@ -67,6 +71,7 @@ private:
     engine::Routine hideHandLater();
 
     float _currentMoney = 0.0f;
+    int _refusedForMoney = 0;
     std::string _playerName;
     engine::Handle<PlayerController> _player;
 };

@@ -2,7 +2,6 @@
 
 #include "core/NumberFormat.h"
 #include "core/SavedProgress.h"
-#include "core/Sfx.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/PlayerController.h"
 #include "gameplay/itemConfig.h"
@@ -95,7 +94,7 @@ void ItemManager::setCurrentItem(bool isFree) {
         if (!next) return;
         GameManager* game = GameManager::Instant();
         if (game->currentMoney() < next->cost) { // equal money is enough
-            Sfx::play(Sfx::NO_MONEY);
+            game->refuseForMoney();
             return;
         }
         game->currentMoney(game->currentMoney() - next->cost);
@@ -117,7 +116,6 @@ void ItemManager::setCurrentItem(bool isFree) {
 // The steps every unlock shares, bought or free.
 void ItemManager::unlockNext() {
     const int n = _maxItemIndex + 1;
-    Sfx::purchase();
     _currentItemIndex = n;
     _maxItemIndex = n;
     if (n % RATE_EVERY == 0 && _ratePopup) _ratePopup->setActive(true);

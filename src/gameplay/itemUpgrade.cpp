@@ -1,7 +1,6 @@
 #include "gameplay/itemUpgrade.h"
 
 #include "core/NumberFormat.h"
-#include "core/Sfx.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/UpgradeManager.h"
 #include "platform/Engine.h"
@@ -92,7 +91,6 @@ void itemUpgrade::Init(float cost, float value) {
 void itemUpgrade::Upgrade() {
     if (_dataLevels.empty() || atLastLevel()) return;
     ++_itemLevel;
-    Sfx::play(Sfx::UPGRADE);
     showLevel();
     UpgradeManager::Instant()->SaveItemLevel(this);
 }
@@ -111,7 +109,7 @@ void itemUpgrade::buyLevel(float cost) {
     if (_dataLevels.empty() || atLastLevel()) return;
     GameManager* game = GameManager::Instant();
     if (cost > game->currentMoney()) {
-        Sfx::play(Sfx::NO_MONEY);
+        game->refuseForMoney();
         return;
     }
     game->currentMoney(game->currentMoney() - cost);

@@ -1,6 +1,7 @@
 #pragma once
 // What the command line of iron-idle asks for.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -23,6 +24,9 @@ struct ProgramOptions {
     bool resetDamagedSave = false;   // move a damaged save aside and start a new game
     bool effects = true;             // the look-only feedback of the actions (--no-effects turns it off)
     bool realClock = false;          // the machine's wall clock instead of one that moves with game time (the window)
+    // Where the clock that moves with game time starts (a recording's
+    // start); the machine's time rounded down to 1024 s when not given.
+    std::optional<std::chrono::system_clock::time_point> clockStart;
 };
 
 // $XDG_DATA_HOME/iron-idle, else ~/.local/share/iron-idle, else ./iron-idle-data.

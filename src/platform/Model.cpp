@@ -318,6 +318,47 @@ void readClip(const tinygltf::Model& g, const tinygltf::Animation& a, const Acce
     out.clips.push_back(std::move(clip));
 }
 
+// glTF is right-handed; the engine's world is left-handed (its camera looks
+// along +Z with +X to the right of the screen). A file's content is taken
+// over mirrored in X, which keeps +Y up and +Z forward and shows the model as
+// glTF shows it (a figure's left arm on its left): positions, normals and
+// morph offsets, node translations and rotations, the inverse bind matrices
+// and the clips' rotations are mirrored, and each triangle's winding turns
+// over so its front stays its front.
+glm::vec3 mirrored(glm::vec3 v) { return {-v.x, v.y, v.z}; }
+glm::quat mirrored(glm::quat q) { return {q.w, q.x, -q.y, -q.z}; }
+glm::mat4 mirrored(const glm::mat4& m) {
+    const glm::mat4 flip = glm::scale(glm::mat4(1.0f), glm::vec3(-1.0f, 1.0f, 1.0f));
+    return flip * m * flip;
+}
+
+void mirrorIntoEngineSpace(Model& m) {
+    for (ModelNode& n : m.nodes) {
+        n.translation = mirrored(n.translation);
+        n.rotation = mirrored(n.rotation);
+    }
+    for (ModelMesh& mesh : m.meshes)
+        for (ModelPrimitive& p : mesh.primitives) {
+            for (ModelVertex& v : p.vertices) {
+                v.position = mirrored(v.position);
+                v.normal = mirrored(v.normal);
+            }
+            for (ModelMorph& morph : p.morphs) {
+                for (glm::vec3& d : morph.positionOffsets) d = mirrored(d);
+                for (glm::vec3& d : morph.normalOffsets) d = mirrored(d);
+            }
+            for (std::size_t i = 0; i + 2 < p.indices.size(); i += 3) std::swap(p.indices[i + 1], p.indices[i + 2]);
+        }
+    for (ModelSkin& skin : m.skins)
+        for (glm::mat4& ibm : skin.inverseBindMatrices) ibm = mirrored(ibm);
+    for (AnimationClip& clip : m.clips) {
+        AnimationClip turned(clip.name());
+        for (const auto& [track, keys] : clip.tracks())
+            for (const RotationKey& k : keys) turned.addKey(track, k.time, mirrored(k.rotation));
+        clip = std::move(turned);
+    }
+}
+
 Model convert(const tinygltf::Model& g, const std::string& file) {
     Model out;
     out.file = file;
@@ -409,6 +450,7 @@ Model convert(const tinygltf::Model& g, const std::string& file) {
         out.meshes.push_back(std::move(mesh));
     }
     for (const auto& a : g.animations) readClip(g, a, r, out);
+    mirrorIntoEngineSpace(out);
     return out;
 }
 

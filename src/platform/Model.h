@@ -13,6 +13,9 @@
 //   * the first skin: its joint nodes and inverse bind matrices;
 //   * every animation's rotation channels, as an AnimationClip whose tracks
 //     are the node names (the engine animates bone rotations only).
+// The engine's world is left-handed and glTF's right-handed, so everything is
+// taken over mirrored in X (+Y stays up and +Z forward): a model shows as
+// glTF shows it, its left side on its left.
 // A file that breaks any of this (not glTF, a missing buffer, an accessor
 // out of range, a skinned mesh without joints) is refused with a message
 // naming the file and the fault.

@@ -1,6 +1,5 @@
 #include "screens/SettingsController.h"
 
-#include "core/Sfx.h"
 #include "platform/Engine.h"
 
 #include <algorithm>
@@ -79,7 +78,6 @@ void SettingsController::ToggleMusic() { change([](engine::AudioSettings& s) { s
 void SettingsController::ToggleEffects() { change([](engine::AudioSettings& s) { s.effectsOn = !s.effectsOn; }); }
 void SettingsController::ToggleVibration() {
     change([](engine::AudioSettings& s) { s.vibrationOn = !s.vibrationOn; });
-    Sfx::vibrate(engine::Vibration::Light); // what it feels like, when switched on
 }
 
 // Volumes move in whole steps, so ten presses go from silent to full.

@@ -1,7 +1,8 @@
 // The engine's audio on its own: what reaches the device under each setting
 // and pause, the recording device's offline mix, and the sound file reader.
 #include "game/GameAssets.h"
-#include "game/screens/SettingsPanel.h"
+#include "core/Sfx.h"
+#include "game/GameSounds.h"
 #include "platform/Engine.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/RecordingAudioDevice.h"
@@ -37,8 +38,10 @@ class Audio : public ::testing::Test {
 protected:
     Audio() {
         audio.addSound("click", level(10000, 0.1));
-        audio.addSound("coin", level(8000, 0.05), 0.1);
+        audio.addSound("coin", level(8000, 0.05), {.minInterval = 0.1});
         audio.addSound("music", level(2000, 0.5));
+        audio.addSound("reward", level(6000, 0.1), {.earnedByAd = true});
+        audio.addSound("boost", level(6000, 0.1), {.earnedByAd = true});
     }
     std::vector<std::string> played() const { return device->effectNames(); }
 
@@ -123,22 +126,52 @@ TEST_F(Audio, PausesAddUpAndTheMusicResumesWithoutRestarting) {
     EXPECT_EQ(pauses, 1);
 }
 
+// Under an ad only what it can earn waits for its end, once each; the rest
+// (the tap that opened it, what the game did under it) is stale and dropped.
 TEST_F(Audio, WhatAnAdEarnedIsHeardAsItEndsAndTheBackgroundDropsIt) {
     audio.setPaused(AudioPause::FullscreenAd, true);
-    for (const char* n : {"click", "coin", "click", "music"}) audio.play(n);
+    for (const char* n : {"click", "reward", "coin", "reward", "click", "boost"}) audio.play(n);
     EXPECT_TRUE(played().empty());
     audio.setPaused(AudioPause::FullscreenAd, false);
-    EXPECT_EQ(played(), (std::vector<std::string>{"click", "coin", "music"}));
+    EXPECT_EQ(played(), (std::vector<std::string>{"reward", "boost"}));
     audio.setPaused(AudioPause::FullscreenAd, true);
-    audio.play("click");
+    audio.play("reward");
     audio.setPaused(AudioPause::Background, true);
     audio.setPaused(AudioPause::FullscreenAd, false);
     audio.setPaused(AudioPause::Background, false);
-    EXPECT_EQ(played().size(), 3u) << "the background dropped what the ad held";
+    EXPECT_EQ(played().size(), 2u) << "the background dropped what the ad held";
     audio.setPaused(AudioPause::Background, true);
-    audio.play("click");
+    audio.play("reward");
     audio.setPaused(AudioPause::Background, false);
-    EXPECT_EQ(played().size(), 3u);
+    EXPECT_EQ(played().size(), 2u);
+}
+
+// Each play's pitch and gain within the sound's spread, drawn from the
+// audio's own seed: the same seed, the same plays; the caller's shape on top.
+TEST(AudioVariation, StaysWithinTheSpreadAndFollowsTheSeed) {
+    auto plays = [](std::uint64_t seed) {
+        auto device = std::make_shared<RecordingAudioDevice>();
+        AudioSystem audio{device, [] { return 0.0; }, nullptr, seed};
+        audio.addSound("tap", level(1000, 0.1), {.pitchSpread = 0.05f, .gainSpreadDb = 2.0f});
+        for (int i = 0; i < 200; ++i) audio.play("tap");
+        audio.play("tap", {2.0f, -6.0f});
+        return std::vector<RecordingAudioDevice::Entry>(device->timeline().begin(), device->timeline().end());
+    };
+    const auto a = plays(7);
+    ASSERT_EQ(a.size(), 201u);
+    float lo = 2, hi = 0;
+    for (std::size_t i = 0; i + 1 < a.size(); ++i) {
+        EXPECT_NEAR(a[i].pitch, 1.0f, 0.05f + 1e-6f);
+        EXPECT_LE(a[i].gain, 1.0f);
+        EXPECT_GE(a[i].gain, std::pow(10.0f, -2.0f / 20.0f) - 1e-6f);
+        lo = std::min(lo, a[i].pitch), hi = std::max(hi, a[i].pitch);
+    }
+    EXPECT_GT(hi - lo, 0.08f) << "the pitches cover their range";
+    EXPECT_NEAR(a.back().pitch, 2.0f, 2.0f * 0.05f + 1e-5f);
+    EXPECT_LE(a.back().gain, std::pow(10.0f, -6.0f / 20.0f) + 1e-6f);
+    const auto same = plays(7), other = plays(8);
+    EXPECT_EQ(same[10].pitch, a[10].pitch);
+    EXPECT_NE(other[10].pitch, a[10].pitch);
 }
 
 TEST_F(Audio, MusicFollowsItsSwitchAndVolume) {
@@ -168,6 +201,23 @@ TEST_F(Audio, VibrationFollowsItsSwitch) {
     withMotor.setSettings(s);
     withMotor.vibrate(engine::Vibration::Light);
     EXPECT_EQ(felt, std::vector<engine::Vibration>{engine::Vibration::Strong});
+}
+
+// A phone's motor runs one pattern, replaced by the next: a light buzz
+// while a strong one runs would cut it short, so the strong one wins.
+TEST_F(Audio, AStrongVibrationWinsUntilItHasRun) {
+    static std::vector<engine::Vibration> felt;
+    felt.clear();
+    AudioSystem withMotor(device, [this] { return now; }, [](engine::Vibration v) { felt.push_back(v); });
+    using engine::Vibration;
+    withMotor.vibrate(Vibration::Light);
+    withMotor.vibrate(Vibration::Strong); // the stronger replaces the light one
+    withMotor.vibrate(Vibration::Light);  // the same frame: dropped
+    now += engine::vibrationMs(Vibration::Strong) / 1000.0 * 0.5;
+    withMotor.vibrate(Vibration::Light); // still running: dropped
+    now += engine::vibrationMs(Vibration::Strong) / 1000.0;
+    withMotor.vibrate(Vibration::Light); // it has run: felt
+    EXPECT_EQ(felt, (std::vector<Vibration>{Vibration::Light, Vibration::Strong, Vibration::Light}));
 }
 
 TEST_F(Audio, AFinishedAudioLeavesTheDeviceUnpausedAndQuiet) {
@@ -235,7 +285,8 @@ std::filesystem::path shipped(const char* name) {
     return std::filesystem::path(src ? src : ".") / "assets" / "sounds" / name;
 }
 
-TEST(SoundFile, EveryShippedSoundReadsAsShortMonoWithMatchedLoudness) {
+// (Their loudness and fades: SoundFileTest.cpp.)
+TEST(SoundFile, EveryShippedSoundReadsAsShortMono) {
     for (const char* name : {"tap", "lift_effort", "lift_done", "coin", "purchase", "upgrade", "offer_start", "offer_end",
                              "popup_open", "popup_close", "ad_end", "no_money"}) {
         SCOPED_TRACE(name);
@@ -243,16 +294,6 @@ TEST(SoundFile, EveryShippedSoundReadsAsShortMonoWithMatchedLoudness) {
         ASSERT_TRUE(s.ok()) << s.error().message;
         EXPECT_EQ(s->channels, 1);
         EXPECT_LE(s->seconds(), 1.0);
-        // The loudest 50 ms of each effect: within 2 dB of the others'.
-        const std::size_t window = static_cast<std::size_t>(s->sampleRate / 20);
-        double best = 0.0, sum = 0.0;
-        for (std::size_t i = 0; i < s->samples.size(); ++i) {
-            sum += double(s->samples[i]) * s->samples[i];
-            if (i >= window) sum -= double(s->samples[i - window]) * s->samples[i - window];
-            if (i + 1 >= window) best = std::max(best, sum / window);
-        }
-        const double db = 10.0 * std::log10(best / (32768.0 * 32768.0));
-        EXPECT_NEAR(db, -18.0, 2.0);
     }
     auto music = engine::readOggVorbis(shipped("music.ogg"));
     ASSERT_TRUE(music.ok()) << music.error().message;
@@ -310,12 +351,13 @@ public:
     void addSoundLater(const std::string& name, std::function<std::shared_ptr<const PcmSound>()> decode) override {
         waiting[name] = std::move(decode);
     }
-    void playEffect(const std::string& name, float) override { effects.push_back(name); }
+    void playEffect(const std::string& name, float, float) override { effects.push_back(name); }
     void playMusic(const std::string& name, float) override { music = name; }
     void stopMusic() override { music.clear(); }
     void setMusicGain(float) override {}
     void stopEffects() override {}
     void setPaused(bool) override {}
+    bool audible() const override { return audibleNow; }
     void decodeAll() {
         for (auto& [name, decode] : waiting)
             if (auto sound = decode()) decoded[name] = sound;
@@ -325,7 +367,29 @@ public:
     std::map<std::string, std::shared_ptr<const PcmSound>> decoded;
     std::vector<std::string> effects;
     std::string music;
+    bool audibleNow = true;
 };
+
+// An output that cannot sound yet (the page before its first touch) has the
+// music on it, but the music is not heard until the output can sound.
+TEST(AudioMusic, IsHeardOnlyOnceTheOutputCanSound) {
+    auto page = std::make_shared<DecodingLater>();
+    page->audibleNow = false;
+    AudioSystem audio{page, [] { return 1.0; }};
+    audio.addSound("music", level(1000, 0.5));
+    audio.playMusic("music");
+    audio.update();
+    EXPECT_EQ(page->music, "music");
+    EXPECT_FALSE(audio.musicAudible());
+    EXPECT_TRUE(audio.heard().empty());
+    page->audibleNow = true;
+    audio.update();
+    EXPECT_TRUE(audio.musicAudible());
+    ASSERT_EQ(audio.heard().size(), 1u);
+    EXPECT_EQ(audio.heard().front().name, "music");
+    audio.update();
+    EXPECT_EQ(audio.heard().size(), 1u) << "heard once";
+}
 
 // A sound given to decode later is the game's at once, as one given decoded:
 // it plays and is heard, the music starts, and nothing is decoded until the
@@ -375,7 +439,7 @@ TEST(AudioDecodedLater, TheGameReadsItsSoundFilesOnlyWhenTheOutputDecodes) {
     engine::setAudioOutput({});
     auto* audio = e.services().get<AudioSystem>();
     ASSERT_NE(audio, nullptr);
-    const auto& table = game::soundTable();
+    const auto table = Sfx::table();
     ASSERT_GE(table.size(), 2u);
     for (const auto& s : table) EXPECT_TRUE(audio->hasSound(s.name)) << s.name;
     EXPECT_EQ(later->waiting.size(), table.size());

@@ -3,6 +3,8 @@
 // silence them and survive a restart, the pauses of the background and of a
 // full-screen ad, a sound file that cannot be read, and that sound never
 // changes the game.
+#include "Loudness.h"
+#include "core/Sfx.h"
 #include "gameplay/GameAudio.h"
 #include "gameplay/OfferController.h"
 #include "headless/Runner.h"
@@ -10,6 +12,7 @@
 #include "platform/Preferences.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/RecordingAudioDevice.h"
+#include "platform/ui/Image.h"
 #include "services/AdManager.h"
 #include "support/GamePlay.h"
 #include "support/TempDir.h"
@@ -17,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -29,6 +33,13 @@ using nlohmann::json;
 fs::path sourceDir() {
     const char* src = std::getenv("IRON_SOURCE_DIR");
     return src ? fs::path(src) : fs::path(".");
+}
+
+engine::SoundOptions optionsOf(const std::string& name) {
+    for (const Sfx::Sound& row : Sfx::table())
+        if (name == row.name) return row.options;
+    ADD_FAILURE() << "no row for " << name;
+    return {};
 }
 
 std::vector<std::string> names(const json& state) { return state["sounds"].get<std::vector<std::string>>(); }
@@ -92,12 +103,18 @@ struct ActionCase {
     const char* before; // puts the game where the action can be taken
     const char* action;
     std::vector<std::string> sounds;
+    float money = 0.0f; // saved before the run starts
 };
 
 class GameSoundActions : public GameSound, public ::testing::WithParamInterface<ActionCase> {};
 
 TEST_P(GameSoundActions, PlayTheirSounds) {
     const ActionCase& c = GetParam();
+    if (c.money > 0.0f) {
+        auto store = engine::SqlitePreferenceStore::open(_data->path() / "save.db");
+        ASSERT_TRUE(store.ok()) << store.error().message;
+        (*store)->setFloat("MONEY", c.money);
+    }
     start();
     startPlaying();
     play(c.before);
@@ -122,6 +139,10 @@ INSTANTIATE_TEST_SUITE_P(
         ActionCase{"a purchase", "tap LiftButton\nwait 2\ntap SellButton\nwait 1\nclose-popups",
                    "tap BuyButton\nframes 2", {"tap", "purchase", "vibrate:strong"}},
         ActionCase{"a purchase without the money", "", "tap BuyButton\nframes 2", {"tap", "no_money"}},
+        ActionCase{"an upgrade level", "tap UpgradeButton\nwait 1", "tap LiftSpeedRowBuy\nframes 2",
+                   {"tap", "upgrade", "vibrate:strong"}, 1000.0f},
+        ActionCase{"an upgrade level without the money", "tap UpgradeButton\nwait 1", "tap LiftSpeedRowBuy\nframes 2",
+                   {"tap", "no_money"}},
         ActionCase{"the upgrade panel", "", "tap UpgradeButton\nwait 1\ntap UpgradeCloseButton\nwait 1",
                    {"popup_open", "popup_close"}},
         ActionCase{"the settings panel", "", "tap SettingsButton\nwait 1\ntap SettingsCloseButton\nwait 1",
@@ -132,21 +153,86 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
-TEST_F(GameSound, TheSaleCountUpDoesNotPlayACoinEveryFrame) {
+// The effects the device was asked to play since `from`, with their gains
+// and pitches.
+std::vector<engine::RecordingAudioDevice::Entry> playsSince(const engine::RecordingAudioDevice& device, double from,
+                                                            const std::string& name) {
+    std::vector<engine::RecordingAudioDevice::Entry> out;
+    for (const auto& e : device.timeline())
+        if (e.call == engine::RecordingAudioDevice::Call::Effect && e.time >= from && e.name == name) out.push_back(e);
+    return out;
+}
+
+TEST(GameAudioCoins, FollowTheSaleSizeWithinTheirBound) {
+    struct Case {
+        float amount;
+        int coins;
+    };
+    for (const Case& c : {Case{0.5f, GameAudio::MIN_COINS}, Case{9.0f, GameAudio::MIN_COINS}, Case{10.0f, 3},
+                          Case{4500.0f, 5}, Case{1e12f, GameAudio::MAX_COINS}})
+        EXPECT_EQ(GameAudio::coinsFor(c.amount), c.coins) << c.amount;
+}
+
+TEST_F(GameSound, ASaleIsAStreakOfCoinsRisingInPitch) {
     start();
     startPlaying();
     play("tap LiftButton\nwait 2\ntap LiftButton\nwait 2\n");
     heard();
     const double saleAt = _runner->engine().time().time();
+    const float before = look()["money"].get<float>();
     play("tap SellButton\nwait 1\n");
-    std::vector<double> coins;
-    for (const auto& h : audio().heard())
-        if (h.name == "coin" && h.time >= saleAt) coins.push_back(h.time);
-    ASSERT_FALSE(coins.empty());
-    // The count-up moves the money text on each of its frames; the coins
-    // keep their distance.
-    for (std::size_t i = 1; i < coins.size(); ++i) EXPECT_GE(coins[i] - coins[i - 1], GameAudio::COIN_INTERVAL - 1e-9);
-    EXPECT_LT(coins.size(), 0.2 * 60.0);
+    const float amount = look()["money"].get<float>() - before;
+    ASSERT_GT(amount, 0.0f);
+    const auto coins = playsSince(device(), saleAt, "coin");
+    ASSERT_EQ(static_cast<int>(coins.size()), GameAudio::coinsFor(amount)) << "a sale of " << amount;
+    for (std::size_t i = 1; i < coins.size(); ++i) {
+        EXPECT_GT(coins[i].pitch, coins[i - 1].pitch) << "coin " << i << " of the streak";
+        EXPECT_NEAR(coins[i].time - coins[i - 1].time, GameAudio::COIN_SPACING, 1.0 / 60.0 + 1e-9);
+    }
+    // A bigger sale plays more coins (the icons stay one a frame).
+    play("tap LiftButton\nwait 2\n");
+    for (int i = 0; i < 40; ++i) play("tap LiftButton\nwait 1\n");
+    const float bigBefore = look()["money"].get<float>();
+    const double bigAt = _runner->engine().time().time();
+    play("tap SellButton\nwait 1\n");
+    const float bigAmount = look()["money"].get<float>() - bigBefore;
+    EXPECT_EQ(static_cast<int>(playsSince(device(), bigAt, "coin").size()), GameAudio::coinsFor(bigAmount));
+    if (GameAudio::coinsFor(bigAmount) > GameAudio::coinsFor(amount)) {
+        EXPECT_GT(playsSince(device(), bigAt, "coin").size(), coins.size());
+    }
+}
+
+// Each play varies a little in pitch and gain, from the audio's own seeded
+// source: the same seed plays the same variations, and the game's draws
+// are untouched (SoundNeverChangesTheGame).
+TEST_F(GameSound, EachPlayVariesInPitchAndGainWithinTheSoundsSpread) {
+    auto run = [&] {
+        _data = std::make_unique<testsupport::TempDir>("iron-idle-sound-data");
+        start();
+        startPlaying();
+        for (int i = 0; i < 30; ++i) play("tap LiftButton\nwait 1\n");
+        auto taps = playsSince(device(), 0.0, "tap");
+        _runner.reset();
+        return taps;
+    };
+    const auto taps = run();
+    ASSERT_GE(taps.size(), 30u);
+    const engine::SoundOptions options = optionsOf("tap");
+    float lowPitch = 10, highPitch = 0, lowGain = 10, highGain = 0;
+    for (const auto& t : taps) {
+        EXPECT_NEAR(t.pitch, 1.0f, options.pitchSpread + 1e-6f);
+        const float db = 20.0f * std::log10(t.gain);
+        EXPECT_LE(db, 1e-4f);
+        EXPECT_GE(db, -options.gainSpreadDb - 1e-4f);
+        lowPitch = std::min(lowPitch, t.pitch), highPitch = std::max(highPitch, t.pitch);
+        lowGain = std::min(lowGain, db), highGain = std::max(highGain, db);
+    }
+    // Spread over most of the range, not one value.
+    EXPECT_GT(highPitch - lowPitch, options.pitchSpread);
+    EXPECT_GT(highGain - lowGain, 0.5f * options.gainSpreadDb);
+    const auto again = run();
+    ASSERT_EQ(again.size(), taps.size());
+    for (std::size_t i = 0; i < taps.size(); ++i) EXPECT_EQ(again[i].pitch, taps[i].pitch) << "tap " << i;
 }
 
 // A switch of the settings panel, the key it is kept in, and what it silences.
@@ -211,11 +297,12 @@ TEST_F(GameSound, VolumesStepAndAreKept) {
     EXPECT_NEAR(device().musicGain(), 0.4, 1e-6);
     heard();
     play("tap SettingsCloseButton\nwait 1\ntap LiftButton\nframes 2\n");
-    // The effects play at their volume.
+    // The effects play at their volume (less each play's own variation).
     const auto& timeline = device().timeline();
     auto tap = std::find_if(timeline.rbegin(), timeline.rend(), [](const auto& e) { return e.name == "tap"; });
     ASSERT_NE(tap, timeline.rend());
-    EXPECT_NEAR(tap->gain, 0.9, 1e-6);
+    EXPECT_LE(tap->gain, 0.9f + 1e-6f);
+    EXPECT_GE(tap->gain, 0.9f * std::pow(10.0f, -optionsOf("tap").gainSpreadDb / 20.0f) - 1e-6f);
     ASSERT_TRUE(_runner->restart().ok());
     s = look();
     EXPECT_NEAR(s["audio"]["musicVolume"].get<double>(), 0.4, 1e-6);
@@ -278,7 +365,7 @@ TEST_F(GameSound, ABoostTakenForAVideoIsHeardAsTheAdEndsAndAtItsEnd) {
 TEST_F(GameSound, AFullScreenAdPausesEverythingUntilItEnds) {
     start();
     startPlaying();
-    play("ads ready\nads outcome watched\nwait 2\ntap FreeItemButton\n");
+    play("ads ready\nads outcome watched\nwait 2\ntap FreeItemButton\nwait 0.5\ntap FreeItemPopupWatch\n");
     AdManager* ads = AdManager::Instant();
     ASSERT_NE(ads, nullptr);
     // The ad network needs a few frames to put the ad on screen.
@@ -308,6 +395,124 @@ TEST_F(GameSound, AFullScreenAdPausesEverythingUntilItEnds) {
         if (e.call == engine::RecordingAudioDevice::Call::Pause) paused = true;
         if (e.call == engine::RecordingAudioDevice::Call::Resume) paused = false;
         EXPECT_FALSE(paused && e.call == engine::RecordingAudioDevice::Call::Effect) << e.name << " during the ad";
+    }
+}
+
+// As a full-screen ad ends, only what it earned and "ad_end" are heard,
+// each once: never the tap that opened it, nor what the game did under it.
+struct AdEndCase {
+    const char* what;
+    const char* before; // brings the ad
+    std::vector<std::string> earned;
+};
+
+class GameSoundAdEnds : public GameSound, public ::testing::WithParamInterface<AdEndCase> {};
+
+TEST_P(GameSoundAdEnds, PlayOnlyWhatTheAdEarned) {
+    const AdEndCase& c = GetParam();
+    start();
+    startPlaying();
+    AdManager* ads = AdManager::Instant();
+    play(c.before);
+    for (int i = 0; i < 600 && !ads->isShowingAd; ++i) _runner->step();
+    ASSERT_TRUE(ads->isShowingAd) << c.what << ": no full-screen ad came up";
+    for (int i = 0; i < 60 * 30 && ads->isShowingAd; ++i) {
+        heard();
+        _runner->step();
+    }
+    ASSERT_FALSE(ads->isShowingAd) << c.what << ": the ad never ended";
+    play("frames 2\n");
+    std::vector<std::string> got;
+    for (const std::string& s : heard())
+        if (s.rfind("vibrate:", 0) != 0) got.push_back(s);
+    std::vector<std::string> want = c.earned;
+    want.push_back("ad_end");
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GameSoundAdEnds,
+    ::testing::Values(
+        AdEndCase{"an interstitial", "ads ready\nads outcome closed\nwait 125\nclose-popups\ntap LiftButton\n", {}},
+        AdEndCase{"an x2 video", "ads ready\nads outcome watched\ntap LiftButton\nwait 0.3\ntap OfferX2Button\n",
+                  {"offer_start"}},
+        AdEndCase{"a free item", "ads ready\nads outcome watched\ntap LiftButton\nwait 0.3\ntap FreeItemButton\nwait 0.5\ntap FreeItemPopupWatch\n",
+                  {"purchase"}}),
+    [](const auto& info) {
+        std::string n;
+        for (char ch : std::string(info.param.what)) n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        return n;
+    });
+
+// Press and release in one frame on a purchase: the purchase's strong
+// vibration is the one felt, not cut short by the tap's light one.
+TEST_F(GameSound, AStrongVibrationIsNotCutShortByALightOne) {
+    {
+        auto store = engine::SqlitePreferenceStore::open(_data->path() / "save.db");
+        ASSERT_TRUE(store.ok()) << store.error().message;
+        (*store)->setFloat("MONEY", 1000.0f);
+    }
+    std::vector<engine::Vibration> felt;
+    static std::vector<engine::Vibration>* motor = nullptr;
+    motor = &felt;
+    engine::setAudioOutput({nullptr, [](engine::Vibration v) { motor->push_back(v); }});
+    struct OutputEnd {
+        ~OutputEnd() { engine::setAudioOutput({}); }
+    } outputEnd;
+    start();
+    startPlaying();
+    for (const char* control : {"BuyButton", "UpgradeButton", "LiftSpeedRowBuy"}) {
+        engine::Object* o = testsupport::findAnywhere(_runner->engine(), control);
+        ASSERT_NE(o, nullptr) << control;
+        const glm::vec2 at{o->position().x, o->position().y};
+        felt.clear();
+        _runner->engine().input().press(at);
+        _runner->engine().input().release(at);
+        play("frames 3\n");
+        if (std::string(control) == "UpgradeButton") continue; // opens the panel: a tap alone
+        ASSERT_FALSE(felt.empty()) << control;
+        EXPECT_EQ(felt.back(), engine::Vibration::Strong) << control << ": the last vibration of the frame is light";
+        std::vector<std::string> vibrations;
+        for (const std::string& h : heard())
+            if (h.rfind("vibrate:", 0) == 0) vibrations.push_back(h);
+        ASSERT_FALSE(vibrations.empty()) << control;
+        EXPECT_EQ(vibrations.back(), "vibrate:strong") << control;
+    }
+}
+
+// Every pop-up of the scene is heard opening and closing. A pop-up is what
+// a player sees as one: an object hidden at the start whose image dims the
+// whole screen. One built without what the sound hears fails here.
+void hiddenBlockers(engine::Object& o, glm::vec2 screen, std::vector<engine::Object*>& out) {
+    if (!o.activeSelf())
+        if (auto* image = o.getComponent<engine::Image>(); image && image->size == screen) {
+            out.push_back(&o);
+            return;
+        }
+    for (std::size_t i = 0; i < o.childCount(); ++i) hiddenBlockers(o.child(i), screen, out);
+}
+
+TEST_F(GameSound, EveryPopUpIsHeardOpeningAndClosing) {
+    start();
+    startPlaying();
+    engine::Engine& e = _runner->engine();
+    const glm::vec2 screen{static_cast<float>(e.app().screenWidth()), static_cast<float>(e.app().screenHeight())};
+    std::vector<engine::Object*> popups;
+    for (std::size_t i = 0; i < e.rootCount(); ++i) hiddenBlockers(e.root(i), screen, popups);
+    ASSERT_GE(popups.size(), 8u) << "the scene's pop-ups were not found";
+    for (engine::Object* p : popups) {
+        const engine::Handle<engine::Object> popup(*p);
+        const std::string name = p->name();
+        heard();
+        p->setActive(true);
+        play("frames 2\n");
+        EXPECT_TRUE(has(heard(), "popup_open")) << name << " opens without a sound";
+        ASSERT_TRUE(popup) << name;
+        popup->setActive(false);
+        play("wait 0.2\n");
+        EXPECT_TRUE(has(heard(), "popup_close")) << name << " closes without a sound";
     }
 }
 
@@ -441,14 +646,15 @@ TEST_F(GameSound, ABadSavedSettingIsNamedAndReadAsItsDefault) {
 
 namespace {
 
-// The bundled demo as it sounds: its first 20 s of game time through a
-// recording output, mixed offline. The mix carries the music all along and
-// each effect at the time it was heard. With IRON_AUDIO_RECORDING=FILE.wav
-// the mix is also written there (the README's recording is made this way,
-// then encoded with oggenc).
-TEST(DemoRecording, TheFirstTwentySecondsMixToSound) {
-    constexpr int RATE = 22050;
-    constexpr double SECONDS = 20.0;
+// A run of `script` on the shipped scene data through a recording output,
+// advanced to `seconds` of game time, mixed offline at `rate`.
+struct Recorded {
+    std::vector<std::int16_t> mix;
+    std::deque<engine::RecordingAudioDevice::Entry> timeline;
+};
+
+Recorded record(const std::string& script, double seconds, int rate) {
+    Recorded out;
     headless::ProgramOptions o;
     o.headless = true;
     o.assetsDir = sourceDir() / "assets";
@@ -462,21 +668,38 @@ TEST(DemoRecording, TheFirstTwentySecondsMixToSound) {
     } outputEnd;
     headless::Runner runner(o);
     running = &runner;
-    ASSERT_TRUE(runner.start().ok());
-
-    std::ifstream in(sourceDir() / "assets" / "demo.script");
-    const std::string text((std::istreambuf_iterator<char>(in)), {});
-    auto commands = headless::parseScript(text, "demo.script");
-    ASSERT_TRUE(commands.ok()) << commands.error().message;
-    std::ostringstream out;
+    auto started = runner.start();
+    EXPECT_TRUE(started.ok()) << started.error().message;
+    if (!started) return out;
+    auto commands = headless::parseScript(script, "the recorded script");
+    EXPECT_TRUE(commands.ok()) << commands.error().message;
+    if (!commands) return out;
+    std::ostringstream said;
     for (const headless::Command& c : *commands) {
         bool failedExpect = false;
-        ASSERT_TRUE(runner.execute(c, "demo.script", out, failedExpect).ok());
+        auto r = runner.execute(c, "the recorded script", said, failedExpect);
+        EXPECT_TRUE(r.ok()) << r.error().message;
+        if (!r) return out;
     }
-    const double left = SECONDS - runner.engine().time().time();
+    const double left = seconds - runner.engine().time().time();
     if (left > 0.0) runner.advance(left);
+    out.mix = device->mix(0.0, seconds, rate);
+    out.timeline = device->timeline();
+    return out;
+}
 
-    const auto mix = device->mix(0.0, SECONDS, RATE);
+// The bundled demo as it sounds: its first 20 s of game time through a
+// recording output, mixed offline. The mix carries the music all along and
+// each effect at the time it was heard. With IRON_AUDIO_RECORDING=FILE.wav
+// the mix is also written there (the README's recording is made this way,
+// then encoded with oggenc).
+TEST(DemoRecording, TheFirstTwentySecondsMixToSound) {
+    constexpr int RATE = 22050;
+    constexpr double SECONDS = 20.0;
+    std::ifstream in(sourceDir() / "assets" / "demo.script");
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    const Recorded run = record(text, SECONDS, RATE);
+    const auto& mix = run.mix;
     ASSERT_EQ(mix.size(), static_cast<std::size_t>(SECONDS * RATE) * 2);
     auto loudness = [&](double from, double to) {
         double sum = 0.0;
@@ -488,7 +711,7 @@ TEST(DemoRecording, TheFirstTwentySecondsMixToSound) {
     for (int s = 1; s < 20; ++s) EXPECT_GT(loudness(s, s + 1), 0.01) << "silence at " << s << " s";
     // Each finished lift rings over the music.
     int lifts = 0;
-    for (const auto& e : device->timeline())
+    for (const auto& e : run.timeline)
         if (e.call == engine::RecordingAudioDevice::Call::Effect && e.name == "lift_done" && e.time + 0.2 < SECONDS) {
             ++lifts;
             EXPECT_GT(loudness(e.time, e.time + 0.1), 1.3 * loudness(e.time - 0.15, e.time - 0.05)) << "at " << e.time;
@@ -508,6 +731,26 @@ TEST(DemoRecording, TheFirstTwentySecondsMixToSound) {
         u32(bytes);
         wav.write(reinterpret_cast<const char*>(mix.data()), static_cast<std::streamsize>(bytes));
     }
+}
+
+// A typical minute of play (a lift a second or so, a sale every few lifts,
+// a purchase tried after it) mixes at the loudness phones play at: -16 to
+// -18 LUFS integrated, with the default volumes.
+TEST(TypicalMinute, MixesAtAPhonesLoudness) {
+    constexpr int RATE = 22050;
+    std::string script = "type NameInput Min\ntap StartButton\nwait 1\nclose-popups\n";
+    for (int round = 0; round < 8; ++round) {
+        for (int lift = 0; lift < 5; ++lift) script += "tap LiftButton\nwait 1.2\n";
+        script += "tap SellButton\nwait 0.8\ntap BuyButton\nwait 0.4\nclose-popups\n";
+    }
+    const Recorded run = record(script, 61.0, RATE);
+    ASSERT_FALSE(run.mix.empty());
+    loudness::Signal minute = loudness::mono(run.mix, 2, RATE);
+    minute.samples.erase(minute.samples.begin(), minute.samples.begin() + RATE); // from the first second on
+    const double lufs = loudness::integrated(minute);
+    EXPECT_GE(lufs, -18.0);
+    EXPECT_LE(lufs, -16.0);
+    EXPECT_LE(loudness::peakDb(minute), 0.0);
 }
 
 } // namespace

@@ -275,7 +275,19 @@ TEST(FontAtlas, TheShippedAtlasIsAFreshBakeOfTheShippedFont) {
 
 TEST(FontAtlas, DamagedBakedAtlasesAreNamed) {
     const std::string good = font().baked();
-    const std::size_t header = std::string_view("iron-idle font atlas 1\n").size();
+    const std::size_t header = std::string_view("iron-idle font atlas 3\n").size();
+    // Damage that keeps every size and metric plausible, which only the
+    // checksum sees: every 7th byte from 64 to 4000 overwritten (glyph
+    // metrics and the first texel rows), and 20 bits flipped through the
+    // texels. Each would start the game with blank or broken labels.
+    std::string overwritten = good;
+    for (std::size_t i = 64; i < 4000; i += 7) overwritten[i] = static_cast<char>(0x5A);
+    std::string flipped = good;
+    for (std::size_t k = 0; k < 20; ++k) flipped[good.size() / 2 + k * 977] ^= static_cast<char>(1 << (k % 8));
+    std::string oneTexel = good;
+    oneTexel[good.size() - 100] ^= 0x01;
+    std::string older = good;
+    older.replace(0, header, "iron-idle font atlas 2\n");
     std::string otherSize = good;
     otherSize[header + 1] = 2; // the atlas's size, 1024 (little-endian 00 04 00 00), reads as 512
     std::string notFinite = good;
@@ -292,6 +304,10 @@ TEST(FontAtlas, DamagedBakedAtlasesAreNamed) {
         {"texels.atlas", good.substr(0, good.size() - 1), "not the size its header gives"},
         {"longer.atlas", good + "x", "not the size its header gives"},
         {"nan.atlas", notFinite, "not a finite number"},
+        {"overwritten.atlas", overwritten, "do not match its checksum"},
+        {"flipped.atlas", flipped, "do not match its checksum"},
+        {"one-texel.atlas", oneTexel, "do not match its checksum"},
+        {"older.atlas", older, "another format (version 2;"},
     };
     testsupport::TempDir dir;
     for (const auto& c : cases) {

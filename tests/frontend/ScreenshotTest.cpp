@@ -347,8 +347,9 @@ TEST_F(ScreenshotTest, PopupIsDrawnOverTheHud) {
     const Picture hud = shoot("hud", lifts(0));
     const Picture popup = shoot("popup", lifts(0) + "tap UpgradeButton\nwait 1\n");
     if (hud.rgba.empty() || popup.rgba.empty()) return;
-    // The panel (900 x 1100 at the centre) is dark where the character was.
-    const auto centre = popup.atDesign(540, 1100);
+    // The panel (980 x 1100 at the centre) is dark where the character was,
+    // between its first two rows' cards.
+    const auto centre = popup.atDesign(540, 1080);
     EXPECT_LT(centre.r + centre.g + centre.b, 120);
     EXPECT_TRUE(popup.box(150, 240, 390, 700, shirt).empty()) << "the panel covers the character";
     EXPECT_FALSE(popup.box(100, 200, 440, 300, gold).empty()) << "the panel's gold title";
@@ -388,16 +389,26 @@ TEST_F(ScreenshotTest, AHeldButtonDropsOntoItsLip) {
 TEST_F(ScreenshotTest, ADamagedFontOrIconFileIsNamed) {
     const auto assets = _dir.path() / "assets";
     std::filesystem::copy(ScreenshotTest::assets(), assets, std::filesystem::copy_options::recursive);
+    using Damage = std::string (*)(std::string original);
     const struct {
         const char* file;
-        const char* content; // nullptr: the file is missing
+        Damage damage; // nullptr: the file is missing
         const char* says;
     } cases[] = {
-        {"fonts/Dosis-ExtraBold.atlas", "not a font at all", "not a baked font atlas"},
+        {"fonts/Dosis-ExtraBold.atlas", [](std::string) { return std::string("not a font at all"); },
+         "not a baked font atlas"},
         {"fonts/Dosis-ExtraBold.atlas", nullptr, "cannot be read"},
-        {"ui/icons.json", "{\"image\": ", "not valid JSON"},
+        // Every 7th byte from 64 to 4000 overwritten: sizes and metrics stay
+        // plausible, and the labels would draw blank.
+        {"fonts/Dosis-ExtraBold.atlas",
+         [](std::string bytes) {
+             for (std::size_t i = 64; i < 4000 && i < bytes.size(); i += 7) bytes[i] = '\x5a';
+             return bytes;
+         },
+         "do not match its checksum"},
+        {"ui/icons.json", [](std::string) { return std::string("{\"image\": "); }, "not valid JSON"},
         {"ui/icons.json", nullptr, "cannot be read"},
-        {"ui/icons.png", "\x89PNG but no more", "not a PNG picture"},
+        {"ui/icons.png", [](std::string) { return std::string("\x89PNG but no more"); }, "not a PNG picture"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -405,7 +416,7 @@ TEST_F(ScreenshotTest, ADamagedFontOrIconFileIsNamed) {
         std::ifstream in(file, std::ios::binary);
         const std::string original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         in.close();
-        if (c.content) std::ofstream(file, std::ios::binary) << c.content;
+        if (c.damage) std::ofstream(file, std::ios::binary) << c.damage(original);
         else std::filesystem::remove(file);
         const auto err = _dir.file("err.txt");
         const std::string command = "DISPLAY=" + _display + " '" IRON_IDLE_PROGRAM "' --memory --assets '" +

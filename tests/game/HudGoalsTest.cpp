@@ -66,7 +66,7 @@ TEST_F(HudGoals, TheNextItemsBarFillsToMoneyOverItsCostAndTheBuyControlGlowsOnce
 
 TEST_F(HudGoals, AnUpgradeRowSaysItsLevelAndWhatTheNextOneBrings) {
     const itemUpgrade& row = *find("LiftSpeedRow").getComponent<itemUpgrade>();
-    auto nextValue = [&] { return "NEXT " + generalNumberForm(row.dataLevels()[row.itemLevel() + 1].value); };
+    auto nextValue = [&] { return generalNumberForm(row.dataLevels()[row.itemLevel() + 1].value); };
     testsupport::play(runner, "tap UpgradeButton\nwait 1");
     EXPECT_EQ(text("LiftSpeedRowLevel"), "LV 1");
     EXPECT_EQ(text("LiftSpeedRowNext"), nextValue());

@@ -133,13 +133,22 @@ TEST_P(LifterModelTest, CarriesTheBonesTheAnimationsAndTheHandsNeed) {
         EXPECT_TRUE(joints.count(bone)) << bone;
     // every part is weighted: no joint the exporter adds for unweighted vertices
     EXPECT_FALSE(joints.count("neutral_bone"));
-    // the left hand is on the +X side, the right on -X, both near hip height
+    // The figure faces +Z, glTF's forward, and its "_L" hand is its left:
+    // on +X in the file, which the engine's left-handed space (mirrored in X)
+    // has on -X. Both hands hang near hip height.
     const auto world = m.restWorldMatrices();
     const glm::vec3 left(world[m.findNode("Hand_L")][3]), right(world[m.findNode("Hand_R")][3]);
-    EXPECT_GT(left.x, 0.2f);
-    EXPECT_LT(right.x, -0.2f);
+    EXPECT_LT(left.x, -0.2f);
+    EXPECT_GT(right.x, 0.2f);
     const float height = m.restBounds().max().y;
     EXPECT_NEAR(left.y / height, 0.5f, 0.12f);
+    // the face is on the +Z side of the head: the eyelids' and the mouth's
+    // bones lie in front of the head's
+    const float headZ = world[m.findNode("Head")][3].z;
+    for (const char* face : {"Lid_L", "Lid_R", "Mouth"}) {
+        ASSERT_GE(m.findNode(face), 0) << face;
+        EXPECT_GT(glm::vec3(world[m.findNode(face)] * glm::vec4(0.0f, 0.1f, 0.0f, 1.0f)).z, headZ + 0.05f) << face;
+    }
 }
 
 TEST_P(LifterModelTest, HasTheIdleAndEveryLiftAtTheLengthsThePacingRelyOn) {
@@ -153,19 +162,14 @@ TEST_P(LifterModelTest, HasTheIdleAndEveryLiftAtTheLengthsThePacingRelyOn) {
             const engine::AnimationClip* clip = m.findClip(name);
             ASSERT_NE(clip, nullptr) << name;
             EXPECT_NEAR(clip->duration(), CharacterAnimation::liftSeconds(variant), 1e-4f) << name;
-            // a lift moves one arm only, from rest and back to rest
+            // every bone the lift moves starts and ends at its rest
             for (const std::string& track : clip->trackNames()) {
-                EXPECT_NE(track.find(side), std::string::npos) << name << " moves " << track;
-                const glm::quat start = *clip->sample(track, 0.0f), end = *clip->sample(track, clip->duration());
-                EXPECT_GT(std::fabs(glm::dot(start, end)), 0.9999f) << name << " " << track;
+                const int node = m.findNode(track);
+                ASSERT_GE(node, 0) << name << " moves " << track << ", which the model lacks";
+                const glm::quat rest = m.nodes[static_cast<std::size_t>(node)].rotation;
+                EXPECT_GT(std::fabs(glm::dot(*clip->sample(track, 0.0f), rest)), 0.9999f) << name << " " << track;
+                EXPECT_GT(std::fabs(glm::dot(*clip->sample(track, clip->duration()), rest)), 0.9999f) << name << " " << track;
             }
-            const std::string upper = "UpperArm" + side, lower = "LowerArm" + side;
-            const glm::quat top = *clip->sample(upper, clip->duration() / 2);
-            const glm::quat low = *clip->sample(lower, clip->duration() / 2);
-            const glm::quat rest = *clip->sample(upper, 0.0f);
-            const float turn = std::max(glm::angle(top * glm::inverse(rest)),
-                                        glm::angle(low * glm::inverse(*clip->sample(lower, 0.0f))));
-            EXPECT_GT(glm::degrees(turn), 45.0f) << name << " hardly moves";
         }
 }
 
@@ -174,8 +178,9 @@ TEST_P(LifterModelTest, MuscleWidensShouldersAndArmsMostThenThighs) {
     const float height = m.restBounds().max().y;
     const auto thin = skinnedVertices(m, game::MUSCLE_MESHES, 0.0f);
     const auto bulky = skinnedVertices(m, game::MUSCLE_MESHES, 1.0f);
-    // shoulders and upper arms: 62% to 80% of the height
-    const float shoulderGain = halfWidth(bulky, height, 0.62f, 0.8f) - halfWidth(thin, height, 0.62f, 0.8f);
+    // the shoulders: 70% to 80% of the height (below it the elbows, which
+    // the muscle shape leaves lean, stick out furthest)
+    const float shoulderGain = halfWidth(bulky, height, 0.7f, 0.8f) - halfWidth(thin, height, 0.7f, 0.8f);
     EXPECT_GT(shoulderGain, 0.02f);
     // the thighs swell too, while the waist keeps its width
     const float thighGain = halfWidth(bulky, height, 0.3f, 0.42f) - halfWidth(thin, height, 0.3f, 0.42f);
@@ -183,6 +188,102 @@ TEST_P(LifterModelTest, MuscleWidensShouldersAndArmsMostThenThighs) {
     EXPECT_LT(thighGain, shoulderGain);
     // and the height hardly changes
     EXPECT_NEAR(m.restBounds(1.0f).max().y, m.restBounds(0.0f).max().y, 0.02f);
+}
+
+// The most a bone turns away from its rest during a clip, in degrees.
+float mostTurn(const Model& m, const engine::AnimationClip& clip, const std::string& bone) {
+    if (!clip.sample(bone, 0.0f)) return 0.0f;
+    const glm::quat rest = m.nodes[static_cast<std::size_t>(m.findNode(bone))].rotation;
+    float most = 0.0f;
+    for (float t = 0.0f; t <= clip.duration(); t += 1.0f / 120.0f)
+        most = std::max(most, glm::degrees(glm::angle(*clip.sample(bone, t) * glm::inverse(rest))));
+    return most;
+}
+
+// A lift is a whole-body lift: the working elbow bends well past a right
+// angle while the other arm only balances, the spine leans, the head tilts
+// and the face changes (a strain at the top, a pleased look after).
+TEST_P(LifterModelTest, EveryLiftBendsTheWorkingElbowAndMovesTheBodyAndTheFace) {
+    const Model& m = model(GetParam());
+    for (const auto& [stem, side, other] : {std::tuple{CONSTANT::LIFT_L, std::string("_L"), std::string("_R")},
+                                            std::tuple{CONSTANT::LIFT_R, std::string("_R"), std::string("_L")}})
+        for (int variant = 1; variant <= 3; ++variant) {
+            const std::string name = stem + std::to_string(variant);
+            const engine::AnimationClip* clip = m.findClip(name);
+            ASSERT_NE(clip, nullptr) << name;
+            EXPECT_GE(mostTurn(m, *clip, "LowerArm" + side), 90.0f) << name << ": the working elbow";
+            EXPECT_LT(mostTurn(m, *clip, "LowerArm" + other), 45.0f) << name << ": the other elbow only balances";
+            EXPECT_GE(std::max(mostTurn(m, *clip, "Spine"), mostTurn(m, *clip, "Hips")), 4.0f) << name << ": the spine";
+            EXPECT_GE(mostTurn(m, *clip, "Head"), 5.0f) << name << ": the head";
+            EXPECT_GE(mostTurn(m, *clip, "Hand" + side), 10.0f) << name << ": the wrist";
+            float faceTurn = 0.0f;
+            for (const char* bone : {"Brow_L", "Brow_R", "Lid_L", "Lid_R", "Mouth"})
+                faceTurn = std::max(faceTurn, mostTurn(m, *clip, bone));
+            EXPECT_GE(faceTurn, 5.0f) << name << ": the face";
+            // the strain and the pleased face differ: the mouth is turned
+            // over at the top and back to a smile before the end
+            const float length = clip->duration();
+            const glm::quat mouthRest = m.nodes[static_cast<std::size_t>(m.findNode("Mouth"))].rotation;
+            float strain = 0.0f, lastQuarter = 0.0f;
+            for (float t = 0.0f; t <= length; t += 1.0f / 120.0f) {
+                const float turn = glm::degrees(glm::angle(*clip->sample("Mouth", t) * glm::inverse(mouthRest)));
+                if (t < 0.7f * length) strain = std::max(strain, turn);
+                if (t > 0.8f * length) lastQuarter = std::max(lastQuarter, turn);
+            }
+            EXPECT_GT(strain, 150.0f) << name << ": the strain's grimace";
+            EXPECT_LT(lastQuarter, 20.0f) << name << ": the smile after";
+        }
+}
+
+// The box of the skin's vertices weighted mostly to `joint`, with the muscle
+// shape at `weight`, in that joint's own space at rest: its Y runs along the
+// bone, X and Z across it.
+engine::Bounds jointBox(const Model& m, const std::string& joint, float weight) {
+    const auto& joints = m.skins.front().joints;
+    const int j = static_cast<int>(std::find(joints.begin(), joints.end(), m.findNode(joint)) - joints.begin());
+    const glm::mat4& toJoint = m.skins.front().inverseBindMatrices.at(static_cast<std::size_t>(j));
+    glm::vec3 lo(1e9f), hi(-1e9f);
+    for (const auto& p : m.findMesh("Body")->primitives)
+        for (std::size_t v = 0; v < p.vertices.size(); ++v)
+            for (int k = 0; k < 4; ++k)
+                if (p.vertices[v].joints[k] == j && p.vertices[v].weights[k] > 0.5f) {
+                    const glm::vec3 at = p.vertices[v].position + p.morphs[0].positionOffsets[v] * weight;
+                    const glm::vec3 q(toJoint * glm::vec4(at, 1.0f));
+                    lo = glm::min(lo, q);
+                    hi = glm::max(hi, q);
+                }
+    return engine::Bounds::fromMinMax(lo, hi);
+}
+
+// The muscle shape builds each part by its own amount (the upper arm most,
+// then the forearm, shoulders, chest and legs), the female body less than
+// the male (athletic, not inflated), and no part is a ball: each part's box
+// is clearly longer one way than another, lean and at full weight.
+TEST(LifterModels, MuscleBuildsEachPartInProportionAndNoneIsABall) {
+    struct Part {
+        const char* joint;
+        float maleGain, femaleGain; // least growth of the part's cross-section at muscle 100
+    };
+    const Part parts[] = {{"UpperArm_L", 0.3f, 0.15f}, {"LowerArm_L", 0.12f, 0.06f}, {"Shoulder_L", 0.1f, 0.05f},
+                          {"Chest", 0.06f, 0.03f},     {"UpperLeg_L", 0.08f, 0.05f}, {"LowerLeg_L", 0.04f, 0.03f}};
+    for (const Part& part : parts) {
+        float gains[2] = {0.0f, 0.0f};
+        for (int body = 0; body < 2; ++body) {
+            const Model& m = model(body == 0 ? "male" : "female");
+            const engine::Bounds lean = jointBox(m, part.joint, 0.0f), bulky = jointBox(m, part.joint, 1.0f);
+            // across the bone: width plus depth
+            const float across0 = lean.size().x + lean.size().z, across1 = bulky.size().x + bulky.size().z;
+            gains[body] = across1 / across0 - 1.0f;
+            EXPECT_GE(gains[body], body == 0 ? part.maleGain : part.femaleGain)
+                << (body == 0 ? "male " : "female ") << part.joint << " grows by " << gains[body] * 100.0f << " %";
+            for (const engine::Bounds& b : {lean, bulky}) {
+                const glm::vec3 size = b.size();
+                const float ratio = std::max({size.x, size.y, size.z}) / std::min({size.x, size.y, size.z});
+                EXPECT_GT(ratio, 1.25f) << (body == 0 ? "male " : "female ") << part.joint << " is a ball";
+            }
+        }
+        EXPECT_LT(gains[1], gains[0]) << part.joint << ": the female body grows less";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lifters, LifterModelTest, ::testing::Values("male", "female"),

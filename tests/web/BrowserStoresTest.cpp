@@ -323,3 +323,29 @@ TEST(BrowserPreferenceStore, AFullStorageIsNamedAndTheRefusedWritesAreTriedAgain
     EXPECT_EQ(reloaded->getInt("Earn"), 2);
     EXPECT_EQ(reloaded->getFloat("MONEY"), 5.0f);
 }
+
+// A write that the storage takes replaces a refused one of the same key
+// still waiting: a retry after it must never put the older value back (the
+// save would go back in time), and the notice goes as soon as nothing
+// waits, without a retry.
+TEST(BrowserPreferenceStore, ANewerWriteThatIsStoredWinsOverAnOlderRefusedOne) {
+    auto storage = std::make_shared<MemoryKeyValueStorage>();
+    auto prefs = openPrefs(storage);
+    storage->refuseWrites(true);
+    prefs->setFloat("MONEY", 5.0f);
+    prefs->setInt("Earn", 2);
+    ASSERT_EQ(prefs->saveHealth().pendingWrites, 2);
+    storage->refuseWrites(false);
+
+    prefs->setFloat("MONEY", 7.0f);
+    EXPECT_EQ(prefs->saveHealth().pendingWrites, 1) << "the stored write of MONEY drops its refused one";
+    EXPECT_TRUE(prefs->saveHealth().failing) << "Earn still waits";
+    prefs->setInt("Earn", 3);
+    EXPECT_EQ(prefs->saveHealth().pendingWrites, 0);
+    EXPECT_FALSE(prefs->saveHealth().failing) << "nothing waits, so the notice goes";
+
+    EXPECT_TRUE(prefs->retryPendingWrites());
+    auto reloaded = openPrefs(storage);
+    EXPECT_EQ(reloaded->getFloat("MONEY"), 7.0f);
+    EXPECT_EQ(reloaded->getInt("Earn"), 3);
+}

@@ -19,11 +19,11 @@ EM_JS(void, iron_page_vibrate, (int ms), {
     if (window.ironIdleAudio) ironIdleAudio.vibrate(ms);
 });
 
-// A light buzz under a tap, a longer one for a purchase.
-constexpr int LIGHT_MS = 12;
-constexpr int STRONG_MS = 45;
+EM_JS(int, iron_page_audio_running, (), {
+    return window.ironIdleAudio && ironIdleAudio.state() === "running" ? 1 : 0;
+});
 
-void vibrate(engine::Vibration v) { iron_page_vibrate(v == engine::Vibration::Strong ? STRONG_MS : LIGHT_MS); }
+void vibrate(engine::Vibration v) { iron_page_vibrate(engine::vibrationMs(v)); }
 
 // The page's output: OpenAL once it is open. Before that it keeps the
 // sounds, the music asked for (with its gain) and the pause, and plays no
@@ -47,8 +47,8 @@ public:
             _toDecode.emplace(name, std::move(decode));
         }
     }
-    void playEffect(const std::string& name, float gain) override {
-        if (_open) _open->playEffect(name, gain);
+    void playEffect(const std::string& name, float gain, float pitch) override {
+        if (_open) _open->playEffect(name, gain, pitch);
     }
     void playMusic(const std::string& name, float gain) override {
         _music = name;
@@ -70,6 +70,8 @@ public:
         _paused = paused;
         if (_open) _open->setPaused(paused);
     }
+    // Nothing sounds until the browser lets the page's context run.
+    bool audible() const override { return _open && iron_page_audio_running(); }
 
     void open() {
         if (_tried) return;

@@ -107,6 +107,9 @@ PlayerController& buildCharacter(Object& parent, const std::string& name, const 
     const engine::Model& model = models.get(modelName);
     Object& root = parent.createChild(name);
     Object& avatar = root.createChild("Avatar");
+    // The models face +Z, glTF's forward; the scene's camera looks at the
+    // lifter from -Z, so the body is turned half round to face it.
+    avatar.setLocalRotation(glm::angleAxis(glm::radians(180.0f), vec3(0.0f, 1.0f, 0.0f)));
     const engine::Bounds rest = model.restBounds(0.0f);
     const engine::Bounds bulky = model.restBounds(1.0f); // every mesh's box, the muscle shape at full weight
     avatar.addComponentWith<engine::BoxCollider>([&](engine::BoxCollider& c) {

@@ -1,15 +1,10 @@
 #include "game/screens/SettingsPanel.h"
 
 #include "core/SavedProgress.h"
-#include "core/Sfx.h"
 #include "game/GameScene.h"
 #include "game/screens/SceneParts.h"
-#include "gameplay/GameAudio.h"
 #include "gameplay/UpgradeManager.h"
 #include "platform/UIOpenCloseAnimation.h"
-#include "platform/audio/AudioSystem.h"
-#include "platform/audio/RecordingAudioDevice.h"
-#include "platform/audio/SoundFile.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -18,9 +13,7 @@
 #include "screens/SettingsController.h"
 #include "screens/TweenAutoStart.h"
 
-#include <iostream>
 #include <functional>
-#include <map>
 #include <memory>
 #include <utility>
 
@@ -35,82 +28,6 @@ using engine::Object;
 using glm::vec2;
 using glm::vec4;
 namespace n = names;
-
-const std::vector<SoundEntry>& soundTable() {
-    static const std::vector<SoundEntry> table = {
-        {Sfx::TAP, 0.03},         {Sfx::LIFT_EFFORT, 0.0},   {Sfx::LIFT_DONE, 0.0},   {Sfx::COIN, GameAudio::COIN_INTERVAL},
-        {Sfx::PURCHASE, 0.0},     {Sfx::UPGRADE, 0.0},       {Sfx::OFFER_START, 0.0}, {Sfx::OFFER_END, 0.0},
-        {Sfx::POPUP_OPEN, 0.05},  {Sfx::POPUP_CLOSE, 0.05},  {Sfx::AD_END, 0.0},      {Sfx::NO_MONEY, 0.25},
-        {Sfx::MUSIC, 0.0},
-    };
-    return table;
-}
-
-namespace {
-
-constexpr const char* PLAYS_ON = "; the game plays on without this sound";
-
-// A file is read once per program: a restart or a rebuilt scene reuses it,
-// and a file that cannot be read is reported on standard error only once.
-// `read` is the whole sound decoded, or (for a device that decodes later)
-// its bytes with the start of the stream checked.
-template <class T>
-const engine::Result<T>& readOnce(const std::filesystem::path& file, engine::Result<T> (*read)(const std::filesystem::path&)) {
-    static std::map<std::string, engine::Result<T>> cache;
-    auto it = cache.find(file.string());
-    if (it != cache.end()) return it->second;
-    auto& kept = cache.emplace(file.string(), read(file)).first->second;
-    if (!kept) std::cerr << "iron-idle: " << kept.error().message << PLAYS_ON << "\n";
-    return kept;
-}
-
-using SoundBytes = std::shared_ptr<const std::string>;
-engine::Result<SoundBytes> readCheckedSoundBytes(const std::filesystem::path& file) {
-    auto bytes = engine::readSoundFile(file);
-    if (!bytes) return bytes.error();
-    if (auto checked = engine::checkOggVorbis(*bytes, "sound file " + file.string()); !checked) return checked.error();
-    return std::make_shared<const std::string>(std::move(*bytes));
-}
-
-std::function<std::shared_ptr<const engine::PcmSound>()> decodeLater(SoundBytes bytes, std::string what) {
-    return [bytes = std::move(bytes), what = std::move(what)]() -> std::shared_ptr<const engine::PcmSound> {
-        auto decoded = engine::decodeOggVorbis(*bytes, what);
-        if (decoded) return std::make_shared<const engine::PcmSound>(std::move(*decoded));
-        std::cerr << "iron-idle: " << decoded.error().message << PLAYS_ON << "\n";
-        return nullptr;
-    };
-}
-
-} // namespace
-
-void installGameAudio(engine::Engine& e, const GameAssets& assets) {
-    if (e.services().get<engine::AudioSystem>()) return;
-    const engine::AudioOutput& out = engine::audioOutput();
-    std::shared_ptr<engine::AudioDevice> device = out.device;
-    if (!device) device = std::make_shared<engine::RecordingAudioDevice>([&e] { return e.time().time(); });
-    auto audio = std::make_shared<engine::AudioSystem>(device, [&e] { return e.time().time(); }, out.vibrate);
-    for (const SoundEntry& s : soundTable()) {
-        const std::filesystem::path file = assets.dir / "sounds" / (std::string(s.name) + ".ogg");
-        if (device->decodesLater()) {
-            // A device that decodes later also reads the file then (the page
-            // fetches the sounds after its first frame): the game knows and
-            // plays the sound from the start, and a file that is missing or
-            // not a sound is named when it is read.
-            audio->addSoundLater(s.name, [file]() -> std::shared_ptr<const engine::PcmSound> {
-                const auto& bytes = readOnce(file, &readCheckedSoundBytes);
-                return bytes ? decodeLater(*bytes, "sound file " + file.string())() : nullptr;
-            }, s.minInterval);
-            continue;
-        }
-        const auto& read = readOnce(file, &engine::readOggVorbis);
-        if (read)
-            audio->addSound(s.name, std::make_shared<const engine::PcmSound>(*read), s.minInterval);
-        else
-            e.log().error(read.error().message + PLAYS_ON);
-    }
-    audio->setSettings(SettingsController::load(e.prefs(), e.log()));
-    e.services().set<engine::AudioSystem>(audio);
-}
 
 namespace {
 
@@ -154,7 +71,6 @@ void writeNewGame(engine::PreferenceStore& prefs) {
 } // namespace
 
 void buildSettingsPanel(engine::Engine& e, Object& canvas, Object& hudTop, vec2 screen, const GameAssets& assets) {
-    installGameAudio(e, assets);
     const float cx = screen.x * 0.5f;
     const float py = screen.y * 0.5f;
 
@@ -241,13 +157,6 @@ void buildSettingsPanel(engine::Engine& e, Object& canvas, Object& hudTop, vec2 
                                       if (h) h->Show(true);
                                   });
     parts::buttonIcon(gear, "icon_settings", parts::IconPlace::Above);
-
-    // The component that plays the game's sounds, hearing every pop-up.
-    GameAudio& audio = e.createObject("GameAudio").addComponent<GameAudio>();
-    for (const std::string& name : panelNames()) {
-        Object* p = canvas.findChild(name);
-        if (p && p->findChild(name + "Panel")) audio.popups.push_back(Handle<Object>(*p));
-    }
     blocker.setActive(false);
 }
 

@@ -1,7 +1,6 @@
 #pragma once
-// The game's sound and its settings in the scene: the engine's audio with
-// the game's sounds, the component that plays them (GameAudio), the gear
-// button on the HUD and the settings panel it opens.
+// The sound settings in the scene: the gear button on the HUD and the
+// settings panel it opens (the audio itself: game/GameSounds.h).
 
 #include "game/GameAssets.h"
 #include "platform/Engine.h"
@@ -9,7 +8,6 @@
 #include <glm/vec2.hpp>
 
 #include <string>
-#include <vector>
 
 namespace game {
 
@@ -32,24 +30,8 @@ inline constexpr const char* SettingsResetButton = "SettingsResetButton";
 inline constexpr const char* SettingsCloseButton = "SettingsCloseButton";
 } // namespace names
 
-// Every sound of the game: its name (assets/sounds/<name>.ogg) and the
-// shortest time between two plays of it.
-struct SoundEntry {
-    const char* name;
-    double minInterval;
-};
-const std::vector<SoundEntry>& soundTable();
-
-// Gives `engine` its audio (once; a rebuilt scene keeps it) through the
-// program's audio output, or a silent recording device when it has none,
-// with the sounds of `assets` and the saved settings. A sound file that
-// cannot be read is reported once, naming the file, and stays silent; an
-// output that decodes later (the page's) reads the files only then.
-void installGameAudio(engine::Engine& engine, const GameAssets& assets);
-
-// Builds the gear button in `hudTop`, the settings panel on `canvas` and
-// the sound component, which hears every pop-up of `canvas` (each panel of
-// panelNames() with its <name>Panel child). Called last in the scene.
+// Builds the gear button in `hudTop` and the settings panel on `canvas`,
+// whose controls change the engine's audio (installed before the scene).
 void buildSettingsPanel(engine::Engine& engine, engine::Object& canvas, engine::Object& hudTop, glm::vec2 screen,
                         const GameAssets& assets);
 

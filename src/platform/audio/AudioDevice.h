@@ -1,7 +1,9 @@
 #pragma once
 // What the engine's audio asks of a sound output: keep decoded sounds by
-// name, play one as an effect (many at once, each to its end), loop one as
-// the music, change the music's gain, pause and resume everything. The game
+// name, play one as an effect (many at once, each to its end, at its own
+// gain and pitch), loop one as the music, change the music's gain, pause
+// and resume everything, and limit what it sends out so that many sounds
+// at once never clip (see each device's notes). The game
 // never talks to a device; it asks the AudioSystem to play a sound.
 //
 //   device                 | build          | what it does
@@ -51,8 +53,10 @@ public:
         if (auto sound = decode()) addSound(name, std::move(sound));
     }
 
-    // Starts `name` once at `gain` (0..1), alongside what already plays.
-    virtual void playEffect(const std::string& name, float gain) = 0;
+    // Starts `name` once at `gain` (0..1) and `pitch` (a playback rate: 1 as
+    // recorded, 1.03 three per cent higher and shorter), alongside what
+    // already plays.
+    virtual void playEffect(const std::string& name, float gain, float pitch) = 0;
     // Loops `name` at `gain` in place of the music that plays.
     virtual void playMusic(const std::string& name, float gain) = 0;
     virtual void stopMusic() = 0;
@@ -61,12 +65,18 @@ public:
     virtual void stopEffects() = 0;
     // Holds everything where it is; resuming goes on from there.
     virtual void setPaused(bool paused) = 0;
+    // Whether what it plays reaches the player now: false for the page's
+    // output until the browser lets its audio context run (the first touch).
+    virtual bool audible() const { return true; }
 };
 
 // A vibration of the phone, where it has a motor the page may use.
 enum class Vibration { Light, Strong };
 
 const char* vibrationName(Vibration v); // "light", "strong"
+// How long the motor runs for each: a light buzz under a tap, a longer one
+// for a purchase.
+int vibrationMs(Vibration v);
 
 // What the program plays through. A program with a sound output (the window,
 // the page) sets it before the scene is built; without one, each scene gets

@@ -16,12 +16,13 @@ void setAudioOutput(AudioOutput o) { output() = std::move(o); }
 const AudioOutput& audioOutput() { return output(); }
 
 const char* vibrationName(Vibration v) { return v == Vibration::Strong ? "strong" : "light"; }
+int vibrationMs(Vibration v) { return v == Vibration::Strong ? 45 : 12; }
 
 RecordingAudioDevice::RecordingAudioDevice(std::function<double()> now, std::size_t limit)
     : _now(std::move(now)), _limit(std::max<std::size_t>(limit, 1)) {}
 
-void RecordingAudioDevice::record(Call call, const std::string& name, float gain) {
-    _timeline.push_back({_now ? _now() : 0.0, call, name, gain});
+void RecordingAudioDevice::record(Call call, const std::string& name, float gain, float pitch) {
+    _timeline.push_back({_now ? _now() : 0.0, call, name, gain, pitch});
     while (_timeline.size() > _limit) _timeline.pop_front();
 }
 
@@ -29,7 +30,9 @@ void RecordingAudioDevice::addSound(const std::string& name, std::shared_ptr<con
     if (sound) _sounds.emplace(name, std::move(sound));
 }
 
-void RecordingAudioDevice::playEffect(const std::string& name, float gain) { record(Call::Effect, name, gain); }
+void RecordingAudioDevice::playEffect(const std::string& name, float gain, float pitch) {
+    record(Call::Effect, name, gain, pitch);
+}
 
 void RecordingAudioDevice::playMusic(const std::string& name, float gain) {
     _music = name;
@@ -67,6 +70,7 @@ std::vector<std::int16_t> RecordingAudioDevice::mix(double from, double seconds,
         const PcmSound* sound;
         double position; // in the sound's frames
         float gain;
+        double step; // the sound's frames per output frame
         bool music;
     };
     const std::size_t frames = static_cast<std::size_t>(std::max(0.0, seconds) * sampleRate);
@@ -90,11 +94,15 @@ std::vector<std::int16_t> RecordingAudioDevice::mix(double from, double seconds,
                 const PcmSound& s = *v.sound;
                 const std::size_t at = static_cast<std::size_t>(v.position);
                 if (at >= s.frames()) continue;
-                const float a = s.samples[at * s.channels] / 32768.0f;
-                const float b = s.channels > 1 ? s.samples[at * s.channels + 1] / 32768.0f : a;
-                l += a * v.gain;
-                r += b * v.gain;
-                v.position += static_cast<double>(s.sampleRate) / sampleRate;
+                // Linear between the two frames around the position.
+                const std::size_t next = at + 1 < s.frames() ? at + 1 : (v.music ? 0 : at);
+                const float w = static_cast<float>(v.position - static_cast<double>(at));
+                auto sample = [&](std::size_t frame, int channel) {
+                    return s.samples[frame * s.channels + (s.channels > 1 ? channel : 0)] / 32768.0f;
+                };
+                l += ((1.0f - w) * sample(at, 0) + w * sample(next, 0)) * v.gain;
+                r += ((1.0f - w) * sample(at, 1) + w * sample(next, 1)) * v.gain;
+                v.position += v.step;
                 if (v.music && v.position >= static_cast<double>(s.frames())) v.position -= static_cast<double>(s.frames());
             }
             if (f >= 0 && static_cast<std::size_t>(f) < frames) {
@@ -112,11 +120,13 @@ std::vector<std::int16_t> RecordingAudioDevice::mix(double from, double seconds,
         t = std::max(t, e.time);
         switch (e.call) {
         case Call::Effect:
-            if (const PcmSound* s = soundOf(e.name)) voices.push_back({s, 0.0, e.gain, false});
+            if (const PcmSound* s = soundOf(e.name))
+                voices.push_back({s, 0.0, e.gain, static_cast<double>(s->sampleRate) * e.pitch / sampleRate, false});
             break;
         case Call::Music:
             std::erase_if(voices, [](const Voice& v) { return v.music; });
-            if (const PcmSound* s = soundOf(e.name)) voices.push_back({s, 0.0, e.gain, true});
+            if (const PcmSound* s = soundOf(e.name))
+                voices.push_back({s, 0.0, e.gain, static_cast<double>(s->sampleRate) / sampleRate, true});
             break;
         case Call::StopMusic: std::erase_if(voices, [](const Voice& v) { return v.music; }); break;
         case Call::MusicGain:
@@ -130,9 +140,20 @@ std::vector<std::int16_t> RecordingAudioDevice::mix(double from, double seconds,
     }
     render(t, from + seconds);
 
+    // The limiter: the gain drops at once to keep the louder channel under
+    // the ceiling, and recovers over about 100 ms.
+    constexpr float CEILING = 0.94f;
+    const float recover = 1.0f - std::exp(-1.0f / (0.1f * static_cast<float>(sampleRate)));
+    float gain = 1.0f;
     std::vector<std::int16_t> out(acc.size());
-    for (std::size_t i = 0; i < acc.size(); ++i)
-        out[i] = static_cast<std::int16_t>(std::lround(std::clamp(acc[i], -1.0f, 1.0f) * 32767.0f));
+    for (std::size_t f = 0; f < frames; ++f) {
+        const float level = std::max(std::abs(acc[f * 2]), std::abs(acc[f * 2 + 1]));
+        gain += (1.0f - gain) * recover;
+        if (level * gain > CEILING) gain = CEILING / level;
+        for (std::size_t c = 0; c < 2; ++c)
+            out[f * 2 + c] =
+                static_cast<std::int16_t>(std::lround(std::clamp(acc[f * 2 + c] * gain, -1.0f, 1.0f) * 32767.0f));
+    }
     return out;
 }
 

@@ -20,6 +20,7 @@ public:
         Call call = Call::Effect;
         std::string name; // the sound (Effect, Music)
         float gain = 0.0f;
+        float pitch = 1.0f; // an effect's playback rate
     };
 
     // The timeline keeps the newest `limit` entries: a day-long run plays far
@@ -33,7 +34,7 @@ public:
     const char* name() const override { return "recording"; }
     void addSound(const std::string& name, std::shared_ptr<const PcmSound> sound) override;
     bool hasSound(const std::string& name) const override { return _sounds.count(name) != 0; }
-    void playEffect(const std::string& name, float gain) override;
+    void playEffect(const std::string& name, float gain, float pitch) override;
     void playMusic(const std::string& name, float gain) override;
     void stopMusic() override;
     void setMusicGain(float gain) override;
@@ -48,12 +49,14 @@ public:
     bool paused() const { return _paused; }
 
     // The timeline from time `from` for `seconds`, mixed as the device would
-    // have played it: stereo 16-bit at `sampleRate`, effects and the looping
-    // music summed at their gains, nothing advancing while paused.
+    // have played it: stereo 16-bit at `sampleRate`, effects at their gains
+    // and pitches and the looping music summed, nothing advancing while
+    // paused. Like the real outputs it limits the sum (a fast-attack,
+    // slow-release gain under full scale) instead of clipping it.
     std::vector<std::int16_t> mix(double from, double seconds, int sampleRate) const;
 
 private:
-    void record(Call call, const std::string& name, float gain);
+    void record(Call call, const std::string& name, float gain, float pitch = 1.0f);
 
     std::function<double()> _now;
     std::map<std::string, std::shared_ptr<const PcmSound>> _sounds;
