@@ -72,6 +72,23 @@ int main(int argc, char** argv) {
     app.add_option("--bot-trace", o.botTrace,
                    "Write the bot's economy trace to FILE (JSON lines: samples of the state, unlocks, levels; "
                    "see docs/economy.md)");
+    app.add_option("--bot-sample", o.botSample, "Game seconds between two samples of the bot's trace")
+        ->check(finiteNumber(1.0, 86400.0, true))
+        ->capture_default_str();
+    app.add_option("--bot-tap-rate", o.botTapRate,
+                   "Taps on the lift control a second (default 3; 0: the bot never taps, only automatic lifts, "
+                   "offers and offline earnings)")
+        ->check(finiteNumber(0.0, 20.0, true));
+    app.add_option("--bot-sessions", o.botSessions,
+                   "ON,OFF: the bot plays ON game minutes, then leaves the game for OFF minutes, again and again "
+                   "(style all: 15,20; the other styles never leave; OFF 0: never leaves)")
+        ->delimiter(',')
+        ->expected(2)
+        ->check(finiteNumber(0.0, 1e6, true));
+    app.add_option("--bot-videos", o.botVideos,
+                   "Share of the offered rewarded videos the bot watches, from 0 to 1 (style all: 1; the other "
+                   "styles: 0)")
+        ->check(finiteNumber(0.0, 1.0, true));
     app.add_option("--data-dir", o.dataDir, "Folder of the saved game")->capture_default_str();
     app.add_option("--assets", o.assetsDir, "Folder of the scene data")->capture_default_str();
     app.add_option("--seed", o.seed, "Seed of the random source");
@@ -121,8 +138,16 @@ int main(int argc, char** argv) {
         std::cerr << "iron-idle: --script and --bot cannot be used together\n";
         return 2;
     }
-    if (!o.bot && (o.botTrace || app.count("--bot-style") > 0)) {
-        std::cerr << "iron-idle: --bot-style and --bot-trace only apply to --bot\n";
+    if (!o.bot) {
+        for (const char* option : {"--bot-style", "--bot-trace", "--bot-sample", "--bot-tap-rate", "--bot-sessions",
+                                   "--bot-videos"})
+            if (app.count(option) > 0) {
+                std::cerr << "iron-idle: " << option << " only applies to --bot\n";
+                return 2;
+            }
+    }
+    if (o.botSessions.size() == 2 && o.botSessions[0] <= 0.0 && o.botSessions[1] > 0.0) {
+        std::cerr << "iron-idle: --bot-sessions: the minutes playing must be above 0 when the bot leaves the game\n";
         return 2;
     }
     if (toScript && !replay) {

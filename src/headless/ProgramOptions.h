@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace headless {
 
@@ -16,6 +17,11 @@ struct ProgramOptions {
     double minutes = 60.0;
     std::string botStyle = "all";                    // how much the bot plays: taps, upgrades or all
     std::optional<std::filesystem::path> botTrace;   // the bot's economy trace (JSON lines)
+    double botSample = 10.0;                         // game seconds between the trace's samples
+    // The player the bot is; unset parts come from the style.
+    std::optional<double> botTapRate;                // taps a second, 0: never taps
+    std::vector<double> botSessions;                 // empty, or minutes playing and minutes away
+    std::optional<double> botVideos;                 // share of the offered videos watched
     std::filesystem::path dataDir;   // saves; created when missing
     std::filesystem::path assetsDir; // scene data
     std::uint64_t seed = 1;

@@ -11,7 +11,7 @@
 //   buildItemCatalogue | World.cpp          | the catalogue's items and their models
 //   buildCanvas        | Hud.cpp            | the UI root
 //   buildHud           | Hud.cpp            | GamePlayUI: top bar, gauge, offer, upgrade and bag buttons, items, buy, sell, lift
-//   buildUpgradePanel  | UpgradePanel.cpp   | UpgradePanel with its three rows
+//   buildUpgradePanel  | UpgradePanel.cpp   | UpgradePanel with one row per upgrade track
 //   buildBag           | Bag.cpp            | BagScreen, its grid and cell template (bagCellTemplate)
 //   buildOfferPopups   | OfferPopups.cpp    | the three offer pop-ups, the better-weight and the free item pop-ups
 //   buildNoticePopups  | NoticePopups.cpp   | no internet, no video
