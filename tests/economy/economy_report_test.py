@@ -104,13 +104,13 @@ class ReportTest(unittest.TestCase):
         base = tuning_copy(self.dir, "shipped")
         cheaper = tuning_copy(self.dir, "cheaper", halve_item_2)
         out = os.path.join(self.dir, "compare.html")
-        p = report(out, "--hours", "0.2", "--seeds", "2", "--style", "taps", "--assets", base, "--compare", cheaper)
+        p = report(out, "--hours", "0.2", "--seeds", "4", "--style", "taps", "--assets", base, "--compare", cheaper)
         self.assertEqual(p.returncode, 0, p.stderr)
         data = report_data(out)
         a, b = data["tunings"]
         self.assertEqual(b["items"][2]["cost"], a["items"][2]["cost"] / 2)
         sa, sb = a["items"][2]["spread"], b["items"][2]["spread"]
-        self.assertEqual((sa["reached"], sb["reached"]), (2, 2))
+        self.assertEqual((sa["reached"], sb["reached"]), (4, 4))
         self.assertLess(sb["median"], sa["median"])
         self.assertLess(sb["max"], sa["min"], "every seed is sooner")
         self.assertEqual(a["items"][1]["seconds"], b["items"][1]["seconds"], "nothing changed before item 2")
@@ -122,7 +122,10 @@ class ReportTest(unittest.TestCase):
         self.assertEqual(line["flag"], "sooner")
         self.assertLess(line["interval"][1], 0, "the whole interval is sooner")
         self.assertRegex(line["text"], r"^item 2 \(Kettlebell\) reached [0-9.]+ min earlier")
-        self.assertIsNone(next(r for r in rows if r["key"] == ["item", 1])["flag"], "item 1 is the same")
+        first = next(r for r in rows if r["key"] == ["item", 1])
+        self.assertIsNone(first["flag"])
+        self.assertEqual((first["verdict"], first["interval"]), ("the same", [0.0, 0.0]),
+                         "the same seeds play the same game until the tunings part")
         with open(out, encoding="utf-8") as f:
             page = f.read()
         self.assertIn(html.escape(line["text"]), page)
