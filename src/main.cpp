@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -35,6 +36,10 @@ CLI::Validator finiteNumber(double low, double high, bool lowAllowed) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A write past the file size limit (`ulimit -f`) then fails with EFBIG
+    // and is told like any failed write, with the save kept as it was,
+    // instead of the signal ending the game at once without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     headless::ProgramOptions o;
     o.dataDir = headless::defaultDataDir();
     o.assetsDir = headless::defaultAssetsDir(argc > 0 ? argv[0] : nullptr);
