@@ -39,6 +39,8 @@ PACKAGES=(
   nodejs
   chromium
   python3-matplotlib
+  python3-tqdm
+  python3-scipy
   python3-pil
   libtinygltf-dev
 )

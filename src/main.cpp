@@ -1,6 +1,8 @@
 // iron-idle: the game. The window by default; headless for scripts and the bot.
 #include "frontend/DesktopApp.h"
+#include "frontend/web/portable/WebRemoteConfig.h"
 #include "headless/ProgramOptions.h"
+#include "headless/Replay.h"
 #include "headless/Runner.h"
 
 #include <CLI/CLI.hpp>
@@ -33,6 +35,23 @@ CLI::Validator finiteNumber(double low, double high, bool lowAllowed) {
         "NUMBER");
 }
 
+// A page's recording is replayed with the page's own remote configuration,
+// whose requests the replay answers as the recording says.
+std::shared_ptr<engine::RemoteConfigService> pageRemoteConfig(headless::RemoteRequest request,
+                                                              std::shared_ptr<engine::ServiceQueue> queue,
+                                                              std::function<engine::WallTime()> clock) {
+    return std::make_shared<web::WebRemoteConfig>(
+        [request = std::move(request)](std::function<void(web::WebRemoteConfig::Answer)> done) {
+            request([done = std::move(done)](headless::RemoteAnswer a) {
+                web::WebRemoteConfig::Answer answer;
+                answer.ok = a.ok;
+                (a.ok ? answer.body : answer.error) = std::move(a.text);
+                done(std::move(answer));
+            });
+        },
+        std::move(queue), std::move(clock));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -58,6 +77,23 @@ int main(int argc, char** argv) {
     app.add_option("--bot-trace", o.botTrace,
                    "Write the bot's economy trace to FILE (JSON lines: samples of the state, unlocks, levels; "
                    "see docs/economy.md)");
+    app.add_option("--bot-sample", o.botSample, "Game seconds between two samples of the bot's trace")
+        ->check(finiteNumber(1.0, 86400.0, true))
+        ->capture_default_str();
+    app.add_option("--bot-tap-rate", o.botTapRate,
+                   "Taps on the lift control a second (default 3; 0: the bot never taps, only automatic lifts, "
+                   "offers and offline earnings)")
+        ->check(finiteNumber(0.0, 20.0, true));
+    app.add_option("--bot-sessions", o.botSessions,
+                   "ON,OFF: the bot plays ON game minutes, then leaves the game for OFF minutes, again and again "
+                   "(style all: 15,20; the other styles never leave; OFF 0: never leaves)")
+        ->delimiter(',')
+        ->expected(2)
+        ->check(finiteNumber(0.0, 1e6, true));
+    app.add_option("--bot-videos", o.botVideos,
+                   "Share of the offered rewarded videos the bot watches, from 0 to 1 (style all: 1; the other "
+                   "styles: 0)")
+        ->check(finiteNumber(0.0, 1.0, true));
     app.add_option("--data-dir", o.dataDir, "Folder of the saved game")->capture_default_str();
     app.add_option("--assets", o.assetsDir, "Folder of the scene data")->capture_default_str();
     app.add_option("--seed", o.seed, "Seed of the random source");
@@ -80,6 +116,16 @@ int main(int argc, char** argv) {
     app.add_option("--item-pictures", itemPictures,
                    "With --screenshot: also write the item pictures, as the cards and the bag show them (rendered "
                    "from the item models at start, one 128-pixel cell per model, four to a row), to FILE as PNG");
+    std::optional<std::filesystem::path> record, replay, toScript;
+    app.add_option("--record", record,
+                   "Record the session played in the window into FILE (every frame, input and outcome; see "
+                   "docs/recording.md), for --replay");
+    app.add_option("--replay", replay,
+                   "Play the recording FILE back headless, frame for frame, on a save in memory made from it, and "
+                   "say whether the game ends in the recorded state (or where it first differs)")
+        ->check(CLI::ExistingFile);
+    app.add_option("--to-script", toScript,
+                   "With --replay: write the recording as a script (docs/scripting.md) to FILE instead of playing it");
     std::vector<int> windowSize;
     app.add_option("--window-size", windowSize, "Width and height of the window (default 540 960)")
         ->expected(2)
@@ -97,8 +143,34 @@ int main(int argc, char** argv) {
         std::cerr << "iron-idle: --script and --bot cannot be used together\n";
         return 2;
     }
-    if (!o.bot && (o.botTrace || app.count("--bot-style") > 0)) {
-        std::cerr << "iron-idle: --bot-style and --bot-trace only apply to --bot\n";
+    if (!o.bot) {
+        for (const char* option : {"--bot-style", "--bot-trace", "--bot-sample", "--bot-tap-rate", "--bot-sessions",
+                                   "--bot-videos"})
+            if (app.count(option) > 0) {
+                std::cerr << "iron-idle: " << option << " only applies to --bot\n";
+                return 2;
+            }
+    }
+    if (o.botSessions.size() == 2 && o.botSessions[0] <= 0.0 && o.botSessions[1] > 0.0) {
+        std::cerr << "iron-idle: --bot-sessions: the minutes playing must be above 0 when the bot leaves the game\n";
+        return 2;
+    }
+    if (toScript && !replay) {
+        std::cerr << "iron-idle: --to-script only applies to --replay FILE\n";
+        return 2;
+    }
+    if (replay) {
+        for (const char* other : {"--script", "--bot", "--screenshot", "--record", "--seed", "--no-effects"})
+            if (app.count(other) > 0) {
+                std::cerr << "iron-idle: --replay plays the recording as it was made; it cannot be used with " << other
+                          << "\n";
+                return 2;
+            }
+        return headless::runReplayProgram(o, *replay, toScript, pageRemoteConfig);
+    }
+    if (record && (o.headless || o.script || o.bot || screenshot)) {
+        std::cerr << "iron-idle: --record records a session played in the window; it cannot be used with "
+                  << (o.headless ? "--headless" : o.script ? "--script" : o.bot ? "--bot" : "--screenshot") << "\n";
         return 2;
     }
     if (screenshot) {
@@ -121,6 +193,10 @@ int main(int argc, char** argv) {
         std::cerr << "iron-idle: --after only applies to --screenshot\n";
         return 2;
     }
-    if (!o.headless && !o.script && !o.bot) return frontend::runDesktop(desktopOptions());
+    if (!o.headless && !o.script && !o.bot) {
+        frontend::DesktopOptions d = desktopOptions();
+        d.record = record;
+        return frontend::runDesktop(d);
+    }
     return headless::runProgram(o);
 }

@@ -5,8 +5,9 @@
 //
 // To add a sound: a recipe in scripts/make-sounds.py (run it; the file is
 // assets/sounds/<name>.ogg), a name and a row here, and the change GameAudio
-// sees that plays it. The tests over the sound files, over the table and
-// over each action's sound find a sound missing from any of the three.
+// sees that plays it (and the action's row in the action table of
+// tests/audio/GameSoundTest.cpp). tests/audio/SoundFileTest.cpp fails for a
+// file without a row or a row without a file, and measures every file.
 
 #include "platform/audio/AudioSystem.h"
 

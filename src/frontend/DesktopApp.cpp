@@ -6,18 +6,19 @@
 #include "frontend/OpenAlAudioDevice.h"
 #include "frontend/Overlays.h"
 #include "frontend/ScreenMapping.h"
+#include "frontend/WindowSession.h"
+#include "headless/Replay.h"
 #include "headless/Runner.h"
+#include "headless/SessionRecorder.h"
 #include "headless/Script.h"
 #include "platform/Engine.h"
-#include "platform/services/AppStateNotifier.h"
 #include "platform/services/LocalAdNetwork.h"
-#include "platform/ui/EventSystem.h"
-#include "platform/ui/InputField.h"
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -44,106 +45,59 @@ std::string glfwProblem() {
     return description ? description : "unknown reason";
 }
 
-void encodeUtf8(char32_t c, std::string& out) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
+// Ctrl-C or a polite kill ends the window as closing it does: the save is
+// finished and a recording gets its end.
+volatile std::sig_atomic_t g_stopRequested = 0;
+extern "C" void requestStop(int) { g_stopRequested = 1; }
 
-// What the window's callbacks reach.
+// What the window's callbacks reach: in the window mode, the session that
+// takes the window's input (WindowSession).
 struct Shell {
     GLFWwindow* window = nullptr;
-    headless::Runner* runner = nullptr;
-    Overlays* overlays = nullptr;
     ScreenMapping mapping;
-    bool overlayHasPointer = false; // the overlay took the last press and gets its release
-    bool focused = true;
-    bool iconified = false;
-    bool background = false;
+    WindowSession* session = nullptr;
 
-    engine::Engine& engine() { return runner->engine(); }
-
-    glm::vec2 pointer() const {
+    glm::vec2 cursor() const {
         double x = 0.0, y = 0.0;
         glfwGetCursorPos(window, &x, &y);
+        return {static_cast<float>(x), static_cast<float>(y)};
+    }
+    glm::ivec2 windowSize() const {
         int w = 1, h = 1;
         glfwGetWindowSize(window, &w, &h);
-        return mapping.windowToScreen({static_cast<float>(x), static_cast<float>(y)}, {w, h});
-    }
-
-    // Background while the window is minimised or has lost the focus.
-    void reportAppState() {
-        const bool nowBackground = iconified || !focused;
-        if (nowBackground == background) return;
-        background = nowBackground;
-        if (auto* notifier = engine().services().get<engine::AppStateNotifier>())
-            notifier->report(background ? engine::AppState::Background : engine::AppState::Foreground);
-    }
-
-    engine::InputField* focusedField() {
-        auto* events = engine().findObjectOfType<engine::EventSystem>();
-        return events ? events->focusedField() : nullptr;
+        return {w, h};
     }
 };
 
 Shell& shellOf(GLFWwindow* w) { return *static_cast<Shell*>(glfwGetWindowUserPointer(w)); }
 
+// The session that takes the window's input, or null once it has ended.
+WindowSession* sessionOf(GLFWwindow* w) { return shellOf(w).session; }
+
 void installCallbacks(GLFWwindow* window) {
-    glfwSetCursorPosCallback(window, [](GLFWwindow* w, double, double) {
-        Shell& s = shellOf(w);
-        if (!s.overlayHasPointer) s.engine().input().moveTo(s.pointer());
+    glfwSetCursorPosCallback(window, [](GLFWwindow* w, double x, double y) {
+        if (WindowSession* s = sessionOf(w)) s->cursorMoved({static_cast<float>(x), static_cast<float>(y)});
     });
     glfwSetMouseButtonCallback(window, [](GLFWwindow* w, int button, int action, int) {
-        if (button != GLFW_MOUSE_BUTTON_LEFT) return;
-        Shell& s = shellOf(w);
-        const glm::vec2 at = s.pointer();
-        const glm::vec2 screen(s.mapping.screen);
-        if (action == GLFW_PRESS) {
-            s.overlayHasPointer = s.overlays->press(s.engine(), at, screen);
-            if (!s.overlayHasPointer) s.engine().input().press(at);
-        } else if (action == GLFW_RELEASE) {
-            if (s.overlayHasPointer) s.overlays->release(s.engine(), at, screen);
-            else s.engine().input().release(at);
-            s.overlayHasPointer = false;
-        }
+        if (button != GLFW_MOUSE_BUTTON_LEFT || (action != GLFW_PRESS && action != GLFW_RELEASE)) return;
+        if (WindowSession* s = sessionOf(w)) s->mouseButton(action == GLFW_PRESS, shellOf(w).cursor());
     });
     glfwSetCharCallback(window, [](GLFWwindow* w, unsigned int codepoint) {
-        Shell& s = shellOf(w);
-        if (engine::InputField* f = s.focusedField()) {
-            std::string typed;
-            encodeUtf8(static_cast<char32_t>(codepoint), typed);
-            f->type(typed);
-        }
+        if (WindowSession* s = sessionOf(w)) s->character(static_cast<char32_t>(codepoint));
     });
     glfwSetKeyCallback(window, [](GLFWwindow* w, int key, int, int action, int) {
-        if (action != GLFW_PRESS && action != GLFW_REPEAT) return;
-        Shell& s = shellOf(w);
-        engine::InputField* f = s.focusedField();
-        if (!f) return;
-        if (key == GLFW_KEY_BACKSPACE) f->backspace();
-        else if (key == GLFW_KEY_ENTER || key == GLFW_KEY_KP_ENTER || key == GLFW_KEY_ESCAPE) f->unfocus();
+        WindowSession* s = sessionOf(w);
+        if (!s || (action != GLFW_PRESS && action != GLFW_REPEAT)) return;
+        if (key == GLFW_KEY_BACKSPACE)
+            s->key(WindowSession::Key::Backspace);
+        else if (key == GLFW_KEY_ENTER || key == GLFW_KEY_KP_ENTER || key == GLFW_KEY_ESCAPE)
+            s->key(WindowSession::Key::Enter);
     });
     glfwSetWindowFocusCallback(window, [](GLFWwindow* w, int focused) {
-        Shell& s = shellOf(w);
-        s.focused = focused == GLFW_TRUE;
-        s.reportAppState();
+        if (WindowSession* s = sessionOf(w)) s->focusChanged(focused == GLFW_TRUE);
     });
     glfwSetWindowIconifyCallback(window, [](GLFWwindow* w, int iconified) {
-        Shell& s = shellOf(w);
-        s.iconified = iconified == GLFW_TRUE;
-        s.reportAppState();
+        if (WindowSession* s = sessionOf(w)) s->iconifiedChanged(iconified == GLFW_TRUE);
     });
 }
 
@@ -220,6 +174,7 @@ struct DesktopRun {
     Overlays& overlays;
     Shell& shell;
     glm::ivec2 design; // the scene's screen size
+    std::filesystem::path recordFile; // the session's recording, when one is made
 };
 
 // The screenshot mode: the script, then `after` seconds, in fixed steps
@@ -275,28 +230,29 @@ int takeScreenshot(DesktopRun& run, const DesktopOptions& options) {
 
 // The window mode: real frame times until the window is closed or the game
 // quits, the full-screen ads driven by the overlays, the save's trouble
-// shown; the save is finished at the end.
-int playInWindow(DesktopRun& run) {
+// shown; the save is finished at the end, and the recording, if one is
+// made, ends with the state the game ended in.
+int playInWindow(DesktopRun& run, headless::SessionRecorder* recorder) {
     headless::Runner& runner = run.runner;
     Shell& shell = run.shell;
     GLFWwindow* window = shell.window;
     if (auto* ads = runner.engine().services().get<engine::LocalAdNetwork>()) ads->setShowSeconds(DRIVEN_SHOW_SECONDS);
+    WindowSession session(runner, run.overlays, recorder);
+    shell.session = &session;
     installCallbacks(window);
-    shell.focused = glfwGetWindowAttrib(window, GLFW_FOCUSED) == GLFW_TRUE;
-    shell.reportAppState();
+    session.focusChanged(glfwGetWindowAttrib(window, GLFW_FOCUSED) == GLFW_TRUE);
     FramePacer pacer;
     pacer.restart(glfwGetTime());
     std::string shownNotice;
-    while (!glfwWindowShouldClose(window) && !runner.engine().app().quitRequested()) {
+    std::signal(SIGINT, requestStop);
+    std::signal(SIGTERM, requestStop);
+    while (!glfwWindowShouldClose(window) && !runner.engine().app().quitRequested() && !g_stopRequested) {
         glfwPollEvents();
         shell.mapping = currentMapping(window, run.design);
+        session.setWindow(shell.windowSize(), shell.mapping);
         engine::Engine& e = runner.engine();
-        e.app().setScreenSize(shell.mapping.screen.x, shell.mapping.screen.y);
-        e.setDrawCallback([&] {
-            run.overlays.update(e, e.time().time());
-            run.renderer->drawFrame(e, shell.mapping, &run.overlays, e.time().time());
-        });
-        runner.frame(pacer.next(glfwGetTime()));
+        session.frame(pacer.next(glfwGetTime()),
+                      [&] { run.renderer->drawFrame(e, shell.mapping, &run.overlays, e.time().time()); });
         // While the save cannot be written, the window says so, drawn over
         // the game and in its title.
         const std::string notice = runner.saveNotice().value_or("");
@@ -307,18 +263,52 @@ int playInWindow(DesktopRun& run) {
         }
         glfwSwapBuffers(window);
     }
+    shell.session = nullptr;
     run.renderer.reset();
+    int code = 0;
+    if (recorder) {
+        if (recorder->finish(runner.state(false)))
+            std::cout << "iron-idle: the session is recorded in " << run.recordFile.string() << " ("
+                      << recorder->frames() << " frames)\n";
+        else {
+            std::cerr << "iron-idle: " << recorder->error() << "\n";
+            code = 2;
+        }
+    }
     if (auto saved = runner.finishSaving(); !saved) {
         std::cerr << "iron-idle: " << saved.error().message << "\n";
         return 3;
     }
-    return 0;
+    return code;
 }
 
 } // namespace
 
 int runDesktop(const DesktopOptions& options) {
     const bool screenshot = options.screenshot.has_value();
+    headless::ProgramOptions program = options.program;
+    program.realClock = !screenshot;
+    // A recorded session's clock moves with its frames from the machine's
+    // time now, and is set to the machine's again where they drift apart
+    // (SessionRecorder.h); the file is made before the window opens, so a
+    // path that cannot be written is told at once.
+    std::unique_ptr<headless::SessionRecorder> recorder;
+    if (options.record) {
+        program.realClock = false;
+        program.clockStart = std::chrono::system_clock::now();
+        headless::RecordingHeader header;
+        header.source = headless::RecordingSource::Window;
+        header.seed = program.seed;
+        header.effects = program.effects;
+        header.clockStart = *program.clockStart;
+        auto made = headless::SessionRecorder::toFile(*options.record, header);
+        if (!made) {
+            std::cerr << "iron-idle: " << made.error().message << "\n";
+            return 2;
+        }
+        recorder = std::move(*made);
+    }
+
     GlfwSession glfw;
     if (!openWindow(glfw, options.windowSize, !screenshot)) return 1;
 
@@ -329,9 +319,8 @@ int runDesktop(const DesktopOptions& options) {
         ~AudioOutputEnd() { engine::setAudioOutput({}); }
     } audioOutputEnd;
 
-    headless::ProgramOptions program = options.program;
-    program.realClock = !screenshot;
     headless::Runner runner(program);
+    if (recorder) headless::recordRun(runner, *recorder);
     if (auto r = runner.start(); !r) {
         std::cerr << "iron-idle: " << r.error().message << "\n";
         return 1;
@@ -347,13 +336,12 @@ int runDesktop(const DesktopOptions& options) {
 
     Shell shell;
     shell.window = glfw.window;
-    shell.runner = &runner;
-    shell.overlays = &overlays;
     glfwSetWindowUserPointer(glfw.window, &shell);
 
     DesktopRun run{runner, renderer, overlays, shell,
-                   {runner.assets().scene.screenWidth, runner.assets().scene.screenHeight}};
-    return screenshot ? takeScreenshot(run, options) : playInWindow(run);
+                   {runner.assets().scene.screenWidth, runner.assets().scene.screenHeight},
+                   options.record.value_or(std::filesystem::path())};
+    return screenshot ? takeScreenshot(run, options) : playInWindow(run, recorder.get());
 }
 
 } // namespace frontend

@@ -120,6 +120,32 @@ constexpr int PICTURE_COLUMNS = 4;
 constexpr int UI_FLOATS_PER_VERTEX = 20;
 constexpr int ICON_UNIT = 3; // the icon atlas's texture unit in the UI shader (2 is the shadow map's)
 
+// How one texture is made: its storage and, when given, its pixels.
+struct TextureSpec {
+    GLint internalFormat;
+    glm::ivec2 size;
+    GLenum format;
+    GLenum type;
+    const void* pixels = nullptr; // none: the texture is a target, drawn into later
+    GLint minFilter = GL_LINEAR;  // a mipmap filter makes the mipmaps from the pixels
+};
+
+// A new 2D texture, left bound, sampled linearly (with the spec's filter
+// when it shrinks) and clamped at its edges.
+unsigned makeTexture(const TextureSpec& spec) {
+    unsigned texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, spec.internalFormat, spec.size.x, spec.size.y, 0, spec.format, spec.type,
+                 spec.pixels);
+    if (spec.minFilter != GL_LINEAR && spec.minFilter != GL_NEAREST) glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, spec.minFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return texture;
+}
+
 } // namespace
 
 StartedPrograms::StartedPrograms(StartedPrograms&& other) noexcept : _pending(std::move(other._pending)) {
@@ -187,6 +213,17 @@ engine::Result<void> FrameRenderer::init(const std::filesystem::path& fontFile, 
     if (failed) return *failed;
     _font = *font;
     _icons = *icons;
+    bindUniforms();
+    makeTextures();
+    makeUiBuffer();
+    for (const auto& [name, model] : _models->byName) uploadModel(name, *model);
+    layOutPictures(items);
+    return {};
+}
+
+// Finds the programs' uniforms and sets the ones that never change: the
+// texture units and the light's direction.
+void FrameRenderer::bindUniforms() {
     for (Uniforms& u : _u) {
         const unsigned p = u.program;
         u.model = glGetUniformLocation(p, "u_model");
@@ -214,38 +251,21 @@ engine::Result<void> FrameRenderer::init(const std::filesystem::path& fontFile, 
         glUniform1i(u.shadowMap, SHADOW_UNIT);
         glUniform3fv(u.toLight, 1, glm::value_ptr(TO_LIGHT));
     }
+}
 
-    glGenTextures(1, &_fontTexture);
-    glBindTexture(GL_TEXTURE_2D, _fontTexture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, _font->width(), _font->height(), 0, GL_RED, GL_UNSIGNED_BYTE,
-                 _font->pixels().data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-
+// The font and icon atlases' textures, and the key light's shadow map with
+// its target.
+void FrameRenderer::makeTextures() {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1); // the font's rows are single bytes
+    _fontTexture = makeTexture({GL_R8, {_font->width(), _font->height()}, GL_RED, GL_UNSIGNED_BYTE,
+                                _font->pixels().data()});
     // The icons shrink on small screens: mipmaps of premultiplied colours
     // keep them smooth and free of dark fringes.
-    glGenTextures(1, &_iconTexture);
-    glBindTexture(GL_TEXTURE_2D, _iconTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, _icons->width(), _icons->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 _icons->pixels().data());
-    glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-
+    _iconTexture = makeTexture({GL_RGBA8, {_icons->width(), _icons->height()}, GL_RGBA, GL_UNSIGNED_BYTE,
+                                _icons->pixels().data(), GL_LINEAR_MIPMAP_LINEAR});
     // The key light's shadow map: a depth texture compared in the shader.
-    glGenTextures(1, &_shadowTexture);
-    glBindTexture(GL_TEXTURE_2D, _shadowTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, SHADOW_SIZE, SHADOW_SIZE, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_SHORT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    _shadowTexture =
+        makeTexture({GL_DEPTH_COMPONENT16, {SHADOW_SIZE, SHADOW_SIZE}, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT});
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glGenFramebuffers(1, &_shadowFramebuffer);
@@ -256,7 +276,10 @@ engine::Result<void> FrameRenderer::init(const std::filesystem::path& fontFile, 
     glReadBuffer(GL_NONE);
     _haveShadow = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
 
+// The UI's vertex buffer and the layout of its vertices.
+void FrameRenderer::makeUiBuffer() {
     glGenVertexArrays(1, &_uiVao);
     glGenBuffers(1, &_uiVbo);
     glBindVertexArray(_uiVao);
@@ -270,10 +293,6 @@ engine::Result<void> FrameRenderer::init(const std::filesystem::path& fontFile, 
         offset += static_cast<std::size_t>(sizes[a]);
     }
     glBindVertexArray(0);
-
-    for (const auto& [name, model] : _models->byName) uploadModel(name, *model);
-    layOutPictures(items);
-    return {};
 }
 
 FrameRenderer::~FrameRenderer() {
@@ -441,13 +460,7 @@ void FrameRenderer::layOutPictures(const std::vector<game::ItemEntry>& items) {
     const int rows = std::max(1, (static_cast<int>(_pictureModels.size()) + PICTURE_COLUMNS - 1) / PICTURE_COLUMNS);
     const glm::ivec2 size{PICTURE_COLUMNS * PICTURE_CELL, rows * PICTURE_CELL};
     _pictureSize = size;
-    glGenTextures(1, &_pictureTexture);
-    glBindTexture(GL_TEXTURE_2D, _pictureTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    _pictureTexture = makeTexture({GL_RGBA8, size, GL_RGBA, GL_UNSIGNED_BYTE});
     // The target is made and checked here, where the start waits on the
     // graphics library anyway: a check when the pictures are drawn would
     // wait for every frame still queued.

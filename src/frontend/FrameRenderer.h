@@ -126,6 +126,10 @@ private:
     FrameRenderer() = default;
     engine::Result<void> init(const std::filesystem::path& fontFile, const std::filesystem::path& iconFile,
                               const std::vector<game::ItemEntry>& items, StartedPrograms started);
+    // The parts of `init` once the programs and atlases are in.
+    void bindUniforms();
+    void makeTextures();
+    void makeUiBuffer();
     // The parts a renderer's mesh name draws: "model" draws every mesh of the
     // model at its node, "model:mesh" one mesh of it.
     const std::vector<GpuPart>& parts(const std::string& kind);

@@ -46,7 +46,7 @@ void Overlays::update(engine::Engine& engine, double now) {
     }
     _adShown = showing;
     if (showing && _drives && adSecondsLeft() <= 0.0) {
-        ads->finishShowing(engine::ShowOutcome::Completed);
+        endAd(*ads, engine::ShowOutcome::Completed);
         _adShown = false;
     }
     const engine::LocalInAppReview* review = localReview(engine);
@@ -86,14 +86,20 @@ void Overlays::release(engine::Engine& engine, vec2 at, vec2 screen) {
     if (ads && ads->showing() && _closePressed && closeRect(screen).contains(at)) {
         // Before the countdown has run out the ad is closed early: a
         // rewarded video earns nothing.
-        ads->finishShowing(adSecondsLeft() > 0.0 ? engine::ShowOutcome::ClosedEarly : engine::ShowOutcome::Completed);
+        endAd(*ads, adSecondsLeft() > 0.0 ? engine::ShowOutcome::ClosedEarly : engine::ShowOutcome::Completed);
         _adShown = false;
     } else if (_reviewShown && _okPressed && reviewOkRect(screen).contains(at)) {
         _reviewShown = false;
     } else if (_bannerPressed && ads && bannerRect(screen).contains(at)) {
+        if (_actions.bannerClicked) _actions.bannerClicked();
         ads->clickBanner();
     }
     _closePressed = _okPressed = _bannerPressed = false;
+}
+
+void Overlays::endAd(engine::LocalAdNetwork& ads, engine::ShowOutcome outcome) {
+    if (_actions.adEnded) _actions.adEnded(outcome);
+    ads.finishShowing(outcome);
 }
 
 engine::Rect Overlays::saveNoticeRect(vec2 screen) {

@@ -18,9 +18,11 @@
 // draws what is on screen.
 
 #include "frontend/UiDrawList.h"
+#include "platform/services/LocalAdNetwork.h"
 
 #include <glm/vec2.hpp>
 
+#include <functional>
 #include <string>
 
 
@@ -51,6 +53,16 @@ public:
 
     void draw(engine::Engine& engine, UiDrawList& out, const FontAtlas& font, glm::vec2 screen) const;
 
+    // Told, just before it happens, of what the overlay does to the ad
+    // network for the player (a session's recording writes it down): a
+    // full-screen ad ended by its close control or its countdown, and how;
+    // a banner clicked.
+    struct PlayerActions {
+        std::function<void(engine::ShowOutcome)> adEnded;
+        std::function<void()> bannerClicked;
+    };
+    void setPlayerActions(PlayerActions actions) { _actions = std::move(actions); }
+
     bool adOnScreen(engine::Engine& engine) const;
     bool reviewOnScreen() const { return _reviewShown; }
     double adSecondsLeft() const;
@@ -69,6 +81,9 @@ public:
     static engine::Rect saveNoticeRect(glm::vec2 screen);
 
 private:
+    void endAd(engine::LocalAdNetwork& ads, engine::ShowOutcome outcome);
+
+    PlayerActions _actions;
     std::string _saveNotice;
     double _adSeconds;
     bool _drives;

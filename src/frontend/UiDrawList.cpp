@@ -64,6 +64,7 @@ const std::map<std::string, SpriteLook, std::less<>>& looks() {
         {"icon_money", SpriteLook{UiShape::Circle, vec4(1.0f, 0.8f, 0.15f, 1.0f), 0.0f, 0.12f, vec4(0.85f, 0.55f, 0.05f, 1.0f)}},
         {"icon_muscle", SpriteLook{UiShape::Circle, vec4(0.95f, 0.45f, 0.35f, 1.0f), 0.0f, 0.12f, vec4(0.7f, 0.2f, 0.15f, 1.0f)}},
         {"badge_red", SpriteLook{UiShape::Circle, vec4(0.9f, 0.15f, 0.15f, 1.0f), 0.0f, 0.08f, vec4(1.0f)}},
+        {"badge_dark", SpriteLook{UiShape::Circle, vec4(0.1f, 0.1f, 0.14f, 0.85f)}},
         {"badge", rounded(vec4(0.1f, 0.1f, 0.12f, 0.8f), 0.5f)},
         {"hand", SpriteLook{UiShape::Circle, vec4(0.98f, 0.85f, 0.7f, 0.9f), 0.0f, 0.1f, vec4(0.3f, 0.2f, 0.15f, 0.9f)}},
         {"star_off", SpriteLook{UiShape::Star, vec4(0.35f, 0.35f, 0.4f, 1.0f)}},
@@ -72,6 +73,9 @@ const std::map<std::string, SpriteLook, std::less<>>& looks() {
         {"cell_owned", key(vec4(0.25f, 0.4f, 0.7f, 1.0f), 0.06f, 0.12f, 0.02f)},
         {"cell_equipped", key(vec4(0.25f, 0.65f, 0.35f, 1.0f), 0.06f, 0.12f, 0.02f)},
         {"row_back", rounded(vec4(1.0f, 1.0f, 1.0f, 0.07f), 0.16f, 0.012f, vec4(1.0f, 1.0f, 1.0f, 0.12f))},
+        // A timer's rim: its radius field is the rim's thickness.
+        {"ring", SpriteLook{UiShape::Ring, vec4(1.0f), 0.13f}},
+        {"cell_next", rounded(vec4(0.3f, 0.78f, 0.34f, 0.18f), 0.12f, 0.04f, vec4(0.4f, 0.95f, 0.45f, 1.0f))},
         {"cell_selected", rounded(vec4(0.0f), 0.12f, 0.035f, vec4(1.0f, 0.85f, 0.2f, 1.0f))},
     };
     return table;
@@ -183,6 +187,13 @@ void buildSceneUi(UiDrawList& out, engine::Engine& engine, const FontAtlas& font
         } else if (held && (picture || look.lip <= 0.0f)) {
             colour = vec4(glm::vec3(colour) * 0.75f, colour.a);
             rect = shrink(rect, 0.06f);
+        }
+        if (!picture && look.shape == UiShape::Ring) {
+            // A ring shows its fill as the share of its turn, not a cut.
+            look.fill = colour;
+            out.addLook(look, rect, vec4(1.0f));
+            if (!out.primitives.empty() && out.primitives.back().shape == UiShape::Ring) out.primitives.back().edge = fill;
+            return 0.0f;
         }
         const float fullWidth = rect.width();
         if (fill < 1.0f) rect.max.x = rect.min.x + fullWidth * fill;

@@ -10,7 +10,8 @@
 //   Image      | its sprite's look (a shape and colour, an icon of the icon
 //              | atlas, or an item picture) tinted by the image's colour;
 //              | alpha 0 draws nothing; a fill amount below 1 draws the left
-//              | part only; a look with a lip is a raised key: the darker
+//              | part only (a ring look: that share of its turn); a look
+//              | with a lip is a raised key: the darker
 //              | lip along the bottom, the face above it with a gradient and
 //              | a highlight at its top; a button's target image looks
 //              | pressed while the event system holds it (the lip gone, the
@@ -51,6 +52,8 @@ enum class UiShape : int {
     KeyFace = 6,   // a Rounded face shaded as a raised key: lighter at the top, a highlight along it
     KeyCircle = 7, // a Circle face shaded the same way
     Icon = 8,      // colours from the icon atlas at `uvMin`..`uvMax`
+    Ring = 9,      // the largest circle's rim, `radius` thick, drawn clockwise from the top over
+                   // the share `edge` (0 to 1) of its turn: a timer that runs out
 };
 
 struct UiPrimitive {

@@ -29,14 +29,15 @@ const std::vector<std::string>& panelNames() {
         n::NoVideoPopup,   n::RatePopup,     n::Tutorial,        n::SellHint,    n::BuyHint,
         n::HandHint,       n::TapHint,       n::OfferX2Button,   n::OfferAutoButton, n::OfferDualButton,
         n::NextItem,       n::BuyGroup,      n::FreeItemButton,  n::UpgradeBadge, n::BestLine,
-        n::SettingsPanel};
+        n::SettingsPanel,  n::FreeItemPopup};
     return names;
 }
 
 const std::vector<std::string>& popupCloseControls() {
     static const std::vector<std::string> names = {
         std::string(n::PopupX2) + "Close", std::string(n::PopupAuto) + "Close", std::string(n::PopupDual) + "Close",
-        std::string(n::NextItemPopup) + "Close", n::RateCloseButton, n::NoVideoCloseButton, n::NoInternetCloseButton};
+        std::string(n::NextItemPopup) + "Close", n::RateCloseButton, n::NoVideoCloseButton, n::NoInternetCloseButton,
+        n::FreeItemPopupClose};
     return names;
 }
 
@@ -63,7 +64,7 @@ engine::Result<void> buildGameScene(engine::Engine& engine, const GameAssets& as
         const Hud hud = buildHud(c);
         buildUpgradePanel(c, hud.upgradeButton);
         engine::Button& bagFunction = buildBag(c, hud.bagButton);
-        buildOfferPopups(c);
+        buildOfferPopups(c, hud.freeItemButton);
         buildOfflinePopup(c);
         buildNoticePopups(c);
         buildRateSheet(c);

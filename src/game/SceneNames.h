@@ -35,6 +35,14 @@ inline constexpr const char* NextItemProgressBack = "NextItemProgressBack";
 inline constexpr const char* FreeItemButton = "FreeItemButton";
 inline constexpr const char* BuyCoinIcon = "BuyCoinIcon";
 inline constexpr const char* BuyLabel = "BuyLabel";
+inline constexpr const char* BagCellNext = "BagCellNext";
+inline constexpr const char* BagCellSilhouette = "BagCellSilhouette";
+inline constexpr const char* BagCellPrice = "BagCellPrice";
+inline constexpr const char* BagCellPriceText = "BagCellPriceText";
+inline constexpr const char* BagCellLock = "BagCellLock";
+inline constexpr const char* OfferX2Running = "OfferX2Running";
+inline constexpr const char* OfferAutoRunning = "OfferAutoRunning";
+inline constexpr const char* OfferDualRunning = "OfferDualRunning";
 inline constexpr const char* UpgradeButton = "UpgradeButton";
 inline constexpr const char* UpgradeBadge = "UpgradeBadge";
 inline constexpr const char* UpgradeBadgeText = "UpgradeBadgeText";
@@ -58,6 +66,12 @@ inline constexpr const char* SellHint = "SellHint";
 inline constexpr const char* BuyHint = "BuyHint";
 
 // The upgrade panel; each row is <Row><Part>, e.g. "EarnRowBuy".
+inline constexpr const char* FreeItemPopup = "FreeItemPopup";
+inline constexpr const char* FreeItemPopupImage = "FreeItemPopupImage";
+inline constexpr const char* FreeItemPopupName = "FreeItemPopupName";
+inline constexpr const char* FreeItemPopupGain = "FreeItemPopupGain";
+inline constexpr const char* FreeItemPopupWatch = "FreeItemPopupWatch";
+inline constexpr const char* FreeItemPopupClose = "FreeItemPopupClose";
 inline constexpr const char* UpgradePanel = "UpgradePanel";
 inline constexpr const char* UpgradeCloseButton = "UpgradeCloseButton";
 inline constexpr const char* LiftSpeedRow = "LiftSpeedRow";

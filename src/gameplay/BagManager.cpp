@@ -1,7 +1,5 @@
 #include "gameplay/BagManager.h"
 
-#include "platform/ui/GridLayout.h"
-
 #include "core/NumberFormat.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/ItemManager.h"

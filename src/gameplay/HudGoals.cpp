@@ -4,6 +4,7 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/ItemManager.h"
 #include "core/itemData.h"
+#include "gameplay/itemInBag.h"
 #include "gameplay/itemUpgrade.h"
 #include "platform/Engine.h"
 #include "platform/ui/Button.h"
@@ -21,7 +22,41 @@ void AffordableGlow::remapReferences(const engine::ReferenceMap& map) {
     map.remap(glow);
 }
 
-void OfferCountdown::remapReferences(const engine::ReferenceMap& map) { map.remap(text); }
+void OfferCountdown::remapReferences(const engine::ReferenceMap& map) {
+    map.remap(text);
+    map.remap(group);
+    map.remap(ring);
+}
+
+void LockedItemLook::remapReferences(const engine::ReferenceMap& map) {
+    map.remap(cell);
+    map.remap(silhouette);
+    map.remap(lock);
+    map.remap(price);
+    map.remap(priceText);
+    map.remap(next);
+}
+
+void LockedItemLook::update() {
+    const ItemManager* items = ItemManager::Instant();
+    if (!cell || !items) return;
+    const itemDataRef& shown = cell->itemData();
+    const auto& list = items->itemDataList();
+    const auto at = std::find(list.begin(), list.end(), shown);
+    const long index = shown && at != list.end() ? static_cast<long>(at - list.begin()) : -1;
+    const bool locked = index > items->maxItemIndex();
+    if (silhouette) {
+        silhouette->object().setActive(locked);
+        if (locked && silhouette->sprite != shown->image) silhouette->sprite = shown->image;
+    }
+    if (lock) lock->setActive(locked);
+    if (price) price->setActive(locked);
+    if (priceText && locked) {
+        const std::string t = formatKNumber(shown->cost, "");
+        if (priceText->text != t) priceText->text = t;
+    }
+    if (next) next->setActive(locked && index == items->maxItemIndex() + 1);
+}
 
 float NextItemProgress::share(float money, float cost) {
     if (!(cost > 0.0f)) return 1.0f;
@@ -91,13 +126,45 @@ void OfferCountdown::update() {
         case OfferController::ID_BTN::DUAL: on = offers->isDual(); break;
         }
     }
+    if (group) group->setActive(on);
     text->object().setActive(on);
     if (!on) return;
+    const double left = offers->offerEndsAt(offer) - engine().time().time();
+    if (ring) {
+        const double whole = offers->_timeOffer > 0.0f ? offers->_timeOffer : 1.0;
+        ring->setFillAmount(static_cast<float>(std::clamp(left / whole, 0.0, 1.0)));
+    }
     // Written again only when the shown second changes (or someone else
     // wrote the text).
-    const double left = offers->offerEndsAt(offer) - engine().time().time();
     if (const long whole = wholeSecondsLeft(left); whole != _shownSeconds || text->text.empty()) {
         text->text = format(left);
         _shownSeconds = whole;
+    }
+}
+
+void NextItemPreview::remapReferences(const engine::ReferenceMap& map) {
+    map.remap(picture);
+    map.remap(name);
+    map.remap(gain);
+}
+
+std::string NextItemPreview::gainText(float next, float now) {
+    return "Muscle gain " + generalNumberForm(next) + " (now " + generalNumberForm(now) + ")";
+}
+
+void NextItemPreview::update() {
+    const ItemManager* items = ItemManager::Instant();
+    if (!items) return;
+    const itemDataRef next = items->nextItemData();
+    if (!next) {
+        object().setActive(false);
+        return;
+    }
+    if (picture && picture->sprite != next->image) picture->sprite = next->image;
+    if (name && name->text != next->name) name->text = next->name;
+    if (gain) {
+        const itemDataRef& now = items->currentItemData();
+        std::string t = gainText(next->muscleGain, now ? now->muscleGain : 0.0f);
+        if (gain->text != t) gain->text = std::move(t);
     }
 }

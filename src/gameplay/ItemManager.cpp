@@ -104,7 +104,8 @@ void ItemManager::setCurrentItem(bool isFree) {
     // The event goes out before the video, whatever its outcome. The index
     // is taken when the reward arrives, so an item bought meanwhile moves
     // the free unlock on to the item after it.
-    AnalyticsController::instance()->LogEventWithOneParam("click_free_object");
+    if (AnalyticsController* analytics = AnalyticsController::instance())
+        analytics->LogEventWithOneParam("click_free_object");
     AdManager::Instant()->ShowRewardVideo(
         [self = engine::Handle<ItemManager>(this)](RewardVideoState state) {
             if (state != RewardVideoState::Watched || !self) return;
@@ -123,7 +124,8 @@ void ItemManager::unlockNext() {
     prefs.setInt(SavedProgress::MAXID_ITEM, _maxItemIndex);
     prefs.setInt(SavedProgress::CURRENT_ITEM, _currentItemIndex);
     InitButton();
-    AnalyticsController::Instant()->LogEventWithParameter("object_unlocked", {{"ID", AnalyticsValue{_maxItemIndex}}});
+    if (AnalyticsController* analytics = AnalyticsController::instance())
+        analytics->LogEventWithParameter("object_unlocked", {{"ID", AnalyticsValue{_maxItemIndex}}});
 }
 
 void ItemManager::EquipItem(int id) {

@@ -35,7 +35,9 @@ constexpr std::array<OfferEvents, 3> OFFER_EVENTS{{
 
 bool validOffer(int id) { return id >= 0 && id < static_cast<int>(OFFER_EVENTS.size()); }
 
-void logEvent(const char* name) { AnalyticsController::instance()->LogEventWithOneParam(name); }
+void logEvent(const char* name) {
+    if (AnalyticsController* analytics = AnalyticsController::instance()) analytics->LogEventWithOneParam(name);
+}
 
 void setActive(const engine::Handle<engine::Object>& object, bool active) {
     if (object) object->setActive(active);
@@ -240,9 +242,6 @@ void OfferController::ClaimAfk(int multi) {
 // character), then one growth step adds amount x `earn` to the weight.
 void OfferController::applyClaim(int factor) {
     const float w = _weightAfk * static_cast<float>(factor);
-    if (PlayerController* player = GameManager::Instant()->player()) {
-        player->blendShape(w);
-        player->scaleModel(w);
-    }
+    if (PlayerController* player = GameManager::Instant()->player()) player->setMuscle(w);
     setActive(_aFKpopUp, false);
 }

@@ -107,16 +107,7 @@ void UIManager::saveHighScore() {
     if (_lineMax) _lineMax->object().setActive(true);
 }
 
-engine::Rect UIManager::RendererBoundsInScreenSpace(const engine::Renderer& renderer) {
-    const auto corners = renderer.worldBounds().corners();
-    return projectCorners(corners);
-}
-
 engine::Rect UIManager::RendererBoundsInScreenSpace(std::span<const glm::vec3> corners) {
-    return projectCorners(corners);
-}
-
-engine::Rect UIManager::projectCorners(std::span<const glm::vec3> corners) {
     assert(corners.size() == 8 && "a box has eight corners");
     engine::Camera* camera = engine::Camera::main(engine(), _mainCamera);
     assert(camera && "the height gauge projects through the main camera");
@@ -194,7 +185,7 @@ engine::Rect UIManager::projectKept(Projected& p, std::span<const glm::vec3> cor
     } else {
         p.valid = false;
     }
-    p.rect = projectCorners(corners);
+    p.rect = RendererBoundsInScreenSpace(corners);
     return p.rect;
 }
 

@@ -52,10 +52,9 @@ public:
     // character's first renderer, and shows `_lineMax`.
     void saveHighScore();
 
-    // The screen rectangle around the renderer's world box, projected by the
-    // main camera corner by corner; not clamped to the screen.
-    engine::Rect RendererBoundsInScreenSpace(const engine::Renderer& renderer);
-    // The same for eight world-space corners.
+    // The screen rectangle around eight world-space corners (a renderer's
+    // world box), projected by the main camera corner by corner into
+    // `screenSpaceCorners`; not clamped to the screen.
     engine::Rect RendererBoundsInScreenSpace(std::span<const glm::vec3> corners);
 
     // Scene references, set in the screen layout.
@@ -88,8 +87,6 @@ protected:
     void update() override;
 
 private:
-    engine::Rect projectCorners(std::span<const glm::vec3> corners);
-
     engine::Handle<engine::Renderer> _playerHeadRender; // bound once, from the character of the run
     // The main camera of the last projection (looked up again only once it
     // is no longer the active main camera).

@@ -121,7 +121,8 @@ void itemUpgrade::buyLevel(float cost) {
 // watched video grants one level; the badge and the Buy images catch up at
 // the next change of money.
 void itemUpgrade::freeLevel() {
-    AnalyticsController::instance()->LogEventWithOneParam(freeEvent(UpgradeManager::Instant()->getTypeOfUpgrade(this)));
+    if (AnalyticsController* analytics = AnalyticsController::instance())
+        analytics->LogEventWithOneParam(freeEvent(UpgradeManager::Instant()->getTypeOfUpgrade(this)));
     engine::Handle<itemUpgrade> self(this);
     AdManager::Instant()->ShowRewardVideo(
         [self](RewardVideoState state) {

@@ -11,10 +11,14 @@
 #include "headless/Runner.h"
 #include "headless/UiDriver.h"
 #include "platform/services/AppStateNotifier.h"
+#include "platform/services/LocalAdNetwork.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
-#include <map>
 #include <cstdio>
+#include <map>
+#include <sstream>
 #include <ostream>
 #include <string>
 
@@ -27,16 +31,30 @@ namespace {
 class Bot {
 public:
     Bot(Runner& runner, std::ostream& out, BotOptions options = {})
-        : _r(runner), _out(out), _ui(runner.engine(), [&runner] { runner.step(); }), _options(options) {}
+        : _r(runner), _out(out), _ui(runner.engine(), [&runner] { runner.step(); }), _options(options),
+          _player(options.player.value_or(playerFor(options.style))) {}
 
     int play(double minutes, const std::function<bool(int)>& everyMinute) {
         const double end = _r.gameTime() + minutes * 60.0;
         double nextSummary = _r.gameTime() + 60.0;
         int minute = 0;
+        const BotPlayer& p = _player;
+        _nextAway = p.awayMinutes > 0.0 ? _r.gameTime() + p.sessionMinutes * 60.0 : INFINITY;
+        _tapPeriod = p.tapRate > 0.0 ? 1.0 / p.tapRate : INFINITY;
+        _nextTap = p.tapRate > 0.0 ? _r.gameTime() : INFINITY;
+        // The bot looks at the screen at least every GLANCE seconds, and at
+        // every tap when it taps faster than that.
+        const double period = std::min(GLANCE, _tapPeriod);
+        double nextStep = _r.gameTime();
         if (_options.trace) _options.trace->begin(_r);
         while (_r.gameTime() < end) {
             act();
-            _r.advance(TAP_PERIOD);
+            // Steps keep to a fixed timetable, whatever the frames an action took.
+            nextStep = std::max(nextStep + period, _r.gameTime() - period);
+            if (nextStep - _r.gameTime() > 1e-9)
+                _r.advance(nextStep - _r.gameTime());
+            else
+                _r.step();
             if (_options.trace) _options.trace->observe(_r);
             if (!sane()) {
                 _out << "bot: the game reached an impossible state at " << _r.gameTime() << " s\n";
@@ -53,9 +71,7 @@ public:
     }
 
 private:
-    static constexpr double TAP_PERIOD = 1.0 / 3.0; // a human tapping rate
-    static constexpr double AWAY_EVERY = 15.0 * 60.0;
-    static constexpr double AWAY_FOR = 20.0 * 60.0;
+    static constexpr double GLANCE = 1.0 / 3.0; // how often a player looks at the screen, in seconds
 
     // Whether the object `name` is shown. The bot looks at the same few
     // dozen objects several times a second, so each is found once (shown or
@@ -78,8 +94,24 @@ private:
         return true;
     }
 
+    // Whether the player watches the video offered now: the share
+    // `videos` of the offers, spread evenly (every other one at 0.5).
+    bool watchesVideo() {
+        _videoCredit += _player.videos;
+        if (_videoCredit < 1.0 - 1e-9) return false;
+        _videoCredit -= 1.0;
+        return true;
+    }
+
+    // A full-screen ad covers the whole game: a player waits for its end.
+    bool adOnScreen() {
+        auto* ads = _r.engine().services().get<engine::LocalAdNetwork>();
+        return ads && ads->showing();
+    }
+
     void act() {
         engine::Engine& e = _r.engine();
+        if (adOnScreen()) return;
         if (shown(n::CreationScreen)) {
             (void)_ui.type(n::NameInput, "Bot");
             tapIf(n::StartButton);
@@ -88,15 +120,26 @@ private:
         // Pop-ups first: they cover the HUD. The no-video and no-internet
         // notices come first of all: they open over the other pop-ups.
         if (tapIf(n::NoVideoCloseButton) || tapIf(n::NoInternetCloseButton)) return;
-        const bool all = _options.style == BotStyle::All;
         if (shown(n::OfflinePopup)) {
-            if (!all || !tapIf((++_claims % 2) ? n::OfflineClaimX3Button : n::OfflineClaimButton))
-                tapIf(n::OfflineClaimButton);
+            // The choice is made once per pop-up. A multiplied claim whose
+            // tap met no video (the same tap may have opened a timed
+            // interstitial) is tried once more, then the plain claim.
+            if (!_claimChosen) {
+                _claimChosen = true;
+                _claimWithVideo = watchesVideo();
+                _claimTries = 0;
+            }
+            if (_claimWithVideo && _claimTries < 2) {
+                ++_claimTries;
+                if (tapIf(n::OfflineClaimX3Button)) return;
+            }
+            tapIf(n::OfflineClaimButton);
             return;
         }
+        _claimChosen = false;
         for (const char* p : {n::PopupX2, n::PopupAuto, n::PopupDual, n::NextItemPopup}) {
             if (shown(p)) {
-                tapIf((std::string(p) + (all ? "Watch" : "Close")).c_str());
+                tapIf((std::string(p) + (watchesVideo() ? "Watch" : "Close")).c_str());
                 return;
             }
         }
@@ -112,27 +155,29 @@ private:
         PlayerController* player = gm ? gm->player() : nullptr;
         if (!gm || !im || !player) return;
 
-        // Leave the game now and then, and come back later.
-        if (all && _r.gameTime() >= _nextAway) {
-            _nextAway = _r.gameTime() + AWAY_EVERY;
+        // Leave the game after each session, and come back later.
+        if (_r.gameTime() >= _nextAway) {
+            _nextAway = _r.gameTime() + _player.sessionMinutes * 60.0;
             auto* notifier = e.services().get<engine::AppStateNotifier>();
             notifier->report(engine::AppState::Background);
             _r.advance(0.1);
-            advanceWallClock(AWAY_FOR);
+            advanceWallClock(_player.awayMinutes * 60.0);
             notifier->report(engine::AppState::Foreground);
             return;
         }
 
         // Buy the next item as soon as it is affordable.
         if (const itemDataRef next = im->nextItemData(); next && gm->currentMoney() >= next->cost) {
-            if (tapIf(n::BuyButton)) ++_purchases;
+            const int before = im->maxItemIndex();
+            if (tapIf(n::BuyButton) && im->maxItemIndex() > before && _options.trace)
+                _options.trace->boughtItem(im->maxItemIndex());
             return;
         }
         // Upgrades: when the badge shows, buy the cheapest affordable level
         // that costs at most a third of the next item, so the bot still
         // saves for the items (any level once the last item is owned).
         if (UpgradeManager* um = UpgradeManager::Instant();
-            _options.style != BotStyle::Taps && um && um->notiCount() > 0 && _r.gameTime() >= _nextUpgrade) {
+            _player.upgrades && um && um->notiCount() > 0 && _r.gameTime() >= _nextUpgrade) {
             _nextUpgrade = _r.gameTime() + 5.0;
             const itemDataRef next = im->nextItemData();
             const float limit = next ? next->cost / 3.0f : gm->currentMoney();
@@ -147,16 +192,19 @@ private:
                 }
             }
             if (cheapest >= 0 && tapIf(n::UpgradeButton)) {
+                itemUpgrade* row = um->row(UpgradeManager::track(static_cast<std::size_t>(cheapest)));
+                const int before = row->itemLevel();
                 tapIf((std::string(UPGRADE_TRACKS[static_cast<std::size_t>(cheapest)].rowName) + "Buy").c_str());
+                if (row->itemLevel() > before && _options.trace) _options.trace->boughtLevel(cheapest, row->itemLevel());
                 tapIf(n::UpgradeCloseButton);
                 return;
             }
         }
         // Offers from the HUD, every couple of minutes.
-        if (all && _r.gameTime() >= _nextOffer) {
+        if (_r.gameTime() >= _nextOffer) {
             _nextOffer = _r.gameTime() + 120.0;
             for (const char* b : {n::OfferX2Button, n::OfferAutoButton, n::OfferDualButton})
-                if (tapIf(b)) return;
+                if (shown(b) && _ui.canTap(b) && watchesVideo() && tapIf(b)) return;
         }
         // Sell once the muscle would buy something, or every 20 seconds.
         const float sellAt = std::max(20.0f, im->nextItemData() ? im->nextItemData()->cost * 0.25f : 20.0f);
@@ -164,7 +212,11 @@ private:
             if (tapIf(n::SellButton)) _lastSale = _r.gameTime();
             return;
         }
-        tapIf(n::LiftButton);
+        // The lift control, at the player's tapping rate.
+        if (_r.gameTime() + 1e-9 >= _nextTap) {
+            _nextTap = std::max(_nextTap + _tapPeriod, _r.gameTime() - GLANCE);
+            if (tapIf(n::LiftButton) && _options.trace) _options.trace->tapped();
+        }
     }
 
     void advanceWallClock(double seconds) {
@@ -187,10 +239,9 @@ private:
         OfferController* oc = OfferController::Instant();
         PlayerController* p = gm ? gm->player() : nullptr;
         char line[256];
-        int levels[3] = {0, 0, 0};
-        if (um)
-            for (int i = 0; i < 3 && i < static_cast<int>(um->_upgradeButton.size()); ++i)
-                if (auto* row = um->_upgradeButton[i].get()) levels[i] = row->itemLevel();
+        // The line names the first three tracks' levels.
+        std::array<int, UpgradeManager::TRACK_COUNT> levels{};
+        if (um) levels = um->levels();
         std::snprintf(line, sizeof line,
                       "minute %3d: money %.1f, weight %.1f, scale %.2f, item %d of %d, levels speed %d earn %d "
                       "offline %d, offers%s%s%s",
@@ -205,13 +256,18 @@ private:
     std::ostream& _out;
     UiDriver _ui;
     std::map<std::string, engine::Handle<engine::Object>> _objects;
-    double _nextAway = AWAY_EVERY;
+    double _nextAway = INFINITY;
     double _nextUpgrade = 0.0;
     double _nextOffer = 90.0;
     double _lastSale = 0.0;
-    int _claims = 0;
-    int _purchases = 0;
+    double _tapPeriod = INFINITY;
+    double _nextTap = 0.0;
+    double _videoCredit = 0.0;
+    bool _claimChosen = false;    // the open offline pop-up's claim is chosen...
+    bool _claimWithVideo = false; // ...multiplied by a video, or not
+    int _claimTries = 0;
     BotOptions _options;
+    BotPlayer _player;
 };
 
 } // namespace
@@ -232,6 +288,37 @@ const char* botStyleName(BotStyle style) {
         break;
     }
     return "all";
+}
+
+BotPlayer playerFor(BotStyle style) {
+    BotPlayer p;
+    p.upgrades = style != BotStyle::Taps;
+    if (style != BotStyle::All) {
+        p.videos = 0.0;
+        p.awayMinutes = 0.0;
+    }
+    return p;
+}
+
+std::string describe(const BotPlayer& p) {
+    std::ostringstream s;
+    s.precision(6);
+    if (p.tapRate > 0.0)
+        s << "taps " << p.tapRate << " times a second";
+    else
+        s << "never taps (automatic lifts only)";
+    s << (p.upgrades ? ", buys upgrade levels" : ", buys no upgrade levels");
+    if (p.videos <= 0.0)
+        s << ", watches no videos";
+    else if (p.videos >= 1.0)
+        s << ", watches every video offered";
+    else
+        s << ", watches " << p.videos * 100.0 << " % of the videos offered";
+    if (p.awayMinutes > 0.0)
+        s << ", plays " << p.sessionMinutes << " min and leaves for " << p.awayMinutes << " min";
+    else
+        s << ", never leaves the game";
+    return s.str();
 }
 
 int runBot(Runner& runner, double minutes, std::ostream& out) { return Bot(runner, out).play(minutes, {}); }

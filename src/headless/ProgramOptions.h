@@ -1,10 +1,12 @@
 #pragma once
 // What the command line of iron-idle asks for.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace headless {
 
@@ -15,6 +17,11 @@ struct ProgramOptions {
     double minutes = 60.0;
     std::string botStyle = "all";                    // how much the bot plays: taps, upgrades or all
     std::optional<std::filesystem::path> botTrace;   // the bot's economy trace (JSON lines)
+    double botSample = 10.0;                         // game seconds between the trace's samples
+    // The player the bot is; unset parts come from the style.
+    std::optional<double> botTapRate;                // taps a second, 0: never taps
+    std::vector<double> botSessions;                 // empty, or minutes playing and minutes away
+    std::optional<double> botVideos;                 // share of the offered videos watched
     std::filesystem::path dataDir;   // saves; created when missing
     std::filesystem::path assetsDir; // scene data
     std::uint64_t seed = 1;
@@ -23,6 +30,9 @@ struct ProgramOptions {
     bool resetDamagedSave = false;   // move a damaged save aside and start a new game
     bool effects = true;             // the look-only feedback of the actions (--no-effects turns it off)
     bool realClock = false;          // the machine's wall clock instead of one that moves with game time (the window)
+    // Where the clock that moves with game time starts (a recording's
+    // start); the machine's time rounded down to 1024 s when not given.
+    std::optional<std::chrono::system_clock::time_point> clockStart;
 };
 
 // $XDG_DATA_HOME/iron-idle, else ~/.local/share/iron-idle, else ./iron-idle-data.

@@ -71,7 +71,8 @@ std::string asideName(const std::filesystem::path& file) {
 } // namespace
 
 Runner::Runner(ProgramOptions options)
-    : _options(std::move(options)), _clock(std::make_shared<engine::ManualClock>(headlessStartTime())) {}
+    : _options(std::move(options)),
+      _clock(std::make_shared<engine::ManualClock>(_options.clockStart.value_or(headlessStartTime()))) {}
 
 Runner::~Runner() = default;
 
@@ -153,7 +154,28 @@ engine::Result<void> Runner::start() {
     // A model that cannot be used is told once; the game goes on with a box.
     for (const std::string& fault : _assets.models->faults) std::cerr << "iron-idle: " << fault << "\n";
     if (auto r = openSave(); !r) return r;
+    if (_wrapSave) _prefs = _wrapSave(std::move(_prefs));
+    if (_wrapEvents) _events = _wrapEvents(std::move(_events));
     return startRun();
+}
+
+void Runner::wrapStores(SaveWrapper save, EventsWrapper events) {
+    _wrapSave = std::move(save);
+    _wrapEvents = std::move(events);
+}
+
+void Runner::serveRemote(const std::string& key, const std::string& text) {
+    _remoteServed[key] = text;
+    if (_services.remoteConfig) _services.remoteConfig->serve(key, text);
+}
+
+void Runner::setReviewOutcomes(engine::ReviewErrorCode request, engine::ReviewErrorCode launch) {
+    _reviewRequestOutcome = request;
+    _reviewLaunchOutcome = launch;
+    if (_review) {
+        _review->setRequestOutcome(request);
+        _review->setLaunchOutcome(launch);
+    }
 }
 
 engine::Result<void> Runner::startRun() {
@@ -182,6 +204,7 @@ engine::Result<void> Runner::startRun() {
     _review->setRequestOutcome(_reviewRequestOutcome);
     _review->setLaunchOutcome(_reviewLaunchOutcome);
     e.services().set<engine::InAppReviewService>(_review);
+    if (_prepareRun) _prepareRun(e, _services);
     if (auto built = game::buildGameScene(e, _assets); !built) return built;
     // A script starts from what a player first sees: the first two frames
     // have run (a returning character loads its weight on its own first
@@ -281,6 +304,10 @@ engine::Result<void> Runner::execute(const Command& c, const std::string& source
         e.input().release({static_cast<float>(c.number), static_cast<float>(c.number2)});
         step();
         break;
+    case CommandKind::Move:
+        e.input().moveTo({static_cast<float>(c.number), static_cast<float>(c.number2)});
+        step();
+        break;
     case CommandKind::Drag:
         if (auto r = ui.drag(static_cast<float>(c.number), c.count); !r)
             return engine::Error{where + r.error().message};
@@ -364,8 +391,7 @@ engine::Result<void> Runner::driveServices(const Command& c) {
         break;
     case CommandKind::Remote:
         // Served from the next fetch on, as a server's new value would be.
-        _remoteServed[c.name] = c.text;
-        _services.remoteConfig->serve(c.name, c.text);
+        serveRemote(c.name, c.text);
         break;
     case CommandKind::RemoteFetch:
         // The game's own fetch, as a control of the scene would start it; its
@@ -374,13 +400,10 @@ engine::Result<void> Runner::driveServices(const Command& c) {
         step();
         break;
     case CommandKind::Review:
-        if (c.reviewStep == ReviewStep::Request) {
-            _reviewRequestOutcome = static_cast<engine::ReviewErrorCode>(c.reviewCode);
-            _review->setRequestOutcome(_reviewRequestOutcome);
-        } else {
-            _reviewLaunchOutcome = static_cast<engine::ReviewErrorCode>(c.reviewCode);
-            _review->setLaunchOutcome(_reviewLaunchOutcome);
-        }
+        if (c.reviewStep == ReviewStep::Request)
+            setReviewOutcomes(static_cast<engine::ReviewErrorCode>(c.reviewCode), _reviewLaunchOutcome);
+        else
+            setReviewOutcomes(_reviewRequestOutcome, static_cast<engine::ReviewErrorCode>(c.reviewCode));
         break;
     default:
         break;

@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -55,7 +56,27 @@ public:
     // when some write never reached the save.
     engine::Result<void> finishSaving();
 
+    // Before `start`: what the run reads and writes its saved game and its
+    // events through, made from the stores as they are opened (a recorder
+    // and a replay watch them; a replay fills the save first).
+    using SaveWrapper = std::function<std::shared_ptr<engine::PreferenceStore>(std::shared_ptr<engine::PreferenceStore>)>;
+    using EventsWrapper = std::function<std::shared_ptr<engine::EventStore>(std::shared_ptr<engine::EventStore>)>;
+    void wrapStores(SaveWrapper save, EventsWrapper events);
+    // Before `start` or between runs: what the remote configuration serves
+    // and how review requests and launches end, as the script commands
+    // `remote` and `review` set them.
+    void serveRemote(const std::string& key, const std::string& text);
+    void setReviewOutcomes(engine::ReviewErrorCode request, engine::ReviewErrorCode launch);
+    // Called in every run once its services are installed, just before the
+    // scene is built: a replay gives the run what a window or a page had
+    // (the screen, the network, the page's remote configuration).
+    using RunPreparer = std::function<void(engine::Engine&, engine::LocalServices&)>;
+    void prepareRuns(RunPreparer prepare) { _prepareRun = std::move(prepare); }
+
     engine::Engine& engine() { return *_engine; }
+    // The wall clock that moves with game time (unless the run reads the
+    // machine's clock, `realClock`).
+    engine::ManualClock& gameClock() { return *_clock; }
     const game::GameAssets& assets() const { return _assets; }
     double gameTime() const;
 
@@ -72,6 +93,9 @@ private:
     engine::Result<void> driveServices(const Command& c);
 
     ProgramOptions _options;
+    SaveWrapper _wrapSave;
+    EventsWrapper _wrapEvents;
+    RunPreparer _prepareRun;
     std::unique_ptr<engine::FolderLock> _folderLock; // held for the whole run, restarts included
     game::GameAssets _assets;
     std::shared_ptr<engine::ManualClock> _clock;

@@ -265,6 +265,7 @@ constexpr Verb VERBS[] = {
     {"tap", CommandKind::Tap, parseTap},
     {"press", CommandKind::Press, parsePoint},
     {"release", CommandKind::Release, parsePoint},
+    {"move", CommandKind::Move, parsePoint},
     {"drag", CommandKind::Drag, parseDrag},
     {"type", CommandKind::Type, parseType},
     {"background", CommandKind::Background, nullptr},

@@ -7,6 +7,7 @@
 //   tap NAME                press the pointer on the centre of the active UI
 //                           object NAME in one frame, release it in the next
 //   press X Y / release X Y the primary button goes down / up at (X, Y)
+//   move X Y                the pointer moves to (X, Y) (a drag while held)
 //   drag DX N               hold the pointer outside the UI, move DX pixels a
 //                           frame for N frames
 //   type NAME TEXT          set the text of the input field NAME (TEXT is the
@@ -50,6 +51,7 @@ enum class CommandKind {
     Tap,
     Press,
     Release,
+    Move,
     Drag,
     Type,
     Background,
@@ -73,8 +75,8 @@ enum class ReviewStep { Request, Launch };
 struct Command {
     CommandKind kind;
     int line = 0;             // 1-based line in the script
-    double number = 0.0;      // wait S, clock ±S, press/release X, drag DX
-    double number2 = 0.0;     // press/release Y
+    double number = 0.0;      // wait S, clock ±S, press/release/move X, drag DX
+    double number2 = 0.0;     // press/release/move Y
     long long count = 0;      // frames N, drag N
     bool flag = false;        // network on, ads ready
     AdOutcome outcome = AdOutcome::Watched;

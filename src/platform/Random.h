@@ -10,7 +10,10 @@ namespace engine {
 
 class Random {
 public:
-    explicit Random(std::uint64_t seed = 0x1d1e5eedULL) : _gen(seed) {}
+    // The seed of a source nobody seeded (the page's).
+    static constexpr std::uint64_t DEFAULT_SEED = 0x1d1e5eedULL;
+
+    explicit Random(std::uint64_t seed = DEFAULT_SEED) : _gen(seed) {}
 
     void seed(std::uint64_t seed) { _gen.seed(seed); }
 

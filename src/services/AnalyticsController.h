@@ -40,8 +40,12 @@ using AnalyticsTable = std::vector<std::pair<std::string, AnalyticsValue>>;
 
 class AnalyticsController : public Singleton<AnalyticsController> {
 public:
-    // The controller of the run, set by its creation step; while none has
-    // been created, the shared instance of the scene, if any.
+    // The one way to reach the controller: the controller of the run, set
+    // by its creation step; while none has been created, the shared
+    // instance of the scene; null when there is neither (a scene without
+    // analytics), so every sender checks. (`Instant` is kept private: its
+    // scene search alone would miss the run's controller after a scene
+    // load.)
     static AnalyticsController* instance();
 
     // Sends `eventName` without parameters and logs "LogEvent " + name.
@@ -73,6 +77,8 @@ protected:
     void start() override;
 
 private:
+    using Singleton<AnalyticsController>::Instant;
+
     void onDependencies(engine::DependencyStatus status);
 
     bool _isFetchDone = false;

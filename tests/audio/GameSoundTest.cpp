@@ -365,7 +365,7 @@ TEST_F(GameSound, ABoostTakenForAVideoIsHeardAsTheAdEndsAndAtItsEnd) {
 TEST_F(GameSound, AFullScreenAdPausesEverythingUntilItEnds) {
     start();
     startPlaying();
-    play("ads ready\nads outcome watched\nwait 2\ntap FreeItemButton\n");
+    play("ads ready\nads outcome watched\nwait 2\ntap FreeItemButton\nwait 0.5\ntap FreeItemPopupWatch\n");
     AdManager* ads = AdManager::Instant();
     ASSERT_NE(ads, nullptr);
     // The ad network needs a few frames to put the ad on screen.
@@ -438,7 +438,7 @@ INSTANTIATE_TEST_SUITE_P(
         AdEndCase{"an interstitial", "ads ready\nads outcome closed\nwait 125\nclose-popups\ntap LiftButton\n", {}},
         AdEndCase{"an x2 video", "ads ready\nads outcome watched\ntap LiftButton\nwait 0.3\ntap OfferX2Button\n",
                   {"offer_start"}},
-        AdEndCase{"a free item", "ads ready\nads outcome watched\ntap LiftButton\nwait 0.3\ntap FreeItemButton\n",
+        AdEndCase{"a free item", "ads ready\nads outcome watched\ntap LiftButton\nwait 0.3\ntap FreeItemButton\nwait 0.5\ntap FreeItemPopupWatch\n",
                   {"purchase"}}),
     [](const auto& info) {
         std::string n;

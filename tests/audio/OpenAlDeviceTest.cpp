@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -63,6 +66,42 @@ bool waitFor(F&& done) {
     return true;
 }
 
+// The samples the wave backend wrote, as floats in -1..1 (it writes 16-bit
+// integers or 32-bit floats, in a plain or an extensible header).
+std::vector<float> waveSamples() {
+    std::ifstream in(waveFile(), std::ios::binary);
+    const std::string b((std::istreambuf_iterator<char>(in)), {});
+    auto u16 = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(b[i]) | static_cast<unsigned char>(b[i + 1]) << 8); };
+    auto u32 = [&](std::size_t i) { return u16(i) | u16(i + 2) << 16; };
+    std::vector<float> out;
+    if (b.size() < 12 || b.substr(0, 4) != "RIFF" || b.substr(8, 4) != "WAVE") return out;
+    unsigned format = 0, bits = 0;
+    for (std::size_t i = 12; i + 8 <= b.size();) {
+        const std::string id = b.substr(i, 4);
+        const std::size_t n = u32(i + 4);
+        if (id == "fmt ") {
+            format = u16(i + 8);
+            bits = u16(i + 22);
+            if (format == 0xFFFE) format = u16(i + 32); // the extensible header's sub-format
+        } else if (id == "data") {
+            const std::size_t end = std::min(b.size(), i + 8 + n);
+            for (std::size_t k = i + 8; k + bits / 8 <= end; k += bits / 8) {
+                if (format == 3 && bits == 32) {
+                    const std::uint32_t raw = u32(k);
+                    float f;
+                    std::memcpy(&f, &raw, 4);
+                    out.push_back(f);
+                } else if (format == 1 && bits == 16) {
+                    out.push_back(static_cast<std::int16_t>(u16(k)) / 32768.0f);
+                }
+            }
+            break;
+        }
+        i += 8 + n + (n & 1);
+    }
+    return out;
+}
+
 TEST(OpenAlAudioDevice, PlaysEffectsAndMusicAndHoldsThemWhilePaused) {
     std::string why;
     auto device = frontend::OpenAlAudioDevice::open(why);
@@ -94,16 +133,37 @@ TEST(OpenAlAudioDevice, PlaysEffectsAndMusicAndHoldsThemWhilePaused) {
     device.reset();
 
     // The wave backend wrote what was mixed: a WAV file with sound in it.
-    std::ifstream in(waveFile(), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    ASSERT_GT(bytes.size(), 44u) << "no " << waveFile();
-    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
-    int loud = 0;
-    for (std::size_t i = 44; i + 1 < bytes.size(); i += 2) {
-        const auto v = static_cast<std::int16_t>(static_cast<unsigned char>(bytes[i]) | (bytes[i + 1] << 8));
-        loud += std::abs(v) > 1000;
-    }
+    const std::vector<float> out = waveSamples();
+    ASSERT_FALSE(out.empty()) << "no samples in " << waveFile();
+    const auto loud = std::count_if(out.begin(), out.end(), [](float v) { return std::abs(v) > 0.03f; });
     EXPECT_GT(loud, 1000) << "the beep is not in the output";
+}
+
+// A burst of loud effects at once is pressed under full scale by OpenAL
+// Soft's output limiter instead of clipping.
+TEST(OpenAlAudioDevice, ABurstOfLoudEffectsIsLimitedNotClipped) {
+    std::string why;
+    auto device = frontend::OpenAlAudioDevice::open(why);
+    ASSERT_TRUE(device) << why;
+    EXPECT_TRUE(device->limited());
+    auto loud = std::make_shared<engine::PcmSound>();
+    loud->sampleRate = 22050;
+    loud->channels = 1;
+    for (std::size_t i = 0; i < 22050 / 4; ++i)
+        loud->samples.push_back(static_cast<std::int16_t>(30000.0 * std::sin(2.0 * 3.14159265 * 440.0 * i / 22050.0)));
+    device->addSound("loud", loud);
+    for (int i = 0; i < 8; ++i) device->playEffect("loud", 1.0f, 1.0f);
+    ASSERT_TRUE(waitFor([&] { return device->playingEffects() == 0; })) << "the burst never ended";
+    device.reset();
+    const std::vector<float> out = waveSamples();
+    ASSERT_FALSE(out.empty()) << "no samples in " << waveFile();
+    const auto sounding = std::count_if(out.begin(), out.end(), [](float v) { return std::abs(v) > 0.25f; });
+    float peak = 0.0f;
+    for (float v : out) peak = std::max(peak, std::abs(v));
+    EXPECT_GT(sounding, 1000) << "the burst is not in the output";
+    // Eight voices of 0.9 each would reach about 5 (14 dB over); the
+    // limiter holds the output at full scale, give or take its attack.
+    EXPECT_LE(peak, 1.06f) << "the burst went over full scale";
 }
 
 TEST(OpenAlAudioDevice, TheShippedSoundsLoadIntoIt) {

@@ -51,9 +51,10 @@ TEST(SoundFiles, EverySoundOfTheTableHasItsFileAndEveryFileItsRow) {
         auto pcm = engine::readOggVorbis(soundsDir() / (std::string(s.name) + ".ogg"));
         EXPECT_TRUE(pcm.ok()) << (pcm.ok() ? "" : pcm.error().message);
     }
-    for (const auto& entry : fs::directory_iterator(soundsDir()))
-        if (entry.path().extension() == ".ogg")
-            EXPECT_TRUE(rows.count(entry.path().stem().string())) << entry.path() << " is played by no row of the table";
+    for (const auto& entry : fs::directory_iterator(soundsDir())) {
+        if (entry.path().extension() != ".ogg") continue;
+        EXPECT_TRUE(rows.count(entry.path().stem().string())) << entry.path() << " is played by no row of the table";
+    }
 }
 
 class EachSound : public ::testing::TestWithParam<std::string> {};

@@ -2,6 +2,7 @@
 #include "CoreScene.h"
 
 #include "gameplay/ItemManager.h"
+#include "gameplay/PlayerController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -40,10 +41,17 @@ TEST_F(itemConfigTest, EachInitLeavesCallLiftAsTheOnlyListener) {
 }
 
 TEST_F(itemConfigTest, AClickBeforePlayStartsLiftsNobody) {
+    // A character stands in the scene (as at creation), but none plays yet.
+    PlayerController& onDisplay = buildPlayer();
     engine.tick(engine::FIXED_STEP);
+    ASSERT_EQ(GameManager::Instant()->player(), nullptr);
     currentWidget->Init(items->_itemDataList[0]);
     currentWidget->callLift(); // nothing to lift, and nothing breaks
-    EXPECT_EQ(GameManager::Instant()->player(), nullptr);
+    for (int frame = 0; frame < 30; ++frame) {
+        EXPECT_FALSE(onDisplay.isLifting()) << "frame " << frame;
+        engine.tick(engine::FIXED_STEP);
+    }
+    EXPECT_EQ(onDisplay.weight(), 0.0f) << "no lift finished and grew it";
 }
 
 TEST_F(itemConfigTest, AWidgetWithoutAButtonShowsTheItemOnly) {

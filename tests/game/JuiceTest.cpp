@@ -171,6 +171,26 @@ TEST_F(Juice, ASalesMoneyIconsAllArriveAndTheCounterBumpsAndEndsAtTheExactMoney)
     EXPECT_EQ(feedback->shakes(), 1) << "a sale worth more than the money held";
 }
 
+TEST_F(Juice, OnlyASaleWorthMoreThanTheMoneyHeldBeforeItShakesTheView) {
+    struct Case {
+        const char* label;
+        float heldPerWeight; // the money held before the sale, per unit of the weight sold
+        int shakes;
+    };
+    for (Case c : {Case{"half", 0.5f, 1}, Case{"equal", 1.0f, 0}, Case{"double", 2.0f, 0}}) {
+        SCOPED_TRACE(c.label);
+        testsupport::play(runner, "tap LiftButton\nwait 1.2\nclose-popups");
+        const float weight = GameManager::Instant()->player()->weight();
+        ASSERT_GT(weight, 0.0f);
+        GameManager::Instant()->currentMoney(weight * c.heldPerWeight);
+        runner.step(); // the feedback sees the money held
+        const int before = feedback->shakes();
+        testsupport::play(runner, "tap SellButton\nwait 1\nclose-popups");
+        ASSERT_EQ(GameManager::Instant()->currentMoney(), weight * c.heldPerWeight + weight) << "the sale was made";
+        EXPECT_EQ(feedback->shakes() - before, c.shakes);
+    }
+}
+
 TEST_F(Juice, AHeldButtonSquashesAndTakesTheTapWhereverItWasPressedOnIt) {
     engine::Object& lift = named("LiftButton");
     const glm::vec3 rest = lift.localScale();

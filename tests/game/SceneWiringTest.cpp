@@ -115,7 +115,7 @@ TEST_F(SceneWiring, BuyUnlocksTheNextItemForMoneyAndFreeItemForAVideo) {
     EXPECT_EQ(play("tap BuyButton\nframes 2\n"), "");
     EXPECT_EQ(state()["maxItemIndex"], 1);
     EXPECT_EQ(state()["currentItemIndex"], 1);
-    EXPECT_EQ(play(std::string("tap FreeItemButton\n") + WATCH_VIDEO), "");
+    EXPECT_EQ(play(std::string("tap FreeItemButton\nwait 0.5\ntap FreeItemPopupWatch\n") + WATCH_VIDEO), "");
     EXPECT_EQ(state()["maxItemIndex"], 2);
     EXPECT_EQ(state()["currentItemIndex"], 2);
 }

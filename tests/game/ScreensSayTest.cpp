@@ -8,6 +8,7 @@
 #include "core/itemData.h"
 #include "game/SceneNames.h"
 #include "gameplay/GameManager.h"
+#include "gameplay/HudGoals.h"
 #include "gameplay/ItemManager.h"
 #include "gameplay/UpgradeManager.h"
 #include "gameplay/itemUpgrade.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIElement.h"
+#include "services/AdManager.h"
 #include "support/GamePlay.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +115,87 @@ TEST_F(ScreensSay, TheBuyControlShowsACoinBuyAndThePrice) {
         const engine::Rect r = rectOf(part);
         EXPECT_TRUE(face.contains(r.min) && face.contains(r.max - glm::vec2(0.01f))) << part << " lies on the button";
     }
+}
+
+// A locked item in the bag: its picture as a dark silhouette, a lock and
+// its price; the next one, which BUY buys, is marked. Owned cells show none
+// of it.
+TEST_F(ScreensSay, LockedBagItemsShowTheirSilhouetteLockAndPriceAndTheNextIsMarked) {
+    testsupport::play(runner, "tap BagButton\nwait 1");
+    const ItemManager& items = *ItemManager::Instant();
+    const auto& list = items.itemDataList();
+    ASSERT_GE(list.size(), 3u);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        engine::Object& cell = find("BagCell" + std::to_string(i + 1));
+        const bool locked = static_cast<int>(i) > items.maxItemIndex();
+        auto part = [&](const char* name) -> engine::Object& { return *cell.findChild(name); };
+        EXPECT_EQ(part(n::BagCellSilhouette).activeSelf(), locked) << i;
+        EXPECT_EQ(part(n::BagCellLock).activeSelf(), locked) << i;
+        EXPECT_EQ(part(n::BagCellPrice).activeSelf(), locked) << i;
+        EXPECT_EQ(part(n::BagCellNext).activeSelf(), static_cast<int>(i) == items.maxItemIndex() + 1) << i;
+        if (!locked) continue;
+        const engine::Image& dark = *part(n::BagCellSilhouette).getComponent<engine::Image>();
+        EXPECT_EQ(dark.sprite, list[i]->image) << "the item's own picture";
+        EXPECT_LT(dark.color.r + dark.color.g + dark.color.b, 0.5f) << "drawn dark";
+        EXPECT_GT(dark.color.a, 0.5f);
+        EXPECT_EQ(part(n::BagCellPriceText).getComponent<engine::Text>()->text, formatKNumber(list[i]->cost, ""));
+    }
+    // Once the next item is bought, the mark moves on (the bag's BUY takes
+    // money above the price).
+    setMoney(list[1]->cost + 1.0f);
+    testsupport::play(runner, "tap BagCell2\nframes 2\ntap BagFunctionButton\nframes 3");
+    ASSERT_EQ(items.maxItemIndex(), 1);
+    EXPECT_FALSE(find("BagCell2").findChild(n::BagCellSilhouette)->activeSelf());
+    EXPECT_FALSE(find("BagCell2").findChild(n::BagCellNext)->activeSelf());
+    EXPECT_TRUE(find("BagCell3").findChild(n::BagCellNext)->activeSelf());
+}
+
+// FREE ITEM first shows what its video gives: the next item's picture,
+// name and gain; the video starts only from WATCH, and CLOSE gives nothing.
+TEST_F(ScreensSay, FreeItemShowsTheItemBeforeTheVideo) {
+    const ItemManager& items = *ItemManager::Instant();
+    const itemDataRef next = items.nextItemData();
+    testsupport::play(runner, "ads ready\nads outcome watched\ntap FreeItemButton\nwait 0.5");
+    EXPECT_TRUE(shown(n::FreeItemPopup));
+    EXPECT_EQ(spriteOf(n::FreeItemPopupImage), next->image->name);
+    EXPECT_EQ(text(n::FreeItemPopupName), next->name);
+    EXPECT_EQ(text(n::FreeItemPopupGain), NextItemPreview::gainText(next->muscleGain, items.currentItemData()->muscleGain));
+    EXPECT_FALSE(AdManager::Instant()->isShowingAd) << "no video yet";
+    testsupport::play(runner, "tap FreeItemPopupClose\nwait 6");
+    EXPECT_EQ(items.maxItemIndex(), 0) << "closing gives nothing";
+    testsupport::play(runner, "tap FreeItemButton\nwait 0.5\ntap FreeItemPopupWatch\nwait 6");
+    EXPECT_FALSE(shown(n::FreeItemPopup));
+    EXPECT_EQ(items.maxItemIndex(), 1) << "the watched video unlocked the item shown";
+}
+
+// Each offer's pop-up: the boost's icon, what it does in numbers and for
+// how long, and a video icon on WATCH. A running boost shows its icon in a
+// ring that runs out with its time.
+TEST_F(ScreensSay, OffersSayWhatTheyGiveAndARunningBoostShowsItsTimeRunningOut) {
+    struct Case {
+        const char* popup;
+        const char* icon;
+        const char* effect; // the numbers it must state
+    };
+    for (const Case& c : {Case{n::PopupX2, "icon_x2", "\xC3\x97" "2"}, Case{n::PopupAuto, "icon_auto", "nonstop"},
+                          Case{n::PopupDual, "icon_dual", "\xC3\x97" "2"}}) {
+        const std::string p = c.popup;
+        EXPECT_EQ(spriteOf(p + "Icon"), c.icon);
+        EXPECT_NE(text(p + "Effect").find(c.effect), std::string::npos) << text(p + "Effect");
+        EXPECT_NE(text(p + "Text").find("30 seconds"), std::string::npos) << text(p + "Text");
+        EXPECT_EQ(spriteOf(p + "WatchIcon"), "icon_video");
+    }
+    testsupport::play(runner, "ads ready\nads outcome watched\ntap OfferX2Button\nwait 5.5\nclose-popups\nframes 2");
+    ASSERT_TRUE(shown(n::OfferX2Running));
+    const engine::Image& ring = *find(std::string(n::OfferX2Running) + "Ring").getComponent<engine::Image>();
+    EXPECT_EQ(ring.sprite->name, "ring");
+    const float early = ring.fillAmount();
+    EXPECT_GT(early, 0.9f);
+    testsupport::play(runner, "wait 15");
+    EXPECT_NEAR(ring.fillAmount(), early - 15.0f / 30.0f, 0.02f) << "half of the boost's time has run out";
+    testsupport::play(runner, "wait 16");
+    EXPECT_FALSE(shown(n::OfferX2Running));
+    EXPECT_TRUE(shown(n::OfferX2Button));
 }
 
 } // namespace

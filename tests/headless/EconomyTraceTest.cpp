@@ -188,6 +188,95 @@ TEST(EconomyTrace, LeavesTheRunAsItWas) {
     EXPECT_NE(plain.find("minute  17:"), std::string::npos) << plain;
 }
 
+// The player the bot is: what it sets reaches the game as a finger would.
+struct Played {
+    EconomyTrace::Earned earned;
+    std::vector<nlohmann::json> lines;
+};
+
+Played playAs(const headless::BotPlayer& player, double minutes, std::uint64_t seed = 5) {
+    headless::Runner runner(options(seed));
+    EXPECT_TRUE(runner.start().ok());
+    std::ostringstream trace;
+    std::ostringstream log;
+    Played out;
+    {
+        EconomyTrace t(trace, seed, BotStyle::All, player);
+        headless::BotOptions bot;
+        bot.player = player;
+        bot.trace = &t;
+        EXPECT_EQ(headless::runBot(runner, minutes, log, bot), 0) << log.str();
+        out.earned = t.earned();
+    }
+    out.lines = lines(trace.str());
+    return out;
+}
+
+std::vector<nlohmann::json> linesOf(const Played& p, const char* type) {
+    std::vector<nlohmann::json> out;
+    for (const auto& l : p.lines)
+        if (l["type"] == type) out.push_back(l);
+    return out;
+}
+
+// At the return the app-open ad covers the game; the bot waits for its end
+// as a player would, so the video of the multiplied claim can play.
+TEST(BotPlayer, OfflineClaimsAreMultipliedByTheirVideo) {
+    for (double videos : {1.0, 0.0}) {
+        SCOPED_TRACE(videos);
+        headless::BotPlayer player = headless::playerFor(BotStyle::All);
+        player.sessionMinutes = 1.0;
+        player.awayMinutes = 64.0;
+        player.videos = videos;
+        const Played p = playAs(player, 3.5);
+        const auto claims = linesOf(p, "offline");
+        ASSERT_EQ(claims.size(), 3u) << "one claim after each of the three returns";
+        for (const auto& c : claims) EXPECT_EQ(c["factor"].get<double>(), videos > 0.0 ? 3.0 : 1.0) << c;
+        const auto& end = p.lines.back();
+        EXPECT_GT(end["earned"]["offline"].get<double>(), 0.0);
+        EXPECT_NEAR(end["offlineByVideo"].get<double>(), videos > 0.0 ? end["earned"]["offline"].get<double>() * 2 / 3 : 0.0,
+                    1e-6);
+        EXPECT_EQ(end["ads"].value("APPRESUME", 0), 3) << "an app-open ad at every return";
+    }
+}
+
+TEST(BotPlayer, TapsAtItsRateAndNeverAtZero) {
+    headless::BotPlayer tapping = headless::playerFor(BotStyle::Upgrades);
+    tapping.tapRate = 2.0;
+    headless::BotPlayer idle = tapping;
+    idle.tapRate = 0.0;
+    const Played a = playAs(tapping, 6.0), b = playAs(idle, 6.0);
+    const auto& endA = a.lines.back();
+    const auto& endB = b.lines.back();
+    // Sales, purchases and closing pop-ups take a few of the taps.
+    EXPECT_NEAR(endA["taps"].get<double>(), 2.0 * 360, 0.1 * 2.0 * 360);
+    EXPECT_EQ(endB["taps"].get<long long>(), 0);
+    EXPECT_EQ(b.earned.tap, 0.0);
+    EXPECT_GT(b.earned.automatic, 0.0);
+    // Without taps the lift-speed track carries the earnings.
+    EXPECT_GT(b.earned.automatic / b.earned.total(), 0.9);
+    EXPECT_LT(a.earned.automatic / a.earned.total(), 0.5);
+    EXPECT_EQ(a.lines.front()["player"]["tapRate"], 2.0);
+    EXPECT_EQ(b.lines.front()["player"]["text"], headless::describe(idle));
+}
+
+// The value of what was unlocked is shared out by what paid for it, and
+// adds up to the costs of the unlocks.
+TEST(BotPlayer, ValueOfTheUnlocksAddsUpByWhatPaid) {
+    const Played p = playAs(headless::playerFor(BotStyle::All), 17.0, 2);
+    double costs = 0.0, free = 0.0;
+    for (const auto& l : p.lines)
+        if (l["type"] == "item" || l["type"] == "level") {
+            costs += l["cost"].get<double>();
+            if (l["video"].get<bool>()) free += l["cost"].get<double>();
+        }
+    const auto& v = p.lines.back()["value"];
+    EXPECT_NEAR(v["play"].get<double>() + v["video"].get<double>() + v["offline"].get<double>(), costs, 1e-6 * costs);
+    EXPECT_GT(free, 0.0) << "some unlock came from a video";
+    EXPECT_GE(v["video"].get<double>(), free);
+    EXPECT_GT(v["play"].get<double>(), 0.0);
+}
+
 TEST(EconomyTrace, ATraceThatCannotBeWrittenIsNamed) {
     testsupport::TempDir dir("iron-idle-trace");
     headless::ProgramOptions o = options();

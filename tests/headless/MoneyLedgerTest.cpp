@@ -113,8 +113,8 @@ private:
         engine::Handle<ItemManager> items; // the scene's catalogue: gone after a reset
         float weight = 0.0f;
         int maxItemIndex = 0;
-        std::array<int, 3> levels{};
-        std::array<float, 3> costs{};
+        std::array<int, UpgradeManager::TRACK_COUNT> levels{};
+        std::array<float, UpgradeManager::TRACK_COUNT> costs{};
     };
 
     double unit() { return std::uniform_real_distribution<double>(0.0, 1.0)(_rng); }
@@ -192,7 +192,7 @@ private:
                 expected = expected - im->itemDataList()[static_cast<std::size_t>(k)]->cost;
                 ++_purchases;
             }
-            for (std::size_t i = 0; i < 3 && i < um->_upgradeButton.size(); ++i)
+            for (std::size_t i = 0; i < _seen.levels.size() && i < um->_upgradeButton.size(); ++i)
                 if (itemUpgrade* row = um->_upgradeButton[i].get(); row && row->itemLevel() > _seen.levels[i]) {
                     expected = expected - _seen.costs[i];
                     ++_purchases;
@@ -213,7 +213,7 @@ private:
         _seen.weight = gm->player() ? gm->player()->weight() : 0.0f;
         _seen.items = engine::Handle<ItemManager>(ItemManager::Instant());
         _seen.maxItemIndex = ItemManager::Instant()->maxItemIndex();
-        for (std::size_t i = 0; i < 3 && i < um->_upgradeButton.size(); ++i)
+        for (std::size_t i = 0; i < _seen.levels.size() && i < um->_upgradeButton.size(); ++i)
             if (itemUpgrade* row = um->_upgradeButton[i].get()) {
                 _seen.levels[i] = row->itemLevel();
                 _seen.costs[i] = row->cost();

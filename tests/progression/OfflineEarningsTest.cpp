@@ -125,6 +125,19 @@ TEST_F(OfflineEarningsTest, NothingIsComputedWithoutACharacterOrABackgroundMomen
     EXPECT_FALSE(fresh.afkPopUp->activeSelf()) << "no moment recorded in any run";
 }
 
+TEST_F(OfflineEarningsTest, ASavedMomentOlderThanThisRunsBackgroundCountsFromThisRuns) {
+    s.build();
+    s.startPlay();
+    leave();
+    // The store holds an older moment than the one this run recorded (a
+    // write that did not land, an earlier run's value): the time away still
+    // counts from this run's own moment.
+    s.prefs->setFloat("TIME", s.offers->timeOffline() - 3600.0f);
+    s.clock->advance(64min);
+    comeBack();
+    EXPECT_EQ(s.afkText->text, "0.64 MUSCLE") << "not the hour before it as well";
+}
+
 TEST_F(OfflineEarningsTest, SavedMomentOfAnEarlierRunCountsOnTheFirstReturn) {
     s.build();
     s.startPlay();

@@ -1,7 +1,9 @@
 // The game's sound and vibration in a real browser (Debian's chromium as a
 // touch phone, phone.mjs): the page's audio context waits for the player's
-// first touch, as browsers require, and runs after it; taps vibrate lightly
-// and a purchase more strongly; hiding the page pauses the sound.
+// first touch, as browsers require, and runs after it (the music counts as
+// heard only then); what the game plays reaches the speakers through the
+// page's limiter; taps vibrate lightly and a purchase more strongly, the
+// strong one last; hiding the page pauses the sound.
 //
 // Only real touches (page.touchscreen) count here: page.evaluate counts as
 // a user gesture in playwright, and Chrome lets a context whose page has had
@@ -65,10 +67,12 @@ describe("the game's sound in the browser", { concurrency: false }, () => {
       await new Promise((r) => setTimeout(r, 50));
     }
     assert.equal(await run("ironIdle.error"), null);
-    await run("ironIdle.step(30, true)"); // half a second: the music has started
+    await run("ironIdle.step(30, true)"); // half a second: the music has been asked for
     const before = await run("ironIdle.state(true)");
     assert.equal(before.audio?.device, "openal", `the game has no OpenAL output: ${JSON.stringify(before.audio)}`);
-    assert.ok(before.sounds.includes("music"), `the music was not started: ${before.sounds}`);
+    assert.equal(before.audio.music, "music", "the music was not asked for");
+    assert.ok(!before.sounds.includes("music"), `the music counts as heard while nothing can sound: ${before.sounds}`);
+    assert.equal(before.audio.musicPlaying, false);
     assert.deepEqual(await run("window.testContextStates"), ["suspended"]);
     assert.equal(await run("navigator.userActivation.hasBeenActive"), false, "something acted as the player");
     assert.equal(await run("ironIdleAudio.state()"), "suspended", "the context runs before any touch");
@@ -83,6 +87,29 @@ describe("the game's sound in the browser", { concurrency: false }, () => {
     await run("ironIdle.step(2, true)");
     const after = await run("ironIdle.state(true)");
     assert.ok(after.sounds.includes("tap"), `the tap was not heard: ${after.sounds}`);
+    assert.ok(after.sounds.includes("music"), `the music was not heard once the context ran: ${after.sounds}`);
+    assert.equal(after.audio.musicPlaying, true);
+    // The game's output goes through the limiter: its output carries the music.
+    const limiter = await run(`(() => {
+      const l = ironIdleAudio.limiter();
+      if (!l) return null;
+      const a = l.context.createAnalyser();
+      l.connect(a);
+      window.testLimiterTap = a;
+      return { threshold: l.threshold.value, ratio: l.ratio.value, isCompressor: l instanceof DynamicsCompressorNode };
+    })()`);
+    assert.ok(limiter?.isCompressor, "the page has no limiter before its speakers");
+    assert.ok(limiter.threshold < 0 && limiter.ratio >= 12, `not a limiter: ${JSON.stringify(limiter)}`);
+    let level = 0;
+    for (let frames = 0; level === 0; frames += 6) {
+      assert.ok(frames < 5 * 60, "no sound came out of the limiter in 5 game seconds");
+      await run("ironIdle.step(6, false)");
+      level = await run(`(() => {
+        const d = new Float32Array(window.testLimiterTap.fftSize);
+        window.testLimiterTap.getFloatTimeDomainData(d);
+        return d.reduce((m, v) => Math.max(m, Math.abs(v)), 0);
+      })()`);
+    }
     assert.ok(after.sounds.includes("vibrate:light"), `the tap did not vibrate: ${after.sounds}`);
     const felt = await run("window.testVibrations");
     assert.ok(felt.length >= 1, "navigator.vibrate was never called");
@@ -98,8 +125,9 @@ describe("the game's sound in the browser", { concurrency: false }, () => {
     const s = await phone.until("the purchase", (st) => st.maxItemIndex === 1, 1);
     assert.ok(s.sounds.includes("purchase"), `the purchase was not heard: ${s.sounds}`);
     const felt = await vibrations(phone);
-    assert.ok(felt.includes(12), `no light vibration for the tap: ${JSON.stringify(felt)}`);
     assert.ok(felt.includes(45), `no strong vibration for the purchase: ${JSON.stringify(felt)}`);
+    // The strong one is the last: no tap's light one cuts it short.
+    assert.equal(felt[felt.length - 1], 45, `the purchase's vibration was cut short: ${JSON.stringify(felt)}`);
   });
 
   phoneTest("hiding the page pauses the sound and showing it resumes", { save: RETURNING_PLAYER }, async (phone) => {

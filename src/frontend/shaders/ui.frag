@@ -54,6 +54,18 @@ void main() {
         return;
     }
     float m = min(v_half.x, v_half.y);
+    if (shape == 9) {
+        // The rim, kept where the angle from the top, clockwise, is within
+        // the share v_params.w of a turn; the cut is smoothed over a pixel.
+        float t = v_params.y;
+        float rim = abs(length(v_local) - (m - t * 0.5)) - t * 0.5;
+        float a = atan(v_local.x, v_local.y);
+        float turn = (a < 0.0 ? a + 6.2831853 : a) / 6.2831853;
+        float cut = (v_params.w - turn) * 6.2831853 * max(length(v_local), 1.0);
+        float keep = v_params.w >= 1.0 ? 1.0 : clamp(cut + 0.5, 0.0, 1.0);
+        o_colour = vec4(c.rgb, c.a * clamp(0.5 - rim, 0.0, 1.0) * keep);
+        return;
+    }
     float d = shapeDistance(shape, v_local, m);
     float coverage = clamp(0.5 - d, 0.0, 1.0);
     if (shape >= 6) {

@@ -2,6 +2,7 @@
 #include "game/screens/SceneParts.h"
 #include "game/screens/Screens.h"
 #include "gameplay/BagManager.h"
+#include "gameplay/HudGoals.h"
 #include "gameplay/itemInBag.h"
 #include "platform/ui/GridLayout.h"
 
@@ -26,12 +27,29 @@ engine::TemplateRef bagCellTemplate() {
         o.setLocalPosition({at, 0.0f});
         return o;
     };
+    // The next item to buy is ringed.
+    Object& next = child(n::BagCellNext, {0.0f, 0.0f});
+    picture(next, {232.0f, 232.0f}, "cell_next");
     engine::Image& icon = picture(child("BagCellIcon", {0.0f, 25.0f}), {100.0f, 100.0f}, "");
+    // A locked item: its picture dark, a lock on it, and its price on top.
+    engine::Image& silhouette = picture(child(n::BagCellSilhouette, {0.0f, 25.0f}), {100.0f, 100.0f}, "");
+    silhouette.color = {0.06f, 0.06f, 0.1f, 0.92f};
     engine::Image& selected = picture(child("BagCellSelected", {0.0f, 0.0f}), {240.0f, 240.0f}, "cell_selected");
     selected.object().setActive(false);
     Object& badge = child("BagCellBadge", {0.0f, 88.0f});
     picture(badge, {200.0f, 50.0f}, "badge");
     engine::Text& status = caption(badge.createChild("BagCellStatus"), {196.0f, 50.0f}, 40);
+    Object& price = child(n::BagCellPrice, {0.0f, 88.0f});
+    picture(price, {200.0f, 50.0f}, "badge");
+    Object& coin = price.createChild("BagCellPriceIcon");
+    coin.setLocalPosition({-70.0f, 0.0f, 0.0f});
+    picture(coin, {44.0f, 44.0f}, "icon_money");
+    Object& priceLabel = price.createChild(n::BagCellPriceText);
+    priceLabel.setLocalPosition({18.0f, 0.0f, 0.0f});
+    engine::Text& priceText = caption(priceLabel, {140.0f, 50.0f}, 40);
+    priceText.color = GOLD;
+    Object& lock = child(n::BagCellLock, {50.0f, 0.0f});
+    picture(lock, {64.0f, 64.0f}, "icon_lock");
     // Two lines for the longer names.
     engine::Text& name = caption(child("BagCellName", {0.0f, -66.0f}), {226.0f, 96.0f}, 37);
     root.addComponentWith<itemInBag>([&](itemInBag& c) {
@@ -43,6 +61,14 @@ engine::TemplateRef bagCellTemplate() {
         c._ownedSprite = sprite("cell_owned");
         c._equipedSprite = sprite("cell_equipped");
         c._lockSprite = sprite("cell_lock");
+    });
+    root.addComponentWith<LockedItemLook>([&](LockedItemLook& l) {
+        l.cell = Handle<itemInBag>(*root.getComponent<itemInBag>());
+        l.silhouette = Handle<engine::Image>(silhouette);
+        l.lock = Handle<Object>(lock);
+        l.price = Handle<Object>(price);
+        l.priceText = Handle<engine::Text>(priceText);
+        l.next = Handle<Object>(next);
     });
     return t;
 }

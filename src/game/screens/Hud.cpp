@@ -11,7 +11,6 @@
 #include "gameplay/itemConfig.h"
 #include "platform/ui/UIElement.h"
 
-#include <tuple>
 
 namespace game {
 
@@ -124,20 +123,34 @@ Hud buildHud(ScreenContext& c) {
     buttonIcon(autoTap, "icon_auto", IconPlace::Above);
     buttonIcon(dual, "icon_dual", IconPlace::Above);
     oc._offerBtns = {Handle<engine::Button>(x2), Handle<engine::Button>(autoTap), Handle<engine::Button>(dual)};
-    // While an offer runs its button is hidden; its time left shows there.
+    // While an offer runs its button is hidden; in its place the offer's
+    // icon in a ring that runs out with its time, and the time left.
     {
-        const std::tuple<engine::Button*, OfferController::ID_BTN, const char*> offers[] = {
-            {&x2, OfferController::ID_BTN::X2, n::OfferX2Countdown},
-            {&autoTap, OfferController::ID_BTN::AUTO, n::OfferAutoCountdown},
-            {&dual, OfferController::ID_BTN::DUAL, n::OfferDualCountdown}};
-        for (const auto& offer : offers) {
-            const OfferController::ID_BTN id = std::get<1>(offer);
-            const vec2 at{std::get<0>(offer)->object().position()};
-            engine::Text& left = label(middle, std::get<2>(offer), at, {180.0f, 90.0f}, "0:00", 52, GOLD);
-            left.object().setActive(false);
+        struct Running {
+            engine::Button* button;
+            OfferController::ID_BTN id;
+            const char* group;
+            const char* countdown;
+            const char* icon;
+        };
+        const Running offers[] = {
+            {&x2, OfferController::ID_BTN::X2, n::OfferX2Running, n::OfferX2Countdown, "icon_x2"},
+            {&autoTap, OfferController::ID_BTN::AUTO, n::OfferAutoRunning, n::OfferAutoCountdown, "icon_auto"},
+            {&dual, OfferController::ID_BTN::DUAL, n::OfferDualRunning, n::OfferDualCountdown, "icon_dual"}};
+        for (const Running& offer : offers) {
+            const vec2 at{offer.button->object().position()};
+            Object& group = uiObject(middle, offer.group, at, {150.0f, 150.0f});
+            image(group, std::string(offer.group) + "Back", at, {150.0f, 150.0f}, "badge_dark");
+            image(group, std::string(offer.group) + "Track", at, {150.0f, 150.0f}, "ring", vec4(1.0f, 1.0f, 1.0f, 0.18f));
+            engine::Image& ring = image(group, std::string(offer.group) + "Ring", at, {150.0f, 150.0f}, "ring", GOLD);
+            image(group, std::string(offer.group) + "Icon", at + vec2(0.0f, 20.0f), {62.0f, 62.0f}, offer.icon);
+            engine::Text& left = label(group, offer.countdown, at + vec2(0.0f, -30.0f), {104.0f, 48.0f}, "0:00", 36, GOLD);
+            group.setActive(false);
             middle.addComponentWith<OfferCountdown>([&](OfferCountdown& d) {
-                d.offer = id;
+                d.offer = offer.id;
                 d.text = Handle<engine::Text>(left);
+                d.group = Handle<Object>(group);
+                d.ring = Handle<engine::Image>(ring);
             });
         }
     }
@@ -189,7 +202,6 @@ Hud buildHud(ScreenContext& c) {
                                       "button_video", "FREE ITEM", 36);
     buttonIcon(freeItem, "icon_free", IconPlace::Left);
     im._freeItemButton = Handle<Object>(freeItem.object());
-    onClick(freeItem, [] { ItemManager::Instant()->setCurrentItem(true); });
     engine::Button& sell = button(bottom, n::SellButton, {230.0f, 200.0f}, {300.0f, 136.0f}, "button_orange",
                                   "SELL", 56);
     buttonIcon(sell, "icon_sell", IconPlace::Left);
@@ -207,7 +219,7 @@ Hud buildHud(ScreenContext& c) {
     um._uiBottom = Handle<Object>(bottom);
     um._uiMiddle = Handle<Object>(middle);
 
-    return {top, upgradeBtn, bagBtn, buy, sell};
+    return {top, upgradeBtn, bagBtn, buy, sell, freeItem};
 }
 
 } // namespace game

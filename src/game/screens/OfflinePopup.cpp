@@ -23,6 +23,7 @@ void buildOfflinePopup(ScreenContext& c) {
                                    "button_green", "CLAIM");
     engine::Button& claimX = button(offline, n::OfflineClaimX3Button, {cx + 180.0f, py - 220.0f}, {320.0f, 132.0f},
                                     "button_video", "CLAIM x" + std::to_string(s.afkMultiplier));
+    buttonIcon(claimX, "icon_video", IconPlace::Left);
     onClick(claim, [] { OfferController::Instant()->ClaimAfk(1); });
     onClick(claimX, [m = s.afkMultiplier] { OfferController::Instant()->ClaimAfk(m); });
     oc._aFKpopUp = Handle<Object>(offline);

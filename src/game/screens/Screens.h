@@ -11,9 +11,9 @@
 //   buildItemCatalogue | World.cpp          | the catalogue's items and their models
 //   buildCanvas        | Hud.cpp            | the UI root
 //   buildHud           | Hud.cpp            | GamePlayUI: top bar, gauge, offer, upgrade and bag buttons, items, buy, sell, lift
-//   buildUpgradePanel  | UpgradePanel.cpp   | UpgradePanel with its three rows
+//   buildUpgradePanel  | UpgradePanel.cpp   | UpgradePanel with one row per upgrade track
 //   buildBag           | Bag.cpp            | BagScreen, its grid and cell template (bagCellTemplate)
-//   buildOfferPopups   | OfferPopups.cpp    | the three offer pop-ups and the better-weight pop-up
+//   buildOfferPopups   | OfferPopups.cpp    | the three offer pop-ups, the better-weight and the free item pop-ups
 //   buildNoticePopups  | NoticePopups.cpp   | no internet, no video
 //   buildOfflinePopup  | OfflinePopup.cpp   | the offline earnings pop-up
 //   buildRateSheet     | RateSheet.cpp      | the rating prompt
@@ -102,6 +102,7 @@ struct Hud {
     engine::Button& bagButton;
     engine::Button& buyButton;
     engine::Button& sellButton;
+    engine::Button& freeItemButton;
 };
 Hud buildHud(ScreenContext& c);
 // An item widget of the HUD at `centre`: its frame (a button when asked),
@@ -117,7 +118,9 @@ engine::Button& buildBag(ScreenContext& c, engine::Button& opener);
 // One cell of the bag (an itemInBag with its background, icon, highlight,
 // status badge and name), which the bag copies once per catalogue item.
 engine::TemplateRef bagCellTemplate();
-void buildOfferPopups(ScreenContext& c);
+// `freeItem` (the HUD's FREE ITEM) opens the free item pop-up, which shows
+// what its video gives before the video.
+void buildOfferPopups(ScreenContext& c, engine::Button& freeItem);
 void buildNoticePopups(ScreenContext& c);
 void buildOfflinePopup(ScreenContext& c);
 void buildRateSheet(ScreenContext& c);
