@@ -174,9 +174,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (screenshot) {
-        if (o.headless || o.bot) {
+        if (o.headless) {
             std::cerr << "iron-idle: --screenshot draws with the window's renderer; it cannot be used with "
-                         "--headless or --bot\n";
+                         "--headless\n";
             return 2;
         }
         frontend::DesktopOptions d = desktopOptions();
