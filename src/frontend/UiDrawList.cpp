@@ -66,7 +66,6 @@ const std::map<std::string, SpriteLook, std::less<>>& looks() {
         {"badge_red", SpriteLook{UiShape::Circle, vec4(0.9f, 0.15f, 0.15f, 1.0f), 0.0f, 0.08f, vec4(1.0f)}},
         {"badge_dark", SpriteLook{UiShape::Circle, vec4(0.1f, 0.1f, 0.14f, 0.85f)}},
         {"badge", rounded(vec4(0.1f, 0.1f, 0.12f, 0.8f), 0.5f)},
-        {"hand", SpriteLook{UiShape::Circle, vec4(0.98f, 0.85f, 0.7f, 0.9f), 0.0f, 0.1f, vec4(0.3f, 0.2f, 0.15f, 0.9f)}},
         {"star_off", SpriteLook{UiShape::Star, vec4(0.35f, 0.35f, 0.4f, 1.0f)}},
         {"star_on", SpriteLook{UiShape::Star, vec4(1.0f, 0.8f, 0.15f, 1.0f)}},
         {"cell_lock", key(vec4(0.2f, 0.2f, 0.24f, 1.0f), 0.06f, 0.12f, 0.02f)},

@@ -9,12 +9,18 @@ void addAudioState(nlohmann::json& state, engine::Engine& engine, bool consume) 
     engine::AudioSystem* audio = engine.services().get<engine::AudioSystem>();
     if (!audio) {
         state["sounds"] = json::array();
+        state["soundPlays"] = json::array();
         state["audio"] = nullptr;
         return;
     }
-    json sounds = json::array();
-    for (const auto& heard : audio->heardSinceReport(consume)) sounds.push_back(heard.name);
+    json sounds = json::array(), plays = json::array();
+    for (const auto& heard : audio->heardSinceReport(consume)) {
+        sounds.push_back(heard.name);
+        if (heard.name.rfind("vibrate:", 0) != 0 && heard.name != audio->music())
+            plays.push_back({{"name", heard.name}, {"gain", heard.gain}, {"pitch", heard.pitch}});
+    }
     state["sounds"] = sounds;
+    state["soundPlays"] = plays;
     const engine::AudioSettings& s = audio->settings();
     json pausedFor = json::array();
     if (audio->pausedFor(engine::AudioPause::Background)) pausedFor.push_back("background");

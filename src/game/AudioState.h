@@ -8,7 +8,8 @@
 
 namespace game {
 
-// Sets "sounds" and "audio" in `state`; `consume` marks the sounds reported.
+// Sets "sounds", "soundPlays" and "audio" in `state`; `consume` marks the
+// sounds reported.
 void addAudioState(nlohmann::json& state, engine::Engine& engine, bool consume);
 
 } // namespace game

@@ -43,6 +43,7 @@ inline constexpr const char* BagCellLock = "BagCellLock";
 inline constexpr const char* OfferX2Running = "OfferX2Running";
 inline constexpr const char* OfferAutoRunning = "OfferAutoRunning";
 inline constexpr const char* OfferDualRunning = "OfferDualRunning";
+inline constexpr const char* MoneyShown = "MoneyShown";
 inline constexpr const char* UpgradeButton = "UpgradeButton";
 inline constexpr const char* UpgradeBadge = "UpgradeBadge";
 inline constexpr const char* UpgradeBadgeText = "UpgradeBadgeText";

@@ -3,6 +3,7 @@
 #include "core/NumberFormat.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/ItemManager.h"
+#include "gameplay/UIManager.h"
 #include "core/itemData.h"
 #include "gameplay/itemInBag.h"
 #include "gameplay/itemUpgrade.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UIElement.h"
 
 #include <algorithm>
 #include <cmath>
@@ -167,4 +169,94 @@ void NextItemPreview::update() {
         std::string t = gainText(next->muscleGain, now ? now->muscleGain : 0.0f);
         if (gain->text != t) gain->text = std::move(t);
     }
+}
+
+float TapHint::press(double seconds) {
+    // Most of each beat up, then a quick tap down and back.
+    const double beat = std::fmod(seconds * TAPS_PER_SECOND, 1.0);
+    if (beat < 0.6) return 0.0f;
+    return static_cast<float>(std::sin((beat - 0.6) / 0.4 * 3.14159265358979));
+}
+
+void TapHint::onEnable() {
+    _rest = object().localPosition();
+    _haveRest = true;
+}
+
+void TapHint::update() {
+    if (!_haveRest) onEnable();
+    const float down = press(engine().time().time()) * DEPTH;
+    object().setLocalPosition(_rest - glm::vec3(0.0f, down, 0.0f));
+}
+
+void TapHint::onDisable() {
+    if (_haveRest) object().setLocalPosition(_rest);
+    _haveRest = false;
+}
+
+void GaugeKeeper::remapReferences(const engine::ReferenceMap& map) {
+    for (Line& l : lines) {
+        map.remap(l.line);
+        map.remap(l.label);
+    }
+    map.remap(top);
+    map.remap(bottom);
+}
+
+void GaugeKeeper::update() {
+    if (!top || !bottom) return;
+    const float high = top->screenRect().min.y, low = bottom->screenRect().max.y;
+    for (Line& l : lines) {
+        if (!l.line || !l.label || !l.line->object().activeInHierarchy()) continue;
+        const float y = l.line->screenRect().center().y;
+        // The line shows only inside the band; outside it would cross the
+        // money row, the settings or the bottom controls.
+        l.line->color.a = y <= high && y >= low ? 1.0f : 0.0f;
+        const engine::Rect box = l.label->screenRect();
+        const float half = box.height() * 0.5f;
+        const float want = y + l.labelOffset.y;
+        const float at = std::clamp(want, low + half, std::max(low + half, high - half));
+        const glm::vec3 p = l.label->object().position();
+        const float x = l.line->object().position().x + l.labelOffset.x;
+        if (p.y != at || p.x != x) l.label->object().setPosition({x, at, p.z});
+    }
+}
+
+void MoneyLanding::remapReferences(const engine::ReferenceMap& map) { map.remap(shown); }
+
+void MoneyLanding::launched() {
+    ++_inFlight;
+    _lastCoin = engine().time().time();
+}
+
+void MoneyLanding::landed(float money) {
+    if (_inFlight > 0) --_inFlight;
+    _lastCoin = engine().time().time();
+    _value = money;
+}
+
+void MoneyLanding::update() {
+    const UIManager* ui = UIManager::Instant();
+    if (!shown || !ui) return;
+    // A coin that never lands (its flight cut off) holds the counter at most
+    // a moment past a flight.
+    if (_inFlight > 0 && engine().time().time() - _lastCoin > UIManager::ICON_FLIGHT_SECONDS + 0.25)
+        _inFlight = 0;
+    if (_inFlight == 0 || !_started) _value = ui->shownMoney();
+    _started = true;
+    std::string t = formatKNumber(_value, "0.0");
+    if (shown->text != t) shown->text = std::move(t);
+}
+
+void CoinValue::onEnable() {
+    const UIManager* ui = UIManager::Instant();
+    _money = ui ? ui->shownMoney() : 0.0f;
+    _flying = true;
+    if (landing) landing->launched();
+}
+
+void CoinValue::onDisable() {
+    if (!_flying) return;
+    _flying = false;
+    if (landing) landing->landed(_money);
 }

@@ -20,6 +20,17 @@
 //   NextItemPreview    | the free item pop-up: the next item's picture, name
 //                      | and gain beside the gain now, before its video; the
 //                      | pop-up closes itself once no next item is left
+//   TapHint            | the first run's hand over the lift control: it
+//                      | taps, down onto the control and back, 1.5 times a
+//                      | second
+//   GaugeKeeper        | the height gauge's lines within the band between the
+//                      | top bar and the bottom controls: a line above the
+//                      | band is not drawn, and its label stays in the band,
+//                      | clear of the screen's top
+//   MoneyLanding       | the money as drawn: during a sale it counts with its
+//                      | coins, each showing, as it lands, the money the
+//                      | money text read when it set off, so the counter
+//                      | lands with the last coin
 //   LockedItemLook     | a bag cell of a locked item: the item's picture as a
 //                      | dark silhouette, a lock and the price, and a mark on
 //                      | the next item, the one the bag's BUY buys
@@ -31,12 +42,17 @@
 #include "platform/Object.h"
 #include "platform/Sprite.h"
 
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
 #include <string>
+#include <vector>
 
 namespace engine {
 class Button;
 class Image;
 class Text;
+class UIElement;
 } // namespace engine
 
 class NextItemProgress : public engine::Behaviour<NextItemProgress> {
@@ -120,4 +136,73 @@ public:
 
 protected:
     void update() override;
+};
+
+class TapHint : public engine::Behaviour<TapHint> {
+public:
+    static constexpr float TAPS_PER_SECOND = 1.5f;
+    static constexpr float DEPTH = 26.0f; // how far the finger goes down, in pixels
+    // How far down the finger is at `seconds`, 0 (up) to 1 (on the control).
+    static float press(double seconds);
+
+protected:
+    void onEnable() override;
+    void update() override;
+    void onDisable() override;
+
+private:
+    glm::vec3 _rest{0.0f};
+    bool _haveRest = false;
+};
+
+class GaugeKeeper : public engine::Behaviour<GaugeKeeper> {
+public:
+    struct Line {
+        engine::Handle<engine::Image> line;
+        engine::Handle<engine::Text> label;
+        glm::vec2 labelOffset{0.0f}; // from the line, as laid out
+    };
+    std::vector<Line> lines;
+    engine::Handle<engine::UIElement> top;    // the top bar: the band ends below it
+    engine::Handle<engine::UIElement> bottom; // the bottom controls: the band starts above them
+    void remapReferences(const engine::ReferenceMap& map) override;
+
+protected:
+    void update() override;
+};
+
+class MoneyLanding : public engine::Behaviour<MoneyLanding> {
+public:
+    engine::Handle<engine::Text> shown; // drawn over the money text, which is kept transparent
+    // A coin of a sale set off, or landed with the money it carries.
+    void launched();
+    void landed(float money);
+    void remapReferences(const engine::ReferenceMap& map) override;
+
+protected:
+    void update() override;
+
+private:
+    int _inFlight = 0;
+    double _lastCoin = 0.0;
+    float _value = 0.0f; // the money drawn
+    bool _started = false;
+};
+
+// On a flying money icon: tells the HUD's MoneyLanding when it sets off and
+// when it lands, with the money the money text read at its launch.
+class CoinValue : public engine::Behaviour<CoinValue> {
+public:
+    CoinValue() = default;
+    CoinValue(const CoinValue& other) : Behaviour<CoinValue>(other), landing(other.landing) {}
+    CoinValue& operator=(const CoinValue&) = delete;
+    engine::Handle<MoneyLanding> landing;
+
+protected:
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    float _money = 0.0f;
+    bool _flying = false;
 };

@@ -212,6 +212,13 @@ TEST_F(GameSound, EachPlayVariesInPitchAndGainWithinTheSoundsSpread) {
         startPlaying();
         for (int i = 0; i < 30; ++i) play("tap LiftButton\nwait 1\n");
         auto taps = playsSince(device(), 0.0, "tap");
+        // The dump reports each play as the device got it.
+        json last;
+        const json state = look();
+        for (const json& p : state["soundPlays"])
+            if (p["name"] == "tap") last = p;
+        EXPECT_FLOAT_EQ(last["pitch"].get<float>(), taps.back().pitch);
+        EXPECT_FLOAT_EQ(last["gain"].get<float>(), taps.back().gain);
         _runner.reset();
         return taps;
     };
@@ -578,7 +585,7 @@ TEST_F(GameSound, SoundNeverChangesTheGame) {
         }
         play(script);
         json s = look();
-        for (const char* k : {"sounds", "audio", "log", "logTexts", "events", "eventNames", "time"}) s.erase(k);
+        for (const char* k : {"sounds", "soundPlays", "audio", "log", "logTexts", "events", "eventNames", "time"}) s.erase(k);
         _runner.reset();
         return s;
     };

@@ -10,6 +10,7 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/HudGoals.h"
 #include "gameplay/ItemManager.h"
+#include "gameplay/UIManager.h"
 #include "gameplay/UpgradeManager.h"
 #include "gameplay/itemUpgrade.h"
 #include "platform/Object.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -196,6 +198,109 @@ TEST_F(ScreensSay, OffersSayWhatTheyGiveAndARunningBoostShowsItsTimeRunningOut) 
     testsupport::play(runner, "wait 16");
     EXPECT_FALSE(shown(n::OfferX2Running));
     EXPECT_TRUE(shown(n::OfferX2Button));
+}
+
+// The first run's hint: a hand whose fingertip (the icon's bottom centre)
+// taps the LIFT control, going down onto it and back.
+TEST_F(ScreensSay, TheTapHintIsAHandThatTapsTheLiftControl) {
+    ASSERT_TRUE(shown(n::HandHint)) << "shown for the first seconds of play";
+    EXPECT_EQ(spriteOf(n::HandHint), "icon_hand");
+    const engine::Rect lift = rectOf(n::LiftButton);
+    float lowest = 1e9f, highest = -1e9f;
+    for (int frame = 0; frame < 60; ++frame) {
+        runner.step();
+        const engine::Rect hand = rectOf(n::HandHint);
+        const glm::vec2 tip{hand.center().x, hand.min.y};
+        ASSERT_TRUE(lift.contains(tip)) << "the fingertip at " << tip.x << ", " << tip.y << " is on the control";
+        lowest = std::min(lowest, tip.y);
+        highest = std::max(highest, tip.y);
+    }
+    EXPECT_GT(highest - lowest, 15.0f) << "it taps";
+}
+
+// The height gauge: its lines are drawn under the top bar and the HUD's
+// buttons, a line above the band between the top bar and the bottom
+// controls is not drawn, and the labels stay inside the band.
+TEST_F(ScreensSay, TheGaugeLinesCrossNothingAndTheirLabelsStayOnScreen) {
+    engine::Object& hud = find(n::GamePlayUI);
+    EXPECT_LT(find(n::HeightLine).siblingIndex(), find(n::HudTop).siblingIndex());
+    EXPECT_LT(find(n::BestLine).siblingIndex(), find(n::HudTop).siblingIndex());
+    EXPECT_LT(find(n::BestLine).siblingIndex(), find(n::HudMiddle).siblingIndex());
+    ASSERT_EQ(find(n::HudTop).parent(), &hud);
+    testsupport::play(runner, "tap LiftButton\nwait 0.7\ntap SellButton\nwait 1.5\nclose-popups");
+    ASSERT_TRUE(shown(n::BestLine));
+    // Seen from lower down, the gauge's boxes stand above the screen's top.
+    engine::Object& camera = find("MainCamera");
+    camera.setPosition(camera.position() - glm::vec3(0.0f, 6.0f, 0.0f));
+    testsupport::play(runner, "frames 2");
+    const float bandTop = rectOf(n::HudTop).min.y;
+    for (const char* line : {n::HeightLine, n::BestLine}) {
+        ASSERT_GT(rectOf(line).center().y, bandTop) << line << " stands above the band";
+        EXPECT_EQ(find(line).getComponent<engine::Image>()->color.a, 0.0f) << line << " is not drawn there";
+    }
+    for (const char* label : {n::HeightText, n::BestText})
+        EXPECT_LE(rectOf(label).max.y, bandTop + 0.01f) << label << " stays under the top bar, on screen";
+    camera.setPosition(camera.position() + glm::vec3(0.0f, 6.0f, 0.0f));
+    testsupport::play(runner, "frames 2");
+    EXPECT_EQ(find(n::BestLine).getComponent<engine::Image>()->color.a, 1.0f) << "back in the band";
+}
+
+// Effects are drawn under pop-ups: a purchase's confetti goes over the
+// panels it is thrown from (upgrades, bag) and under every other pop-up
+// and its dim, the rating prompt that a purchase can open among them.
+TEST_F(ScreensSay, ConfettiIsDrawnUnderTheOtherPopUps) {
+    const int confetti = find(n::EffectsOverlay).siblingIndex();
+    EXPECT_GT(confetti, find(n::UpgradePanel).siblingIndex());
+    EXPECT_GT(confetti, find(n::BagScreen).siblingIndex());
+    for (const char* popup : {n::RatePopup, n::PopupX2, n::PopupAuto, n::PopupDual, n::NextItemPopup, n::FreeItemPopup,
+                              n::OfflinePopup, n::NoVideoPopup, n::NoInternetPopup})
+        EXPECT_LT(confetti, find(popup).siblingIndex()) << popup;
+    EXPECT_EQ(find(n::EffectsOverlay).parent(), find(n::RatePopup).parent());
+}
+
+// A sale's count-up takes 0.2 s and its coins fly 0.5 s: the money as
+// drawn counts with the coins as they land and reaches the new money with
+// the last of them, while the game's money text has it at once.
+TEST_F(ScreensSay, TheMoneyCounterLandsWithTheLastCoinOfASale) {
+    testsupport::play(runner, "tap LiftButton\nwait 0.7\ntap LiftButton\nwait 0.7\nclose-popups");
+    const float before = GameManager::Instant()->currentMoney();
+    testsupport::play(runner, "tap SellButton");
+    const double sold = runner.gameTime();
+    std::string lastShown = text(n::MoneyShown);
+    int changes = 0;
+    double landedAt = -1.0;
+    std::string final;
+    while (runner.gameTime() - sold < 1.2) {
+        runner.step();
+        const std::string now = text(n::MoneyShown);
+        if (now != lastShown) ++changes;
+        lastShown = now;
+        if (runner.gameTime() - sold > 0.3 && final.empty()) final = text(n::MoneyText);
+        if (!final.empty() && now == final && landedAt < 0.0) landedAt = runner.gameTime() - sold;
+    }
+    EXPECT_NE(final, formatKNumber(before, "0.0")) << "the sale was worth something";
+    EXPECT_EQ(text(n::MoneyShown), final);
+    EXPECT_GT(landedAt, UIManager::COUNT_UP_SECONDS + UIManager::ICON_FLIGHT_SECONDS - 0.05)
+        << "the counter reached the new money only as the last coin landed";
+    EXPECT_LT(landedAt, UIManager::COUNT_UP_SECONDS + UIManager::ICON_FLIGHT_SECONDS + 0.15);
+    EXPECT_GE(changes, 3) << "and counted up with the coins before it";
+    EXPECT_EQ(find(n::MoneyText).getComponent<engine::Text>()->color.a, 0.0f) << "the game's text is kept, not drawn";
+}
+
+// On a tall phone (390 x 844 is 1080 x 2337 design pixels) the HUD's side
+// columns stay under the top bar, so the top third of the screen holds
+// controls instead of bare wall.
+TEST_F(ScreensSay, OnATallPhoneTheTopThirdHoldsTheSideControls) {
+    for (const glm::ivec2 size : {glm::ivec2{1080, 1920}, glm::ivec2{1080, 2337}}) {
+        runner.engine().app().setScreenSize(size.x, size.y);
+        testsupport::play(runner, "frames 2");
+        const float topThird = static_cast<float>(size.y) * 2.0f / 3.0f;
+        for (const char* control : {n::OfferX2Button, n::UpgradeButton})
+            EXPECT_GT(rectOf(control).center().y, topThird) << control << " on " << size.x << "x" << size.y;
+        const float underSettings = rectOf("SettingsButton").min.y - rectOf(n::UpgradeButton).max.y;
+        EXPECT_GT(underSettings, 0.0f);
+        EXPECT_LT(underSettings, 160.0f) << "the right column starts right under the settings";
+    }
 }
 
 } // namespace

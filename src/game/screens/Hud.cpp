@@ -37,6 +37,7 @@ engine::TemplateRef gainIconTemplate(const SceneSettings& s) {
 engine::TemplateRef moneyIconTemplate() {
     auto t = engine::makeTemplate("MoneyIcon");
     picture(t->root(), {64.0f, 64.0f}, "icon_money");
+    t->root().addComponent<CoinValue>(); // told where it lands by the HUD
     t->root().setActive(false);
     return t;
 }
@@ -95,6 +96,18 @@ Hud buildHud(ScreenContext& c) {
     image(top, "MoneyIcon", {90.0f, screen.y - 90.0f}, {80.0f, 80.0f}, "icon_money");
     ui._moneyText = Handle<engine::Text>(label(top, n::MoneyText, {330.0f, screen.y - 90.0f}, {400.0f, 90.0f},
                                                "0", 64, GOLD, engine::TextAlignment::MiddleLeft));
+    // The money as drawn: the game's money text stays as the game writes
+    // it, transparent, and MoneyShown over it counts with a sale's coins.
+    {
+        engine::Text& shown = label(ui._moneyText->object(), n::MoneyShown, {330.0f, screen.y - 90.0f},
+                                    {400.0f, 90.0f}, "0", 64, GOLD, engine::TextAlignment::MiddleLeft);
+        ui._moneyText->color.a = 0.0f;
+        MoneyLanding& landing = top.addComponentWith<MoneyLanding>(
+            [&](MoneyLanding& l) { l.shown = Handle<engine::Text>(shown); });
+        if (ui._moneyIconTemplate)
+            if (auto* coin = ui._moneyIconTemplate->root().getComponent<CoinValue>())
+                coin->landing = Handle<MoneyLanding>(landing);
+    }
     image(top, "WeightIcon", {620.0f, screen.y - 90.0f}, {80.0f, 80.0f}, "icon_muscle");
     ui._weightText = Handle<engine::Text>(label(top, n::WeightText, {860.0f, screen.y - 90.0f},
                                                 {400.0f, 90.0f}, "0", 64, WHITE,
@@ -110,15 +123,21 @@ Hud buildHud(ScreenContext& c) {
     ui._lineMax = Handle<engine::UIElement>(best);
     ui._heighText = Handle<engine::Text>(*line.object().findChild(n::HeightText)->getComponent<engine::Text>());
     ui._heightMaxText = Handle<engine::Text>(*best.object().findChild(n::BestText)->getComponent<engine::Text>());
+    // The lines go under everything else of the HUD, and stay within the
+    // band between the top bar and the bottom controls (GaugeKeeper).
+    line.object().setSiblingIndex(0);
+    best.object().setSiblingIndex(1);
 
     // Middle: offer buttons on the left, upgrades and bag on the right.
+    // On a taller phone they stay under the top bar, where the wall would
+    // be bare, and leave the middle to the character.
     Object& middle = uiObject(hud, n::HudMiddle, {cx, screen.y * 0.55f}, {screen.x, 600.0f});
-    anchor(middle, screen, MIDDLE);
-    engine::Button& x2 = button(middle, n::OfferX2Button, {110.0f, 1250.0f}, {180.0f, 140.0f}, "offer_x2", "x2", 48);
+    anchor(middle, screen, TOP);
+    engine::Button& x2 = button(middle, n::OfferX2Button, {110.0f, 1430.0f}, {180.0f, 140.0f}, "offer_x2", "x2", 48);
     engine::Button& autoTap =
-        button(middle, n::OfferAutoButton, {110.0f, 1090.0f}, {180.0f, 140.0f}, "offer_auto", "AUTO", 40);
+        button(middle, n::OfferAutoButton, {110.0f, 1270.0f}, {180.0f, 140.0f}, "offer_auto", "AUTO", 40);
     engine::Button& dual =
-        button(middle, n::OfferDualButton, {110.0f, 930.0f}, {180.0f, 140.0f}, "offer_dual", "2 HANDS", 38);
+        button(middle, n::OfferDualButton, {110.0f, 1110.0f}, {180.0f, 140.0f}, "offer_dual", "2 HANDS", 38);
     buttonIcon(x2, "icon_x2", IconPlace::Above);
     buttonIcon(autoTap, "icon_auto", IconPlace::Above);
     buttonIcon(dual, "icon_dual", IconPlace::Above);
@@ -155,15 +174,15 @@ Hud buildHud(ScreenContext& c) {
         }
     }
     engine::Button& upgradeBtn =
-        button(middle, n::UpgradeButton, {screen.x - 110.0f, 1250.0f}, {180.0f, 140.0f}, "button_blue", "UP", 48);
+        button(middle, n::UpgradeButton, {screen.x - 110.0f, 1430.0f}, {180.0f, 140.0f}, "button_blue", "UP", 48);
     buttonIcon(upgradeBtn, "icon_upgrade", IconPlace::Above);
     engine::Image& badge =
-        image(upgradeBtn.object(), n::UpgradeBadge, {screen.x - 40.0f, 1310.0f}, {64.0f, 64.0f}, "badge_red");
+        image(upgradeBtn.object(), n::UpgradeBadge, {screen.x - 40.0f, 1490.0f}, {64.0f, 64.0f}, "badge_red");
     um._notiUpgradeText = Handle<engine::Text>(
-        label(badge.object(), n::UpgradeBadgeText, {screen.x - 40.0f, 1310.0f}, {64.0f, 64.0f}, "0", 34));
+        label(badge.object(), n::UpgradeBadgeText, {screen.x - 40.0f, 1490.0f}, {64.0f, 64.0f}, "0", 36));
     badge.object().setActive(false);
     engine::Button& bagBtn =
-        button(middle, n::BagButton, {screen.x - 110.0f, 1090.0f}, {180.0f, 140.0f}, "button_blue", "BAG", 44);
+        button(middle, n::BagButton, {screen.x - 110.0f, 1270.0f}, {180.0f, 140.0f}, "button_blue", "BAG", 44);
     buttonIcon(bagBtn, "icon_bag", IconPlace::Above);
 
     // Bottom: the item widgets, buy, sell and lift controls.
@@ -213,8 +232,17 @@ Hud buildHud(ScreenContext& c) {
     anchor(tapHint.object(), screen, BOTTOM);
     // The hand points at the lift control, so it hides with the bottom
     // controls (while the upgrade panel is open) and moves with them.
-    engine::Image& hand = image(bottom, n::HandHint, {cx + 90.0f, 170.0f}, {140.0f, 140.0f}, "hand");
+    // Its fingertip (the icon's bottom centre) taps the control's face.
+    engine::Image& hand = image(bottom, n::HandHint, {cx + 85.0f, 335.0f}, {150.0f, 150.0f}, "icon_hand");
+    hand.object().addComponent<TapHint>();
     gm._hand = Handle<Object>(hand.object());
+
+    hud.addComponentWith<GaugeKeeper>([&](GaugeKeeper& g) {
+        g.lines = {{Handle<engine::Image>(line), ui._heighText, {160.0f, 32.0f}},
+                   {Handle<engine::Image>(best), ui._heightMaxText, {-160.0f, 32.0f}}};
+        g.top = Handle<engine::UIElement>(*top.getComponent<engine::UIElement>());
+        g.bottom = Handle<engine::UIElement>(*bottom.getComponent<engine::UIElement>());
+    });
 
     um._uiBottom = Handle<Object>(bottom);
     um._uiMiddle = Handle<Object>(middle);

@@ -20,6 +20,8 @@
 #include "screens/JuiceTuning.h"
 #include "screens/UiSpring.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace game {
@@ -69,12 +71,19 @@ void buildJuice(ScreenContext& c, const Hud& hud) {
     Object& canvas = c.canvas;
     SceneManagers& m = c.managers;
 
-    // What play throws goes under the pop-ups, right after the HUD;
-    // celebrations over everything.
+    // What play throws goes under the pop-ups, right after the HUD. The
+    // celebrations go over the two panels they are thrown from (the upgrade
+    // panel and the bag) and under every other pop-up and its dim (the
+    // rating prompt a purchase may open, the offers).
     Object& low = canvas.createChild(n::Effects);
     for (std::size_t i = 0; i < canvas.childCount(); ++i)
         if (canvas.child(i).name() == n::GamePlayUI) low.setSiblingIndex(static_cast<int>(i) + 1);
     Object& high = canvas.createChild(n::EffectsOverlay);
+    int overPanels = 0;
+    for (std::size_t i = 0; i < canvas.childCount(); ++i)
+        if (const std::string& name = canvas.child(i).name(); name == n::UpgradePanel || name == n::BagScreen)
+            overPanels = std::max(overPanels, static_cast<int>(i) + 1);
+    if (overPanels > 0) high.setSiblingIndex(overPanels);
 
     // Every button of the canvas squashes and springs back, the bag's cells
     // (made when the bag first opens) too.

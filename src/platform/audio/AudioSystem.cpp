@@ -43,8 +43,8 @@ Result<void> AudioSystem::loadSound(const std::string& name, const std::filesyst
 
 float AudioSystem::spread(float width) { return width > 0.0f ? _random.range(-width, width) : 0.0f; }
 
-void AudioSystem::note(const std::string& name) {
-    _heard.push_back({_nextId++, _now ? _now() : 0.0, name});
+void AudioSystem::note(const std::string& name, float gain, float pitch) {
+    _heard.push_back({_nextId++, _now ? _now() : 0.0, name, gain, pitch});
     while (_heard.size() > MAX_HEARD) _heard.pop_front();
 }
 
@@ -74,8 +74,9 @@ void AudioSystem::play(const std::string& name, PlayShape shape) {
     const float pitch = shape.pitch * (1.0f + spread(options.pitchSpread));
     const float gainDb = shape.gainDb - 0.5f * options.gainSpreadDb + spread(0.5f * options.gainSpreadDb);
     const float gain = std::clamp(_settings.effectsVolume, 0.0f, 1.0f) * std::pow(10.0f, std::min(gainDb, 0.0f) / 20.0f);
-    _device->playEffect(name, gain, std::clamp(pitch, 0.5f, 2.0f));
-    note(name);
+    const float rate = std::clamp(pitch, 0.5f, 2.0f);
+    _device->playEffect(name, gain, rate);
+    note(name, gain, rate);
 }
 
 // A phone's motor runs one pattern at a time, and a new one replaces what

@@ -70,6 +70,8 @@ public:
         long long id = 0;  // counts up from 1 over the system's life
         double time = 0.0; // the clock's reading when it was played
         std::string name;  // the sound, or "vibrate:light" / "vibrate:strong"
+        float gain = 1.0f; // an effect's gain and pitch as played
+        float pitch = 1.0f;
     };
     static constexpr std::size_t MAX_HEARD = 64;
     static constexpr std::size_t MAX_HELD = 4;
@@ -124,7 +126,7 @@ public:
     AudioDevice& device() { return *_device; }
 
 private:
-    void note(const std::string& name);
+    void note(const std::string& name, float gain = 1.0f, float pitch = 1.0f);
     void applyMusic();
     float spread(float width); // uniform in [-width, width]
 
