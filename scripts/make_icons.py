@@ -11,7 +11,11 @@ set over the game's name:
   icon-512.png, icon-192.png   rounded corners, transparent outside ("any")
   icon-maskable-512.png        full bleed, everything that matters inside
                                the central 80 % circle a launcher may keep
+                               (the name too: a round mask cuts nothing)
   apple-touch-icon.png         180 px, full bleed (the phone rounds it)
+  startup-1170x2532.png        what an iPhone shows while the installed app
+                               starts: the loading screen's look (the icon
+                               over the game's name on the theme colour)
 
 The output is deterministic for a given frame.
 """
@@ -27,22 +31,28 @@ FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 TITLE = "IRON IDLE"
 
 
-def title_band(size, height_share):
-    """A band with the game's name, as tall as height_share of size."""
+def title_band(size, height_share, text_share=0.8):
+    """A band with the game's name, as tall as height_share of size, the
+    name at most text_share of its width."""
     band = Image.new("RGBA", (size, round(size * height_share)), BACKGROUND + (235,))
     draw = ImageDraw.Draw(band)
     font_size = round(band.height * 0.62)
     font = ImageFont.truetype(FONT, font_size)
-    while draw.textlength(TITLE, font=font) > size * 0.8:
+    while draw.textlength(TITLE, font=font) > size * text_share:
         font_size -= 1
         font = ImageFont.truetype(FONT, font_size)
     draw.text((size / 2, band.height / 2), TITLE, font=font, fill=GOLD, anchor="mm")
     return band
 
 
-def compose(lifter, size, content_share):
+SAFE_RADIUS = 0.4                     # a maskable icon's safe circle, of its size
+
+
+def compose(lifter, size, content_share, safe_circle=False):
     """The lifter filling the central content_share of the square (over the
-    theme colour), the name band at the bottom of that part."""
+    theme colour), the name band at the bottom of that part; with
+    safe_circle, the band is raised and the name narrowed until the name's
+    box lies inside the central circle of radius SAFE_RADIUS."""
     icon = Image.new("RGBA", (size, size), BACKGROUND + (255,))
     inner = round(size * content_share) if content_share < 0.9 else size
     icon.paste(lifter.resize((inner, inner), Image.LANCZOS), ((size - inner) // 2, (size - inner) // 2))
@@ -50,9 +60,34 @@ def compose(lifter, size, content_share):
     shade = Image.linear_gradient("L").resize((size, size)).point(lambda v: int(v * 0.55))
     icon = Image.composite(Image.new("RGBA", (size, size), BACKGROUND + (255,)), icon, shade)
     margin = (1 - content_share) / 2
-    band = title_band(round(size * content_share), 0.2 * content_share)
-    icon.alpha_composite(band, (round(size * margin), round(size * (1 - margin) - band.height)))
+    band_share = 0.2 * content_share
+    bottom = 1 - margin                   # of the size
+    text_share = 0.8
+    if safe_circle:
+        # The name's box: 62 % of the band's height, centred in it. Its lower
+        # corners lie on the circle when half its width is the circle's
+        # half-chord there.
+        bottom = 0.5 + SAFE_RADIUS * 0.78
+        text_bottom = bottom - band_share * 0.19
+        half_chord = (SAFE_RADIUS ** 2 - (text_bottom - 0.5) ** 2) ** 0.5
+        text_share = 2 * half_chord * 0.96 / content_share
+    band = title_band(round(size * content_share), band_share, text_share)
+    icon.alpha_composite(band, (round(size * margin), round(size * bottom - band.height)))
     return icon
+
+
+def startup_image(icon, width, height):
+    """The loading screen's look at a phone's size: the icon a fifth of the
+    width, the name in the accent colour under it, on the theme colour."""
+    out = Image.new("RGB", (width, height), BACKGROUND)
+    side = round(width * 0.25)
+    small = icon.resize((side, side), Image.LANCZOS)
+    top = round(height * 0.5 - side * 0.75)
+    out.paste(small, ((width - side) // 2, top), small)
+    draw = ImageDraw.Draw(out)
+    font = ImageFont.truetype(FONT, round(side * 0.26))
+    draw.text((width / 2, top + side * 1.25), TITLE, font=font, fill=GOLD, anchor="mm")
+    return out
 
 
 def rounded(icon, radius_share):
@@ -77,10 +112,11 @@ def main():
     icon.save(out / "icon-512.png", optimize=True)
     icon.resize((192, 192), Image.LANCZOS).save(out / "icon-192.png", optimize=True)
     # A maskable icon keeps what matters inside the central 80 % circle.
-    maskable = compose(lifter, 512, 0.8)
+    maskable = compose(lifter, 512, 0.8, safe_circle=True)
     maskable.convert("RGB").save(out / "icon-maskable-512.png", optimize=True)
     maskable.resize((180, 180), Image.LANCZOS).convert("RGB").save(out / "apple-touch-icon.png", optimize=True)
-    for name in ("icon-512.png", "icon-192.png", "icon-maskable-512.png", "apple-touch-icon.png"):
+    startup_image(icon, 1170, 2532).save(out / "startup-1170x2532.png", optimize=True)
+    for name in ("icon-512.png", "icon-192.png", "icon-maskable-512.png", "apple-touch-icon.png", "startup-1170x2532.png"):
         print(out / name)
 
 

@@ -43,6 +43,7 @@ PACKAGES=(
   python3-scipy
   python3-pil
   libtinygltf-dev
+  libmeshoptimizer-dev
 )
 
 missing=()

@@ -2,7 +2,9 @@
 // returning player's game on a small phone (360 x 640), a tall phone with a
 // notch (430 x 932, safe-area insets as such a phone reports them) and a
 // phone held sideways. The game runs in its stepped mode, so each picture
-// shows the same moment of play.
+// shows the same moment of play. The small phone's picture is also the app
+// manifest's screenshot (web/icons/screenshot-720x1280.jpg), which a
+// browser's install dialog shows.
 //
 //   scripts/build-web && node scripts/web-screenshots.mjs [SITE_DIR] [OUT_DIR]   (docs/)
 import { mkdirSync, writeFileSync } from "node:fs";
@@ -18,7 +20,8 @@ const SAVE = {
   PLAYER_HEIGH: { float: 1.35 }, CURRENT_ITEM: { int: 1 }, MAXID_ITEM: { int: 1 },
 };
 const PHONES = [
-  { name: "web-360x640.png", viewport: { width: 360, height: 640 }, deviceScaleFactor: 2 },
+  { name: "web-360x640.png", viewport: { width: 360, height: 640 }, deviceScaleFactor: 2,
+    manifest: join(root, "web/icons/screenshot-720x1280.jpg") },
   { name: "web-430x932-notch.png", viewport: { width: 430, height: 932 }, deviceScaleFactor: 3,
     insets: { top: 59, bottom: 34, left: 0, right: 0 } },
   { name: "web-landscape.png", viewport: { width: 844, height: 390 }, deviceScaleFactor: 2,
@@ -60,6 +63,7 @@ try {
     if (error) throw new Error(`the page reported: ${error}`);
     await page.evaluate(() => ironIdle.step(120, true));
     writeFileSync(join(outDir, phone.name), await page.screenshot());
+    if (phone.manifest) writeFileSync(phone.manifest, await page.screenshot({ type: "jpeg", quality: 85 }));
     await context.close();
   }
 } finally {

@@ -17,6 +17,8 @@
 //   ironIdle.events             what the game reported to the page, in order
 //   ironIdle.build              the name of the build the page runs (a content hash)
 //   ironIdle.updateReady        true once a newer build is stored; it starts at the next visit
+//   ironIdle.soundReady         true once the sounds (fetched after the first frame) are
+//                               in and the sound device is open
 //   ironIdle.step(n, draw)      stepped mode only (the page opened with ?step): runs n
 //                               frames of 1/60 s, drawing the last when draw is true,
 //                               and answers the game time reached; the browser's own
@@ -26,7 +28,8 @@
 // (.data) download side by side with their bytes counted on the bar, the
 // module compiling while it streams in, and meanwhile WebGL 2 is checked by
 // making the game's context on its canvas; the game starts and its first
-// frame hides the screen; then the service worker starts (web/sw.js:
+// frame hides the screen; then the sounds are fetched and the service
+// worker starts (web/sw.js:
 // it keeps one build for offline play; a newer build it stores while the
 // game runs serves the next start, never the running game, which holds its
 // whole build in memory).
@@ -53,6 +56,7 @@
     error: null,
     build: info.build,
     updateReady: false,
+    soundReady: false,
     stepped: stepped,
     started: false,
     // Stops and restarts the frames (a test holds the game still around a reload).
@@ -87,6 +91,40 @@
     message.hidden = false;
     readyReject(new Error(ironIdle.error));
   }
+
+  // A script of the page or the game that cannot be fetched or run (the
+  // handler in index.html catches it): named, unless the game already runs.
+  const DAMAGED_HEADER = "Iron-Idle-Damaged"; // set by the service worker (sw.js)
+  function scriptFailed(fault) {
+    if (ironIdle.started) return;
+    if (fault.text) {
+      showError("Iron Idle cannot load", `${fault.file} could not be run (${fault.text}). Reload the page; if this ` +
+                "stays, the server holds a damaged copy of it.", false);
+      return;
+    }
+    // Not fetched: the answer says whether the offline copy held it damaged.
+    const unfetched = () => showError("Iron Idle cannot load", `${fault.file} could not be fetched from the server. ` +
+                                      "Check the network and reload the page.", false);
+    fetch(fault.file).then((r) => {
+      if (r.headers.get(DAMAGED_HEADER)) offlineCopyDamaged(r.headers.get(DAMAGED_HEADER));
+      else unfetched();
+    }, unfetched);
+  }
+  window.ironIdleScriptFailed = scriptFailed;
+  for (const fault of window.ironIdleScriptFaults || []) scriptFailed(fault);
+
+  // A file of the offline copy that no longer matched its hash, which the
+  // service worker could not fetch again (sw.js): the copy is dropped, the
+  // save kept.
+  function offlineCopyDamaged(file) {
+    showError("Iron Idle's offline copy was damaged",
+              `${file}, kept on this device for offline play, was damaged, and no network was there to fetch it ` +
+              "again. The damaged copy has been removed; your progress is kept. Connect to the network and reload " +
+              "the page to download the game again.", false);
+  }
+  navigator.serviceWorker?.addEventListener("message", (event) => {
+    if (event.data?.type === "build-damaged") offlineCopyDamaged(event.data.file);
+  });
 
   // A short line over the game that does not stop it.
   let noticeTimer = 0;
@@ -137,24 +175,71 @@
     return { left: box.left + r.minX * sx, top: box.top + (r.screenHeight - r.maxY) * sy,
              width: (r.maxX - r.minX) * sx, height: (r.maxY - r.minY) * sy };
   }
+  // The box follows the game's field on every animation frame while it is
+  // shown: a keyboard that resizes the page, or a phone turned while typing,
+  // moves the canvas and the game lays its screen out again.
+  let entryField = null;
+  function placeEntry() {
+    const box = entryField && controlBox(entryField);
+    if (box) {
+      Object.assign(nameEntry.style, { left: box.left + "px", top: box.top + "px", width: box.width + "px",
+                                       height: box.height + "px", right: "auto" });
+    }
+  }
+  function followField() {
+    if (nameEntry.hidden) return;
+    placeEntry();
+    requestAnimationFrame(followField);
+  }
   function textEntry(on, text, field) {
     if (on) {
-      const box = controlBox(field);
-      if (box) {
-        Object.assign(nameEntry.style, { left: box.left + "px", top: box.top + "px", width: box.width + "px",
-                                         height: box.height + "px", right: "auto" });
-      }
+      entryField = field;
+      placeEntry();
       nameEntry.value = text;
       nameEntry.hidden = false;
       nameEntry.focus();
+      requestAnimationFrame(followField);
     } else {
+      entryField = null;
       nameEntry.hidden = true;
       nameEntry.blur();
     }
   }
+  window.addEventListener("resize", placeEntry);
+  window.visualViewport?.addEventListener("resize", placeEntry);
   nameEntry.addEventListener("input", () => Module.ccall("iron_set_focused_text", null, ["string"], [nameEntry.value]));
   nameEntry.addEventListener("keydown", (e) => { if (e.key === "Enter") nameEntry.blur(); });
   nameEntry.addEventListener("blur", () => { nameEntry.hidden = true; Module._iron_end_text_entry(); });
+
+  // --- the screen kept awake ---------------------------------------------
+
+  // While the game asks the application never to sleep, the page holds a
+  // Screen Wake Lock whenever it is in front. The browser releases the lock
+  // when the page is hidden; it is taken again on return, and given back
+  // when the page goes to the background or the game stops asking.
+  const wake = { wanted: false, lock: null, asking: false };
+  async function keepAwake() {
+    const front = document.visibilityState === "visible";
+    if (wake.lock && (!wake.wanted || !front)) {
+      const lock = wake.lock;
+      wake.lock = null;
+      lock.release().catch(() => {});
+    }
+    if (!wake.wanted || !front || wake.lock || wake.asking || !navigator.wakeLock?.request) return;
+    wake.asking = true;
+    try {
+      const lock = await navigator.wakeLock.request("screen");
+      lock.addEventListener?.("release", () => { if (wake.lock === lock) wake.lock = null; });
+      wake.lock = lock;
+    } catch (e) {
+      // Refused (a battery saver, a browser policy): the screen sleeps as it would.
+    } finally {
+      wake.asking = false;
+    }
+    keepAwake(); // the page may have gone to the background meanwhile
+  }
+  document.addEventListener("visibilitychange", keepAwake);
+  ironIdle.wakeLockHeld = () => wake.lock !== null;
 
   // --- the service worker -------------------------------------------------
 
@@ -187,6 +272,14 @@
     });
     // A newer build that a browser left waiting takes over for the next start.
     registration.waiting?.postMessage({ type: "activate-now" });
+    // The browser looks for a new build now, and whenever the page comes
+    // back to the front, so a short session after a release stores it for
+    // the next start (the running game never changes).
+    const lookForUpdate = () => registration.update().catch(() => {});
+    lookForUpdate();
+    document.addEventListener("visibilitychange", () => {
+      if (document.visibilityState === "visible") lookForUpdate();
+    });
   }
 
   // --- downloads ----------------------------------------------------------
@@ -201,6 +294,10 @@
     } catch (e) {
       throw new Error(`${name} could not be downloaded: the connection failed (${e.message}). ` +
                       "Check the network and reload the page.");
+    }
+    if (response.headers.get(DAMAGED_HEADER)) {
+      offlineCopyDamaged(response.headers.get(DAMAGED_HEADER));
+      throw new Error(`${name}: the offline copy was damaged`);
     }
     if (!response.ok)
       throw new Error(`${name} could not be downloaded: the server answered ${response.status} ${response.statusText}. ` +
@@ -251,6 +348,27 @@
     return Promise.all([wasm, data]);
   }
 
+  // The sounds, after the first frame (the scene data holds none, so the
+  // first frame never waits for them): each file of the build's
+  // assets/sounds/ into the module's /assets/sounds, then the sound device
+  // opens and decodes them. A sound that cannot be fetched is left out; the
+  // game names its file when it reads it, and plays on without it.
+  async function fetchSounds() {
+    const names = Object.keys(info.sizes).filter((name) => name.startsWith("assets/sounds/"));
+    Module.FS.mkdirTree("/assets/sounds");
+    await Promise.all(names.map(async (name) => {
+      try {
+        const response = await fetch(name);
+        if (!response.ok) throw new Error(`the server answered ${response.status}`);
+        Module.FS.writeFile("/" + name, new Uint8Array(await response.arrayBuffer()));
+      } catch (e) {
+        console.warn(`Iron Idle plays without ${name}: it could not be downloaded (${e.message})`);
+      }
+    }));
+    Module._iron_open_audio();
+    ironIdle.soundReady = true;
+  }
+
   function storageError(e) {
     return e && (e.name === "QuotaExceededError" || /quota|storage is full/i.test(String(e.message)));
   }
@@ -264,6 +382,10 @@
     ironPage: {
       showError: showError,
       textEntry: textEntry,
+      neverSleep(on) {
+        wake.wanted = on;
+        keepAwake();
+      },
       event(what) {
         ironIdle.events.push(what);
         if (what === "started") ironIdle.started = true;
@@ -272,6 +394,7 @@
           performance.mark?.("iron-idle:first-frame");
           loading.hidden = true;
           readyResolve();
+          fetchSounds();
         }
       },
     },
@@ -342,8 +465,9 @@
     Module.getPreloadedPackage = (name) => (name.endsWith(DATA_FILE) ? data : null);
     const script = document.createElement("script");
     script.src = "iron-idle.js";
-    script.onerror = () => showError("Iron Idle cannot load",
-                                     "The game module (iron-idle.js) could not be fetched from the server.", false);
+    // A module script that cannot be fetched or run is named by the page's
+    // script fault handler (index.html); one the offline copy held damaged
+    // is told by the service worker.
     // One tab plays the save (iron-idle-save-lock.js): a second tab loads no game and writes nothing.
     window.ironIdleSaveLock.acquire(() => document.body.appendChild(script), () => showError(
       "Iron Idle is open in another tab",

@@ -8,9 +8,21 @@
 //              which the browser retries later), keep them in the cache named
 //              after the build, and take over from the old worker at once
 //   activate   drop every other build's cache
-//   fetch      the page and the game's files from this build's cache; the
-//              remote configuration from the network first, as a phone
-//              would fetch it, and from the cache when offline
+//   fetch      the page and the game's files from this build's cache, each
+//              checked against its hash every time it is served (a few
+//              milliseconds for the whole build); the remote configuration
+//              from the network first, as a
+//              phone would fetch it, and from the cache when offline
+//
+// A cached file that no longer matches its hash (storage damaged on the
+// device) is fetched again past the HTTP cache and stored when the network
+// has the same file; otherwise (offline, or the server moved on to another
+// build) the whole build's cache is dropped, the pages are told which file
+// it was ("build-damaged"), and the file is answered with a 503 that says
+// so (the Iron-Idle-Damaged header), so the page names it instead of
+// running a damaged copy. Nothing here touches the save (local storage).
+// A page the worker cannot serve while offline (no build cached yet, or a
+// dropped one) is offline.html, kept in a cache of its own.
 //
 // Taking over at once never changes a running game: a page holds its whole
 // build (module, scene data, scripts) in memory from its start and fetches
@@ -21,6 +33,11 @@ const BUILD = "__BUILD__";
 const FILES = "__FILES__";
 const CACHE = "iron-idle-" + BUILD;
 const NETWORK_FIRST = new Set(["assets/remote_config.json"]);
+const OFFLINE_CACHE = "iron-idle-offline";
+const OFFLINE_PAGE = "offline.html";
+const DAMAGED_HEADER = "Iron-Idle-Damaged";
+// The file whose damage dropped the build, while no network could replace it.
+let dropped = null;
 
 // Every page of the game, and those that open while this worker installs.
 async function tellPages(message) {
@@ -34,6 +51,11 @@ async function sha256(buffer) {
 }
 
 async function cacheBuild() {
+  // The offline page first: a visit without a network finds it even when
+  // the build is not all stored yet.
+  const offline = await caches.open(OFFLINE_CACHE);
+  const page = await fetch(OFFLINE_PAGE, { cache: "reload" });
+  if (page.ok) await offline.put(OFFLINE_PAGE, page);
   const cache = await caches.open(CACHE);
   for (const [name, hash] of Object.entries(FILES)) {
     const response = await fetch(name, { cache: "reload" });
@@ -56,7 +78,7 @@ self.addEventListener("install", (event) => {
 self.addEventListener("activate", (event) => {
   event.waitUntil((async () => {
     for (const name of await caches.keys())
-      if (name.startsWith("iron-idle-") && name !== CACHE) await caches.delete(name);
+      if (name.startsWith("iron-idle-") && name !== CACHE && name !== OFFLINE_CACHE) await caches.delete(name);
     await self.clients.claim();
   })());
 });
@@ -78,6 +100,48 @@ self.addEventListener("fetch", (event) => {
     event.respondWith(fetch(request).catch(async () => (await caches.match(name, { cacheName: CACHE })) || Response.error()));
     return;
   }
-  const key = request.mode === "navigate" || name === "" ? "index.html" : name;
-  event.respondWith((async () => (await caches.match(key, { cacheName: CACHE, ignoreSearch: true })) || fetch(request))());
+  const navigate = request.mode === "navigate";
+  const key = navigate || name === "" ? "index.html" : name;
+  event.respondWith(serve(key, request, navigate));
 });
+
+// A file of this build's cache, checked against its hash; a damaged
+// one healed from the network or the build dropped (above).
+async function serve(key, request, navigate) {
+  const cache = await caches.open(CACHE);
+  const cached = await cache.match(key, { ignoreSearch: true });
+  if (cached && (!(key in FILES) || (await sha256(await cached.clone().arrayBuffer())) === FILES[key])) return cached;
+  if (cached) {
+    const fresh = await fetchWhole(key);
+    if (fresh) {
+      await cache.put(key, fresh.clone());
+      return fresh;
+    }
+    dropped = key;
+    await caches.delete(CACHE);
+    await tellPages({ type: "build-damaged", file: key });
+  }
+  try {
+    return await fetch(request);
+  } catch (e) {
+    if (navigate) {
+      const page = await caches.match(OFFLINE_PAGE, { cacheName: OFFLINE_CACHE });
+      if (page) return page;
+    }
+    if (dropped !== null && key in FILES)
+      return new Response(`${dropped} of the offline copy was damaged and has been removed`,
+                          { status: 503, statusText: "Damaged offline copy", headers: { [DAMAGED_HEADER]: dropped } });
+    throw e;
+  }
+}
+
+// `name` from the network past the HTTP cache, when it is this build's file.
+async function fetchWhole(name) {
+  try {
+    const response = await fetch(name, { cache: "reload" });
+    if (!response.ok) return null;
+    return (await sha256(await response.clone().arrayBuffer())) === FILES[name] ? response : null;
+  } catch (e) {
+    return null;
+  }
+}

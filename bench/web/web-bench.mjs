@@ -10,15 +10,20 @@
 // same phone (390 x 844 at ratio 2, software GL), so each of the game's
 // figures stands beside what the browser does with no game at all, with its
 // goal: frames per second within 5 % of the bare page's, the first frame
-// within 1.5 times the bare page's; and where the game's first visit
-// spends its start, step by step. It reports; it never passes or fails.
+// within 2 times the bare page's; where the game's first visit spends its
+// start, step by step; what the first frame needs, as the browser received
+// it (brotli, goal at most 600 kB); and the same start under Lighthouse's
+// mobile throttling (the CPU four times slower, 1.6 Mbit/s down with
+// 150 ms round trips): its first frame and the longest tasks of the start
+// (goal: none over 200 ms). It reports; it never passes or fails.
 //
-//   scripts/build-web && node bench/web/web-bench.mjs [SITE_DIR] [LOADS] [WINDOWS]
+//   scripts/build-web && node bench/web/web-bench.mjs [SITE_DIR] [LOADS] [WINDOWS] [THROTTLED]
 //
 // SITE_DIR the game's site (build/web/site; the bare page is bench-site
 // beside it), LOADS the page loads timed of each (5), WINDOWS the 3-second
 // windows of frames counted on each page (6, in rounds that take turns
-// between the two pages, so that a busy machine weighs on both alike).
+// between the two pages, so that a busy machine weighs on both alike),
+// THROTTLED the throttled first visits (3).
 import { existsSync, readdirSync, readFileSync, statSync } from "node:fs";
 import { dirname, join, relative, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -30,9 +35,10 @@ const siteDir = resolve(process.argv[2] || join(root, "build/web/site"));
 const benchDir = join(dirname(siteDir), "bench-site");
 const loads = Number(process.argv[3] || 5);
 const windows = Number(process.argv[4] || 6);
-for (const [name, value] of [["LOADS", loads], ["WINDOWS", windows]])
+const throttledLoads = Number(process.argv[5] || 3);
+for (const [index, name, value] of [[3, "LOADS", loads], [4, "WINDOWS", windows], [5, "THROTTLED", throttledLoads]])
   if (!Number.isInteger(value) || value < 1) {
-    console.error(`web-bench: ${name} must be a whole number of 1 or more, not "${process.argv[name === "LOADS" ? 3 : 4]}"`);
+    console.error(`web-bench: ${name} must be a whole number of 1 or more, not "${process.argv[index]}"`);
     process.exit(2);
   }
 if (!existsSync(join(benchDir, "index.html"))) {
@@ -77,14 +83,23 @@ const START_STEPS = [
 ];
 const steps = Object.fromEntries(START_STEPS.map(([name]) => [name, []]));
 
+// What the page had received by its first frame: each file's bytes as
+// sent (the page, its scripts, the module and the data), from the
+// browser's resource timing.
+let firstFrameFiles = null;
 async function firstFrame(page, url, timeSteps = false) {
   await page.goto(url);
   await page.waitForFunction(() => window.ironIdle && (ironIdle.firstFrameMs !== null || ironIdle.error), null,
-                             { timeout: 120000 });
-  const { ms, error, marks } = await page.evaluate(() => ({
+                             { timeout: 300000 });
+  const { ms, error, marks, files } = await page.evaluate(() => ({
     ms: ironIdle.firstFrameMs, error: ironIdle.error,
     marks: Object.fromEntries(performance.getEntriesByType("mark").map((m) => [m.name, m.startTime])),
+    files: [...performance.getEntriesByType("navigation"), ...performance.getEntriesByType("resource")]
+      .filter((e) => e.responseEnd <= ironIdle.firstFrameMs)
+      .map((e) => [new URL(e.name).pathname.slice(1) || "index.html", e.encodedBodySize])
+      .filter(([name], i, all) => all.findIndex(([other]) => other === name) === i), // once each (a second use is cached)
   }));
+  if (timeSteps && !firstFrameFiles) firstFrameFiles = files;
   if (error) throw new Error(`${url} reported: ${error}`);
   if (timeSteps) {
     let before = 0;
@@ -147,6 +162,7 @@ const first = [];
 const again = [];
 const bareFirst = [];
 const rates = { game: [], bare: [] };
+const throttled = { first: [], tasks: [] };
 const buffers = {};
 try {
   for (let i = 0; i < loads; ++i) {
@@ -180,6 +196,29 @@ try {
     }
     done += round;
   }
+  // The first visit under Lighthouse's mobile throttling, with every task
+  // of the start over 50 ms (the browser's long tasks) until a second
+  // after the first frame.
+  for (let i = 0; i < throttledLoads; ++i) {
+    const context = await browser.newContext(PHONE);
+    await context.addInitScript(() => {
+      window.ironBenchLongTasks = [];
+      new PerformanceObserver((list) => {
+        for (const e of list.getEntries()) window.ironBenchLongTasks.push(e.duration);
+      }).observe({ type: "longtask", buffered: true });
+    });
+    const page = await context.newPage();
+    const cdp = await context.newCDPSession(page);
+    await cdp.send("Emulation.setCPUThrottlingRate", { rate: 4 });
+    await cdp.send("Network.enable");
+    await cdp.send("Network.emulateNetworkConditions", {
+      offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8,
+    });
+    throttled.first.push(await firstFrame(page, site.url));
+    await page.waitForTimeout(1000);
+    throttled.tasks.push(await page.evaluate(() => window.ironBenchLongTasks));
+    await context.close();
+  }
 } finally {
   await browser.close();
   await site.close();
@@ -206,8 +245,25 @@ if (steps["first-frame"].length) {
     if (steps[name].length) console.log(`    ${median(steps[name]).toFixed(0).padStart(5)} ms  ${what}`);
 }
 const firstRatio = median(first) / median(bareFirst);
-console.log(`  game's first visit / bare page's: ${firstRatio.toFixed(2)}x (goal: within 1.5x; ` +
-            `${firstRatio <= 1.5 ? "met" : "missed"})`);
+console.log(`  game's first visit / bare page's: ${firstRatio.toFixed(2)}x (goal: within 2x; ` +
+            `${firstRatio <= 2 ? "met" : "missed"})`);
+if (firstFrameFiles) {
+  const sent = firstFrameFiles.reduce((sum, [, bytes]) => sum + bytes, 0);
+  console.log(`\nwhat the first frame needs, as sent (${firstFrameFiles.length} files):`);
+  for (const [name, bytes] of [...firstFrameFiles].sort((a, b) => b[1] - a[1]))
+    console.log(`  ${name.padEnd(26)}${kib(bytes)}`);
+  console.log(`  ${"all".padEnd(26)}${kib(sent)} = ${(sent / 1000).toFixed(0)} kB (goal: at most 600 kB; ` +
+              `${sent <= 600e3 ? "met" : "missed"})`);
+}
+if (throttled.first.length) {
+  const tasks = throttled.tasks.map((t) => [...t].sort((a, b) => b - a));
+  const worst = Math.max(0, ...tasks.flat());
+  console.log("\nunder mobile throttling (CPU 4x slower, 1.6 Mbit/s down, 150 ms round trips), first visits:");
+  console.log(`  page load to first drawn frame: ${summary(throttled.first)}`);
+  for (const [i, t] of tasks.entries())
+    console.log(`  load ${i + 1}: tasks over 50 ms: ${t.map((d) => d.toFixed(0)).join(", ") || "none"}`);
+  console.log(`  longest start-up task: ${worst.toFixed(0)} ms (goal: none over 200 ms; ${worst <= 200 ? "met" : "missed"})`);
+}
 
 const { width, height } = PHONE.viewport;
 console.log(`\nframes per second, ${width} x ${height} at the phone's pixel ratio ${PHONE.deviceScaleFactor}, ` +

@@ -68,11 +68,14 @@ void installGameAudio(engine::Engine& e, const GameAssets& assets) {
     for (const Sfx::Sound& s : Sfx::table()) {
         const std::filesystem::path file = assets.dir / "sounds" / (std::string(s.name) + ".ogg");
         if (device->decodesLater()) {
-            const auto& bytes = readOnce(file, &readCheckedSoundBytes);
-            if (bytes)
-                audio->addSoundLater(s.name, decodeLater(*bytes, "sound file " + file.string()), s.options);
-            else
-                e.log().error(bytes.error().message + PLAYS_ON);
+            // A device that decodes later also reads the file then (the page
+            // fetches the sounds after its first frame): the game knows and
+            // plays the sound from the start, and a file that is missing or
+            // not a sound is named when it is read.
+            audio->addSoundLater(s.name, [file]() -> std::shared_ptr<const engine::PcmSound> {
+                const auto& bytes = readOnce(file, &readCheckedSoundBytes);
+                return bytes ? decodeLater(*bytes, "sound file " + file.string())() : nullptr;
+            }, s.options);
             continue;
         }
         const auto& read = readOnce(file, &engine::readOggVorbis);

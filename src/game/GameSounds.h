@@ -15,7 +15,8 @@ namespace game {
 // with every sound of the table read from `assets` and the saved settings.
 // Its variation draws from a source of its own, seeded from the engine's
 // random source without drawing from it. A sound file that cannot be read
-// is reported once, naming the file, and stays silent.
+// is reported once, naming the file, and stays silent; an output that
+// decodes later (the page's) reads the files only then.
 void installGameAudio(engine::Engine& engine, const GameAssets& assets);
 
 // The pop-ups of `canvas`, as the sound hears them: every object under it

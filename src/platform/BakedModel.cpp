@@ -1,4 +1,5 @@
 #include "platform/BakedModel.h"
+#include "platform/BakedModelStreams.h"
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -15,42 +16,9 @@ namespace engine {
 namespace {
 
 static_assert(std::endian::native == std::endian::little, "baked models are written and read little-endian");
-// Vertices and keys are copied as whole arrays, so their layout is the file's.
-static_assert(std::is_trivially_copyable_v<ModelVertex> && sizeof(ModelVertex) == 48, "a baked vertex is 48 bytes");
+// Keys are copied as whole arrays, so their layout is the file's.
 static_assert(std::is_trivially_copyable_v<RotationKey> && sizeof(RotationKey) == 20, "a baked key is 20 bytes");
 static_assert(sizeof(glm::vec3) == 12 && sizeof(glm::mat4) == 64, "glm types without padding");
-static_assert(offsetof(ModelVertex, normal) == offsetof(ModelVertex, position) + 12, "a vertex's position and normal are six floats");
-
-constexpr char MAGIC[8] = {'I', 'R', 'O', 'N', 'M', 'D', 'L', '\0'};
-
-class Writer {
-public:
-    void u8(std::uint8_t v) { _out.push_back(static_cast<char>(v)); }
-    void u32(std::uint32_t v) { raw(&v, sizeof v); }
-    void i32(std::int32_t v) { raw(&v, sizeof v); }
-    void floats(const float* f, std::size_t n) { raw(f, n * sizeof(float)); }
-    void count(std::size_t n) {
-        // A model of 4 G elements would not load on any device the game runs on.
-        assert(n <= 0xffffffffu);
-        u32(static_cast<std::uint32_t>(n));
-    }
-    void text(const std::string& s) {
-        count(s.size());
-        _out.append(s);
-    }
-    template <class T>
-    void array(const std::vector<T>& v) {
-        count(v.size());
-        raw(v.data(), v.size() * sizeof(T));
-    }
-    void raw(const void* p, std::size_t n) {
-        if (n > 0) _out.append(static_cast<const char*>(p), n); // an empty array's data may be null
-    }
-    std::string take() { return std::move(_out); }
-
-private:
-    std::string _out;
-};
 
 struct Fault {
     std::string what;
@@ -112,6 +80,27 @@ public:
         return v;
     }
 
+    // A stream of `count` numbers (platform/BakedModelStreams.h).
+    std::vector<std::uint32_t> stream(std::size_t count, int bytes, bool delta, const std::string& what) {
+        if (count > left() / static_cast<std::size_t>(bytes)) throw Fault{what + " runs past the end of the file"};
+        auto out = baked::decodeStream(_b.data() + _at, count, bytes, delta);
+        _at += count * static_cast<std::size_t>(bytes);
+        return out;
+    }
+    // Offsets: their count, the largest size of any axis, and each axis as
+    // 16-bit steps of it.
+    std::vector<glm::vec3> offsets(const std::string& what) {
+        std::vector<glm::vec3> out(count(what, 6));
+        float largest = 0.0f;
+        floats(&largest, 1, what);
+        for (int axis = 0; axis < 3; ++axis) {
+            const auto q = stream(out.size(), 2, false, what);
+            for (std::size_t i = 0; i < out.size(); ++i)
+                out[i][axis] = std::max(-1.0f, static_cast<float>(static_cast<std::int16_t>(q[i])) / 32767.0f) * largest;
+        }
+        return out;
+    }
+
     static bool allFinite(const float* f, std::size_t n) {
         return std::all_of(f, f + n, [](float x) { return std::isfinite(x); });
     }
@@ -131,32 +120,51 @@ std::string named(const char* kind, std::size_t index, const std::string& name) 
 ModelPrimitive readPrimitive(Reader& r, const std::string& where) {
     ModelPrimitive p;
     p.material = r.i32(where + ": material");
-    if (r.flag(where + ": vertex form")) {
-        p.vertices = r.array<ModelVertex>(where + ": vertices");
-    } else {
-        // Without joints: a position and a normal each, the rest as a vertex starts.
-        p.vertices.resize(r.count(where + ": vertices", 24));
-        for (ModelVertex& v : p.vertices) r.raw(glm::value_ptr(v.position), 24, where + ": vertices");
+    const bool jointed = r.flag(where + ": vertex form");
+    // Each vertex takes at least its position and normal: 9 bytes.
+    p.vertices.resize(r.count(where + ": vertices", 9));
+    const std::size_t n = p.vertices.size();
+    float lo[3], step[3];
+    r.floats(lo, 3, where + ": the positions' box");
+    r.floats(step, 3, where + ": the positions' box");
+    for (int axis = 0; axis < 3; ++axis) {
+        const auto q = r.stream(n, 2, true, where + ": vertex positions");
+        for (std::size_t i = 0; i < n; ++i) p.vertices[i].position[axis] = lo[axis] + static_cast<float>(q[i]) * step[axis];
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+        const auto q = r.stream(n, 1, false, where + ": vertex normals");
+        for (std::size_t i = 0; i < n; ++i)
+            p.vertices[i].normal[axis] = std::max(-1.0f, static_cast<float>(static_cast<std::int8_t>(q[i])) / 127.0f);
+    }
+    for (ModelVertex& v : p.vertices) {
+        const float length = glm::length(v.normal);
+        v.normal = length > 0.0f ? v.normal / length : glm::vec3(0.0f, 1.0f, 0.0f);
+    }
+    if (jointed) {
+        const int jointBytes = r.flag(where + ": joint width") ? 2 : 1;
+        for (int k = 0; k < 4; ++k) {
+            const auto joints = r.stream(n, jointBytes, false, where + ": vertex joints");
+            const auto weights = r.stream(n, 1, false, where + ": vertex weights");
+            for (std::size_t i = 0; i < n; ++i) {
+                p.vertices[i].joints[k] = static_cast<std::uint16_t>(joints[i]);
+                p.vertices[i].weights[k] = static_cast<float>(weights[i]) / 255.0f;
+            }
+        }
     }
     for (const ModelVertex& v : p.vertices) {
         // The message is built only on a fault: this runs for every vertex.
-        if (!Reader::allFinite(glm::value_ptr(v.position), 6) || !Reader::allFinite(glm::value_ptr(v.weights), 4))
+        if (!Reader::allFinite(glm::value_ptr(v.position), 3))
             throw Fault{where + ": a vertex holds a number that is not finite"};
     }
-    if (r.flag(where + ": index width")) {
-        p.indices = r.array<std::uint32_t>(where + ": indices");
-    } else {
-        const auto narrow = r.array<std::uint16_t>(where + ": indices");
-        p.indices.assign(narrow.begin(), narrow.end());
-    }
+    const int indexBytes = r.flag(where + ": index width") ? 4 : 2;
+    const auto indices = r.stream(r.count(where + ": indices", static_cast<std::size_t>(indexBytes)), indexBytes, true,
+                                  where + ": indices");
+    p.indices.assign(indices.begin(), indices.end());
     p.morphs.resize(r.count(where + ": morph targets", 8));
     for (std::size_t k = 0; k < p.morphs.size(); ++k) {
         const std::string what = where + ": morph target " + std::to_string(k);
-        ModelMorph& m = p.morphs[k];
-        m.positionOffsets = r.array<glm::vec3>(what);
-        Reader::finite(reinterpret_cast<const float*>(m.positionOffsets.data()), m.positionOffsets.size() * 3, what);
-        m.normalOffsets = r.array<glm::vec3>(what);
-        Reader::finite(reinterpret_cast<const float*>(m.normalOffsets.data()), m.normalOffsets.size() * 3, what);
+        p.morphs[k].positionOffsets = r.offsets(what);
+        p.morphs[k].normalOffsets = r.offsets(what);
     }
     return p;
 }
@@ -235,90 +243,13 @@ Model readModel(Reader& r) {
 
 } // namespace
 
-std::string bakeModel(const Model& m) {
-    Writer w;
-    w.raw(MAGIC, sizeof MAGIC);
-    w.u32(BAKED_MODEL_VERSION);
-    w.count(m.materials.size());
-    for (const ModelMaterial& mat : m.materials) {
-        w.text(mat.name);
-        w.floats(glm::value_ptr(mat.baseColour), 4);
-        w.floats(&mat.metallic, 1);
-        w.floats(&mat.roughness, 1);
-    }
-    w.count(m.nodes.size());
-    for (const ModelNode& n : m.nodes) {
-        w.text(n.name);
-        w.i32(n.parent);
-        w.array(n.children);
-        w.floats(glm::value_ptr(n.translation), 3);
-        const float q[4] = {n.rotation.w, n.rotation.x, n.rotation.y, n.rotation.z};
-        w.floats(q, 4);
-        w.floats(glm::value_ptr(n.scale), 3);
-        w.i32(n.mesh);
-        w.u8(n.skinned ? 1 : 0);
-    }
-    w.array(m.roots);
-    w.count(m.meshes.size());
-    for (const ModelMesh& mesh : m.meshes) {
-        w.text(mesh.name);
-        w.u8(mesh.skinned ? 1 : 0);
-        w.count(mesh.morphTargets.size());
-        for (const std::string& t : mesh.morphTargets) w.text(t);
-        w.count(mesh.primitives.size());
-        for (const ModelPrimitive& p : mesh.primitives) {
-            w.i32(p.material);
-            // A primitive without joints or weights (the room, the items) leaves
-            // out the half of each vertex that would be zeros.
-            const bool jointed = std::any_of(p.vertices.begin(), p.vertices.end(), [](const ModelVertex& v) {
-                return v.weights != glm::vec4(0.0f) || v.joints != std::array<std::uint16_t, 4>{0, 0, 0, 0};
-            });
-            w.u8(jointed ? 1 : 0);
-            if (jointed) {
-                w.array(p.vertices);
-            } else {
-                w.count(p.vertices.size());
-                for (const ModelVertex& v : p.vertices) w.raw(glm::value_ptr(v.position), 24);
-            }
-            // Indices fit in 16 bits on every mesh a phone draws: half the bytes.
-            const bool wide = std::any_of(p.indices.begin(), p.indices.end(), [](std::uint32_t i) { return i > 0xffff; });
-            w.u8(wide ? 1 : 0);
-            if (wide) {
-                w.array(p.indices);
-            } else {
-                w.array(std::vector<std::uint16_t>(p.indices.begin(), p.indices.end()));
-            }
-            w.count(p.morphs.size());
-            for (const ModelMorph& morph : p.morphs) {
-                w.array(morph.positionOffsets);
-                w.array(morph.normalOffsets);
-            }
-        }
-    }
-    w.count(m.skins.size());
-    for (const ModelSkin& s : m.skins) {
-        w.array(s.joints);
-        w.array(s.inverseBindMatrices);
-    }
-    w.count(m.clips.size());
-    for (const AnimationClip& clip : m.clips) {
-        w.text(clip.name());
-        w.count(clip.tracks().size());
-        for (const auto& [object, keys] : clip.tracks()) {
-            w.text(object);
-            w.array(keys);
-        }
-    }
-    return w.take();
-}
-
 bool isBakedModel(std::span<const unsigned char> bytes) {
-    return bytes.size() >= sizeof MAGIC && std::memcmp(bytes.data(), MAGIC, sizeof MAGIC) == 0;
+    return bytes.size() >= sizeof BAKED_MODEL_MAGIC && std::memcmp(bytes.data(), BAKED_MODEL_MAGIC, sizeof BAKED_MODEL_MAGIC) == 0;
 }
 
 Result<Model> parseBakedModel(std::span<const unsigned char> bytes, const std::string& file) {
     if (!isBakedModel(bytes)) return Error{file + ": not a baked model file"};
-    Reader r(bytes.subspan(sizeof MAGIC));
+    Reader r(bytes.subspan(sizeof BAKED_MODEL_MAGIC));
     try {
         const std::uint32_t version = r.u32("the format version");
         if (version != BAKED_MODEL_VERSION)

@@ -7,14 +7,28 @@
 // baked ones; the window reads the .glb files.
 //
 // The file: the 8 bytes "IRONMDL" and a zero, a format version (a 32-bit
-// little-endian number, now 1), then the model's materials, nodes, roots,
+// little-endian number, now 2), then the model's materials, nodes, roots,
 // meshes, skins and clips, each a 32-bit count and its elements, numbers
-// little-endian, texts as a count of bytes and the bytes; a primitive without
-// joints keeps only each vertex's position and normal, and indices that fit
-// in 16 bits are kept in 16 bits. A baked file is
-// checked as strictly as a .glb: every count against the bytes left, every
-// number finite, every index in range (modelFault), and one of another
-// format version is refused by its number, with a message naming the file.
+// little-endian, texts as a count of bytes and the bytes. A primitive's
+// vertices and indices are quantized and laid out for the file's
+// compression (brotli, as the web server sends it), in the order
+// meshoptimizer gives them (triangles for the vertex cache, vertices in the
+// order the triangles first use them), each attribute one stream
+// (platform/BakedModelStreams.h):
+//   * positions: 16-bit steps of the primitive's box on each axis (the box's
+//     corner and step as floats), each axis as differences from the vertex
+//     before; the error is at most half a step, 1/131070 of the box;
+//   * normals: 8 bits an axis (signed, of 127), made unit length on reading;
+//   * joints (a skinned primitive only): 8 bits, or 16 where a joint's
+//     number needs them; weights 8 bits of 255, the four summing to 255;
+//   * indices: 16 bits where they fit, else 32, as differences from the
+//     index before;
+//   * morph targets' offsets: the largest size of any axis as a float, then
+//     16-bit signed steps of it (of 32767) on each axis.
+// Skins and clips are kept as floats. A baked file is checked as strictly
+// as a .glb: every count against the bytes left, every number finite, every
+// index in range (modelFault), and one of another format version is refused
+// by its number, with a message naming the file.
 
 #include "platform/Model.h"
 #include "platform/Result.h"
@@ -27,9 +41,12 @@ namespace engine {
 
 // The extension of a baked model file, beside the .glb it was baked from.
 inline constexpr std::string_view BAKED_MODEL_EXTENSION = ".model";
-inline constexpr std::uint32_t BAKED_MODEL_VERSION = 1;
+inline constexpr std::uint32_t BAKED_MODEL_VERSION = 2;
+inline constexpr char BAKED_MODEL_MAGIC[8] = {'I', 'R', 'O', 'N', 'M', 'D', 'L', '\0'};
 
-// The model's bytes as a baked file. The same model gives the same bytes.
+// The model's bytes as a baked file, the same bytes for the same model.
+// Native builds only (platform/BakedModelWriter.cpp): the web build reads
+// baked models and never writes one.
 std::string bakeModel(const Model& model);
 
 // True when the bytes start as a baked model file does (of any version).

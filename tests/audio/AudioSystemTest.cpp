@@ -1,5 +1,9 @@
 // The engine's audio on its own: what reaches the device under each setting
 // and pause, the recording device's offline mix, and the sound file reader.
+#include "game/GameAssets.h"
+#include "core/Sfx.h"
+#include "game/GameSounds.h"
+#include "platform/Engine.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/RecordingAudioDevice.h"
 #include "platform/audio/SoundFile.h"
@@ -418,6 +422,41 @@ TEST(AudioDecodedLater, IsKnownAndPlaysBeforeItsDecode) {
     EXPECT_TRUE(now->hasSound("click"));
     played.addSoundLater("damaged", [] { return std::shared_ptr<const PcmSound>(); });
     EXPECT_FALSE(now->hasSound("damaged")) << "a sound that does not decode stays silent";
+}
+
+// The game's sounds on an output that decodes later (the page's): every
+// sound is the game's from the start, and its file is read only when the
+// output decodes, so the page can fetch the files after the first frame; a
+// file still missing then is silent, the others play.
+TEST(AudioDecodedLater, TheGameReadsItsSoundFilesOnlyWhenTheOutputDecodes) {
+    testsupport::TempDir dir{"iron-idle-sounds-later"};
+    auto later = std::make_shared<DecodingLater>();
+    engine::setAudioOutput({later, nullptr});
+    engine::Engine e;
+    game::GameAssets assets;
+    assets.dir = dir.path();
+    game::installGameAudio(e, assets);
+    engine::setAudioOutput({});
+    auto* audio = e.services().get<AudioSystem>();
+    ASSERT_NE(audio, nullptr);
+    const auto table = Sfx::table();
+    ASSERT_GE(table.size(), 2u);
+    for (const auto& s : table) EXPECT_TRUE(audio->hasSound(s.name)) << s.name;
+    EXPECT_EQ(later->waiting.size(), table.size());
+
+    // The files arrive, all but the first.
+    const std::filesystem::path shipped = std::filesystem::path(IRON_TEST_SOURCE_TREE) / "assets" / "sounds";
+    std::filesystem::create_directories(dir.file("sounds"));
+    for (std::size_t i = 1; i < table.size(); ++i) {
+        const std::string file = std::string(table[i].name) + ".ogg";
+        std::filesystem::copy_file(shipped / file, dir.file("sounds") / file);
+    }
+    later->decodeAll();
+    EXPECT_EQ(later->decoded.count(table[0].name), 0u) << "a missing file decoded";
+    for (std::size_t i = 1; i < table.size(); ++i) {
+        ASSERT_EQ(later->decoded.count(table[i].name), 1u) << table[i].name;
+        EXPECT_FALSE(later->decoded[table[i].name]->samples.empty()) << table[i].name;
+    }
 }
 
 } // namespace

@@ -11,7 +11,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { execFileSync } from "node:child_process";
 import { after, describe } from "node:test";
-import { phoneTest, RETURNING_PLAYER, root, siteDir, siteUrl, usePhones } from "./phone.mjs";
+import { offlineReady, phoneTest, RETURNING_PLAYER, root, siteDir, siteUrl, usePhones } from "./phone.mjs";
 
 const work = mkdtempSync(join(tmpdir(), "iron-idle-app-"));
 const live = join(work, "live");
@@ -34,18 +34,6 @@ function newBuild(name) {
   writeFileSync(join(dir, "iron-idle-page.js"),
                 readFileSync(join(dir, "iron-idle-page.js"), "utf8") + `\n// ${name}\n`);
   return execFileSync("node", [join(root, "scripts/stamp-web-build.mjs"), dir], { encoding: "utf8" }).trim() && dir;
-}
-
-// Waits until the page is controlled by the activated service worker of
-// its own build, with the page stored in that build's cache.
-async function offlineReady(page) {
-  const ready = () => page.evaluate(async () => {
-    const registration = await navigator.serviceWorker.getRegistration();
-    const name = "iron-idle-" + ironIdle.build;
-    return !!(navigator.serviceWorker.controller && registration?.active?.state === "activated" &&
-              (await caches.keys()).includes(name) && (await (await caches.open(name)).match("index.html")));
-  });
-  while (!(await ready())) await page.waitForTimeout(100);
 }
 
 describe("the game as an installed app", { concurrency: false }, () => {
@@ -113,8 +101,9 @@ describe("the game as an installed app", { concurrency: false }, () => {
     const after = await phone.state();
     assert.equal(after.money, before.money, "the save was lost with the update");
     assert.equal(after.name, "Robin");
-    const kept = await phone.page.evaluate(() => caches.keys());
-    assert.deepEqual(kept, ["iron-idle-" + (await phone.page.evaluate(() => ironIdle.build))],
+    // One build's cache, beside the offline page's own.
+    const kept = (await phone.page.evaluate(() => caches.keys())).sort();
+    assert.deepEqual(kept, ["iron-idle-" + (await phone.page.evaluate(() => ironIdle.build)), "iron-idle-offline"].sort(),
                      "the old build's cache was not replaced");
   });
 });

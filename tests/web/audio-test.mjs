@@ -67,6 +67,12 @@ describe("the game's sound in the browser", { concurrency: false }, () => {
       await new Promise((r) => setTimeout(r, 50));
     }
     assert.equal(await run("ironIdle.error"), null);
+    // The sounds are fetched after the first frame; the sound device opens once they are in.
+    await run("ironIdle.step(1, true)");
+    for (let tries = 0; !(await run("ironIdle.soundReady")); ++tries) {
+      assert.ok(tries < 20 * 60, "the sounds never arrived");
+      await new Promise((r) => setTimeout(r, 50));
+    }
     await run("ironIdle.step(30, true)"); // half a second: the music has been asked for
     const before = await run("ironIdle.state(true)");
     assert.equal(before.audio?.device, "openal", `the game has no OpenAL output: ${JSON.stringify(before.audio)}`);

@@ -60,6 +60,18 @@ async function controlBox(page, name) {
   }, name);
 }
 
+// The page's text box lies on the game's name field (within 2 CSS pixels).
+async function expectEntryOnField(page, when = "") {
+  const entry = await page.locator("#name-entry").boundingBox();
+  const field = await controlBox(page, "NameInput");
+  for (const [a, b] of [["x", "width"], ["y", "height"]])
+    assert.ok(Math.abs(entry[a] + entry[b] / 2 - (field[a] + field[b] / 2)) < 2 && Math.abs(entry[b] - field[b]) < 2,
+              `${when}the text box ${JSON.stringify(entry)} is not on the name field ${JSON.stringify(field)}`);
+}
+
+// Two of the page's animation frames: what it does on each has been done.
+const pageFrames = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+
 describe("a player in the browser", { concurrency: false }, () => {
   // The drawing buffer follows the canvas at the screen's pixel ratio up to
   // 1.5 buffer pixels a CSS pixel, and is multisampled below ratio 2 only.
@@ -88,11 +100,7 @@ describe("a player in the browser", { concurrency: false }, () => {
     await phone.tap("NameInput");
     assert.ok(await phone.page.isVisible("#name-entry"), "tapping the name field brings no keyboard entry");
     // The page's text box lies on the game's name field, clear of the title above it.
-    const entry = await phone.page.locator("#name-entry").boundingBox();
-    const field = await controlBox(phone.page, "NameInput");
-    for (const [a, b] of [["x", "width"], ["y", "height"]])
-      assert.ok(Math.abs(entry[a] + entry[b] / 2 - (field[a] + field[b] / 2)) < 2 && Math.abs(entry[b] - field[b]) < 2,
-                `the text box ${JSON.stringify(entry)} is not on the name field ${JSON.stringify(field)}`);
+    await expectEntryOnField(phone.page);
     await phone.page.fill("#name-entry", "Robin");
     await phone.page.keyboard.press("Enter");
     await phone.tap("FemaleButton");
@@ -103,6 +111,68 @@ describe("a player in the browser", { concurrency: false }, () => {
     const stored = await phone.page.evaluate(() =>
       ["NAME", "PLAYER_MODEL"].map((k) => JSON.parse(localStorage.getItem("iron-idle.pref." + k))));
     assert.deepEqual(stored, [{ string: "Robin" }, { int: 1 }]);
+  });
+
+  // A keyboard that resizes the page, then the phone turned while typing.
+  phoneTest("the name field's text box follows the game's field when the page resizes", {}, async (phone) => {
+    await phone.load();
+    await phone.tap("NameInput");
+    await phone.page.fill("#name-entry", "Ro");
+    for (const viewport of [{ width: 390, height: 480 }, { width: 844, height: 390 }, { width: 390, height: 844 }]) {
+      await phone.page.setViewportSize(viewport);
+      await phone.step(2);
+      await pageFrames(phone.page);
+      assert.ok(await phone.page.isVisible("#name-entry"), "the text box went away with the resize");
+      await expectEntryOnField(phone.page, `at ${viewport.width} x ${viewport.height}: `);
+    }
+    assert.equal(await phone.page.inputValue("#name-entry"), "Ro");
+  });
+
+  // A stand-in for navigator.wakeLock that logs what the page asks of it.
+  phoneTest("the screen is kept awake while the game is in front, released in the background, taken again on return", {
+    initScript: () => {
+      window.ironTestWakeLog = [];
+      Object.defineProperty(navigator, "wakeLock", { configurable: true, value: {
+        async request(type) {
+          window.ironTestWakeLog.push("take " + type);
+          const sentinel = new EventTarget();
+          sentinel.type = type;
+          sentinel.released = false;
+          sentinel.release = async () => {
+            if (sentinel.released) return;
+            sentinel.released = true;
+            window.ironTestWakeLog.push("release");
+            sentinel.dispatchEvent(new Event("release"));
+          };
+          return sentinel;
+        },
+      } });
+    },
+  }, async (phone) => {
+    await phone.load();
+    const log = () => phone.page.evaluate(() => window.ironTestWakeLog);
+    await phone.page.waitForFunction(() => ironIdle.wakeLockHeld(), null, { polling: 50 });
+    assert.deepEqual(await log(), ["take screen"]);
+    await setHidden(phone.page, true);
+    await phone.page.waitForFunction(() => !ironIdle.wakeLockHeld(), null, { polling: 50 });
+    assert.deepEqual(await log(), ["take screen", "release"]);
+    await phone.step(2);
+    await setHidden(phone.page, false);
+    await phone.page.waitForFunction(() => ironIdle.wakeLockHeld(), null, { polling: 50 });
+    assert.deepEqual(await log(), ["take screen", "release", "take screen"]);
+  });
+
+  phoneTest("the page can be zoomed, and a pinch on the game does not zoom it", {}, async (phone) => {
+    await phone.load();
+    const viewport = await phone.page.getAttribute('meta[name="viewport"]', "content");
+    assert.doesNotMatch(viewport, /maximum-scale|user-scalable/, `the viewport forbids zoom: ${viewport}`);
+    const touchAction = await phone.page.evaluate(() => getComputedStyle(document.getElementById("canvas")).touchAction);
+    assert.equal(touchAction, "none");
+    // Two fingers spreading on the canvas, as the browser's pinch gesture.
+    const cdp = await phone.context.newCDPSession(phone.page);
+    await cdp.send("Input.synthesizePinchGesture", { x: 195, y: 600, scaleFactor: 2, relativeSpeed: 800, gestureSourceType: "touch" });
+    await phone.step(2);
+    assert.equal(await phone.page.evaluate(() => window.visualViewport.scale), 1, "the pinch zoomed the game");
   });
 
   phoneTest("a tap on the lift control lifts and grows the weight", { save: RETURNING_PLAYER }, async (phone) => {

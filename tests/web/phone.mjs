@@ -178,3 +178,15 @@ export const setHidden = (page, hidden) => page.evaluate((h) => {
   document.dispatchEvent(new Event("visibilitychange"));
 }, hidden);
 
+
+// Waits until the page is controlled by the activated service worker of
+// its own build, with the page stored in that build's cache.
+export async function offlineReady(page) {
+  const ready = () => page.evaluate(async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    const name = "iron-idle-" + ironIdle.build;
+    return !!(navigator.serviceWorker.controller && registration?.active?.state === "activated" &&
+              (await caches.keys()).includes(name) && (await (await caches.open(name)).match("index.html")));
+  });
+  while (!(await ready())) await page.waitForTimeout(100);
+}

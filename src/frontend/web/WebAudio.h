@@ -9,7 +9,9 @@
 // be heard earlier anyway. Until then the game's output keeps what the game
 // gives it (the sounds, the music asked for, a pause) and hands it all to
 // OpenAL when it opens; the game's audio sees the same output throughout.
-// The sounds' files are checked at start but decoded only as it opens.
+// The sounds' files are not part of the scene data the first frame waits
+// for: the page fetches them after the first frame into /assets/sounds, and
+// then opens the output, which reads, checks and decodes them.
 
 namespace frontend {
 

@@ -7,6 +7,7 @@
 //   animation frame                  | engine.tick(dt), dt paced by FramePacer
 //   page hidden / visible            | AppStateNotifier: Background / Foreground
 //   navigator.onLine                 | Application network reachability, read every frame
+//   Screen Wake Lock (the page's)    | Application never-sleep, told when it changes
 //   first touch (or the mouse)       | the pointer, in the game's screen points, or
 //                                    | the ad and review overlays when they take it
 //   canvas drawing buffer            | WebGL 2 framebuffer; the game's screen is its
@@ -52,6 +53,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 
@@ -74,6 +76,11 @@ EM_JS(int, iron_page_antialias, (), { return Module.ironAntialias === false ? 0 
 // text box over it.
 EM_JS(void, iron_page_text_entry, (int on, const char* text, const char* field), {
     if (Module.ironPage) Module.ironPage.textEntry(on !== 0, UTF8ToString(text), UTF8ToString(field));
+});
+// Whether the game asks the screen never to sleep: the page holds a Screen
+// Wake Lock while it does and the page is in front.
+EM_JS(void, iron_page_never_sleep, (int on), {
+    if (Module.ironPage && Module.ironPage.neverSleep) Module.ironPage.neverSleep(on !== 0);
 });
 // Fetches the remote configuration beside the page; answers through iron_remote_config_answer.
 EM_JS(void, iron_page_fetch_config, (int request), {
@@ -119,6 +126,8 @@ private:
     glm::vec2 toScreen(double cssX, double cssY) const;
     engine::InputField* focusedField() const;
     bool makeContext();
+    void startSaveAndRenderer();
+    void startScene();
     bool startRenderer(frontend::StartedPrograms programs);
     void advance(double dt);
 
@@ -131,6 +140,7 @@ private:
     engine::LocalServices _services;
     std::shared_ptr<web::WebRemoteConfig> _remoteConfig;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE _context = 0;
+    std::optional<frontend::StartedPrograms> _programs; // handed to the renderer in the start's second task
     std::unique_ptr<frontend::FrameRenderer> _renderer;
     std::unique_ptr<frontend::Overlays> _overlays;
     frontend::ScreenMapping _mapping;
@@ -142,6 +152,7 @@ private:
     bool _refusedReported = false;
     int _framesSinceRetry = 0;
     bool _textEntry = false;
+    bool _neverSleep = false; // as last told to the page
     bool _stepped = false;   // the page steps the game (iron_step); animation frames do not
     bool _draw = true;       // this frame is drawn (stepped mode draws the last of a batch)
     int _nextRequest = 1;
@@ -151,6 +162,12 @@ private:
 
 WebShell g_shell;
 
+// The start runs in three tasks of the browser, each handing the next to a
+// zero-delay timeout, so that no one task holds the page for long (a slow
+// phone's browser counts a task over 50 ms as long, and the page cannot
+// answer a touch during it): the context, the shaders and the files; the
+// save and the renderer; the game's scene. The animation frames run
+// nothing until the scene is built.
 void WebShell::start() {
     // A full storage still holds the saved game: the game reads it and says
     // that its progress is not being saved. Only a blocked one stops here.
@@ -164,7 +181,7 @@ void WebShell::start() {
     iron_page_mark("main");
     // The context first, so that the shaders compile while the files are read.
     if (!makeContext()) return;
-    frontend::StartedPrograms programs = frontend::FrameRenderer::startPrograms();
+    _programs.emplace(frontend::FrameRenderer::startPrograms());
     auto assets = game::loadGameAssets(ASSETS_DIR);
     if (!assets) {
         iron_page_error("The game data cannot be read", assets.error().message.c_str(), 0);
@@ -173,6 +190,11 @@ void WebShell::start() {
     _assets = std::move(*assets);
     // A model that cannot be used is told once; the game goes on with a box.
     for (const std::string& fault : _assets.models->faults) std::fprintf(stderr, "iron-idle: %s\n", fault.c_str());
+    iron_page_mark("assets-read");
+    emscripten_async_call([](void* shell) { static_cast<WebShell*>(shell)->startSaveAndRenderer(); }, this, 0);
+}
+
+void WebShell::startSaveAndRenderer() {
     // Only a damaged save is offered to be set aside; one the storage failed
     // to hand over may be whole.
     bool damaged = false;
@@ -188,11 +210,14 @@ void WebShell::start() {
         return;
     }
     _events = std::move(*events);
-
-    iron_page_mark("assets-read");
-    if (!startRenderer(std::move(programs))) return;
+    const bool made = startRenderer(std::move(*_programs));
+    _programs.reset();
+    if (!made) return;
     iron_page_mark("renderer-made");
+    emscripten_async_call([](void* shell) { static_cast<WebShell*>(shell)->startScene(); }, this, 0);
+}
 
+void WebShell::startScene() {
     _engine = std::make_unique<engine::Engine>();
     engine::Engine& e = *_engine;
     e.setPrefs(_prefs);
@@ -301,11 +326,15 @@ void WebShell::advance(double dt) {
         iron_page_text_entry(_textEntry, field ? field->text().c_str() : "", field ? field->object().name().c_str() : "");
     }
     reportSaveHealth();
+    if (e.app().neverSleep() != _neverSleep) {
+        _neverSleep = e.app().neverSleep();
+        iron_page_never_sleep(_neverSleep ? 1 : 0);
+    }
     if (!_firstFrameReported) {
         _firstFrameReported = true;
+        // The page then fetches the sounds and opens the sound device
+        // (iron_open_audio, WebAudio.h).
         iron_page_event("first-frame");
-        // The sound device opens once the player sees the game (WebAudio.h).
-        frontend::openWebAudio();
     } else {
         // The frame after the first draws the item pictures (the cards' and
         // the bag's; once drawn this does nothing), which a new player's
@@ -506,6 +535,9 @@ EMSCRIPTEN_KEEPALIVE void iron_end_text_entry() { g_shell.endTextEntry(); }
 EMSCRIPTEN_KEEPALIVE void iron_remote_config_answer(int request, int ok, const char* text) {
     g_shell.remoteConfigAnswer(request, ok != 0, text ? text : "");
 }
+// The sounds are in /assets/sounds (the page fetched them after the first
+// frame, or gave up on them): the sound device opens and decodes them.
+EMSCRIPTEN_KEEPALIVE void iron_open_audio() { frontend::openWebAudio(); }
 // Moves the saved game that could not be read aside (it stays in local
 // storage under a "damaged" name); the page then reloads for a new game.
 EMSCRIPTEN_KEEPALIVE void iron_set_aside_damaged_save() { g_shell.setAsideDamagedSave(); }

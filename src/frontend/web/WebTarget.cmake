@@ -13,25 +13,23 @@ if(NOT EXISTS /usr/include/stb/stb_truetype.h)
 endif()
 file(CREATE_LINK /usr/include/stb ${IRON_WEB_INCLUDE}/stb SYMBOLIC)
 # The models ship baked (src/platform/BakedModel.h): reading a baked model is
-# a copy, where parsing a .glb was most of a phone's start. A node build of
-# the baking tool turns each .glb under assets/models into the same path
-# under baked-models/ here, at build time; the .glb files stay the source.
-add_executable(iron-bake-models-node ${PROJECT_SOURCE_DIR}/src/tools/bake_models.cpp)
-target_link_libraries(iron-bake-models-node PRIVATE iron_platform)
-target_link_options(iron-bake-models-node PRIVATE -fwasm-exceptions -sNODERAWFS=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1
-  -sWASM_ASYNC_COMPILATION=0) # the old runtime would fetch the module, which node cannot from a path
-# Its script is CommonJS, which the project's package.json ("type": "module")
-# would have node read as a module; its own folder says otherwise.
-set_target_properties(iron-bake-models-node PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/node-tools)
-file(WRITE ${CMAKE_BINARY_DIR}/node-tools/package.json "{\"type\": \"commonjs\"}\n")
-find_program(IRON_NODE NAMES node nodejs REQUIRED)
+# a copy, where parsing a .glb was most of a phone's start, and the baked
+# form is quantized and ordered by meshoptimizer for the transfer's
+# compression. The baking tool is native (Debian's meshoptimizer is a native
+# library): scripts/build-web builds it first and names it here as
+# IRON_MODEL_BAKER. It turns each .glb under assets/models into the same
+# path under baked-models/ here, at build time; the .glb files stay the source.
+set(IRON_MODEL_BAKER "" CACHE FILEPATH "the native iron-bake-models (scripts/build-web builds it)")
+if(NOT IRON_MODEL_BAKER OR NOT EXISTS "${IRON_MODEL_BAKER}")
+  message(FATAL_ERROR "IRON_MODEL_BAKER (the native iron-bake-models) is not set or missing: build with scripts/build-web")
+endif()
 file(GLOB_RECURSE IRON_MODEL_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/assets/models/*.glb)
 set(IRON_BAKED_MODELS ${CMAKE_BINARY_DIR}/baked-models)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/baked-models.stamp
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${IRON_BAKED_MODELS}
-  COMMAND ${IRON_NODE} $<TARGET_FILE:iron-bake-models-node> ${PROJECT_SOURCE_DIR}/assets/models ${IRON_BAKED_MODELS}
+  COMMAND ${IRON_MODEL_BAKER} ${PROJECT_SOURCE_DIR}/assets/models ${IRON_BAKED_MODELS}
   COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/baked-models.stamp
-  DEPENDS iron-bake-models-node ${IRON_MODEL_SOURCES}
+  DEPENDS ${IRON_MODEL_BAKER} ${IRON_MODEL_SOURCES}
   COMMENT "Baking the models for the web"
   VERBATIM)
 add_custom_target(iron-web-baked-models DEPENDS ${CMAKE_BINARY_DIR}/baked-models.stamp)
@@ -47,16 +45,19 @@ target_link_options(iron-idle-web PRIVATE
   -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_iron_state,_iron_control_rect,_iron_set_focused_text,_iron_end_text_entry,_iron_remote_config_answer,_iron_set_aside_damaged_save,_iron_step
-  -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,UTF8ToString
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_iron_state,_iron_control_rect,_iron_set_focused_text,_iron_end_text_entry,_iron_remote_config_answer,_iron_set_aside_damaged_save,_iron_step,_iron_open_audio
+  -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,UTF8ToString,FS
   # The scene data. The font goes as its atlas, baked ahead of time
   # (assets/fonts/*.atlas), and the models as their baked files: the page
-  # never bakes either, so the font file and the .glb files stay out.
+  # never bakes either, so the font file and the .glb files stay out. The
+  # sounds stay out too: the first frame needs none, and the page fetches
+  # them after it (scripts/build-web puts them beside the page).
   # (SHELL: keeps CMake from folding the option.)
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets@/assets"
   "SHELL:--preload-file ${IRON_BAKED_MODELS}@/assets/models"
   "SHELL:--exclude-file '*/fonts/*.otf'"
-  "SHELL:--exclude-file '*.glb'")
+  "SHELL:--exclude-file '*.glb'"
+  "SHELL:--exclude-file '*/sounds/*'")
 add_dependencies(iron-idle-web iron-web-baked-models)
 # The page is ours (web/index.html); the module only needs the scene data beside it.
 set_property(TARGET iron-idle-web APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/assets ${CMAKE_BINARY_DIR}/baked-models.stamp)
