@@ -91,7 +91,8 @@ public:
     std::vector<RotationKey> keys(const std::string& what) {
         std::vector<RotationKey> out(count(what, 4 + 8));
         const auto times = stream(out.size(), 4, true, what);
-        for (std::size_t k = 0; k < out.size(); ++k) out[k].time = std::bit_cast<float>(times[k]);
+        // (memcpy: the web build's C++ library has no std::bit_cast)
+        for (std::size_t k = 0; k < out.size(); ++k) std::memcpy(&out[k].time, &times[k], sizeof(float));
         for (int part = 0; part < 4; ++part) {
             const auto q = stream(out.size(), 2, true, what);
             for (std::size_t k = 0; k < out.size(); ++k)
