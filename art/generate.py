@@ -26,6 +26,7 @@
 
 import math
 import os
+import random
 import sys
 
 import bmesh
@@ -1003,13 +1004,130 @@ def items(out_dir, only=None):
 # ---------------------------------------------------------------- gym
 
 
+def world(paving, white, trunk, leaves):
+    """Around the gym, things of every size a lifter passes as it grows: a
+    town of streets, houses and trees, a city of towers, a ring of
+    mountains and clouds. Nothing stands taller than 0.45 times its distance
+    from the lifter, so from wherever the camera looks (it orbits the lifter
+    and backs off as it grows, looking down a little) nothing comes between
+    it and the lifter's feet; the clouds float behind and beside the lifter.
+    The camera starts in front of the lifter (on -Y), so the tall things
+    (towers, mountains) keep out of a wedge in front, where they would
+    stand in the foreground. Everything lies within about a kilometre,
+    which the camera's far plane always reaches. Built with "behind the
+    lifter" on +Y, as the room."""
+    rnd = random.Random(30)
+    grass = material("grass", srgb("7cc25a"), roughness=0.95)
+    house = material("house_wall", srgb("f3e3c3"), roughness=0.85)
+    roof = material("roof", srgb("d0573f"), roughness=0.7)
+    tower = material("tower", srgb("cfd8e3"), roughness=0.6)
+    glass = material("tower_glass", srgb("4f7fc0"), metallic=0.5, roughness=0.25)
+    rock = material("mountain", srgb("7f93a8"), roughness=0.95)
+    road = material("road", srgb("a3a7ad"), roughness=0.9)
+    objs = []
+    limit = 0.45  # the tallest a thing may be, as a share of its distance
+
+    def free(x, y, half):  # clear of the gym (x within 14 m, y from -18 to 6)
+        return abs(x) > 14 + half or y > 6 + half or y < -18 - half
+
+    def behind(a, wedge):  # an angle from +X out of the wedge of that many degrees in front
+        return abs(math.degrees(math.atan2(math.sin(a + math.pi / 2), math.cos(a + math.pi / 2)))) > wedge / 2
+
+    objs.append(prim("cube", grass, location=(0, 0, -0.17), scale=(60000, 60000, 0.01)))
+    # streets every 40 m out to 260 m, and paving round the gym
+    objs.append(prim("cube", paving, location=(0, -6, -0.155), scale=(22, 22, 0.005)))
+    for i in range(-6, 7):
+        c = i * 40 + 20
+        objs.append(prim("cube", road, location=(c, 0, -0.15), scale=(3, 260, 0.01)))
+        objs.append(prim("cube", road, location=(0, c, -0.15), scale=(260, 3, 0.01)))
+    # the blocks between them: houses near, towers further out
+    for i in range(-6, 6):
+        for j in range(-6, 6):
+            cx, cy = i * 40 + 40, j * 40 + 40
+            r = math.hypot(cx, cy)
+            if r > 250 or not free(cx, cy, 18) or (r >= 130 and not behind(math.atan2(cy, cx), 80)):
+                continue
+            if r < 130:
+                for dx, dy in ((-9, -9), (9, -9), (-9, 9), (9, 9)):
+                    x, y = cx + dx + rnd.uniform(-2, 2), cy + dy + rnd.uniform(-2, 2)
+                    w, d = rnd.uniform(7, 11), rnd.uniform(7, 11)
+                    rr = math.hypot(x, y) - max(w, d) / 2
+                    h = min(rnd.uniform(4.5, 8.0), limit * rr - 3.5)
+                    if h < 3:
+                        continue
+                    objs.append(prim("cube", house, location=(x, y, h / 2 - 0.15), scale=(w / 2, d / 2, h / 2)))
+                    # a pitched roof: a prism along X, its ridge up, its eaves on the walls
+                    ridge = prim("cyl", roof, rotation=(0, math.radians(-90), 0), radius=2.2, depth=w + 0.6,
+                                 vertices=3)
+                    ridge.scale = (1, d / 3.6, 0.75)
+                    ridge.location = (x, y, h - 0.15 + 1.1 * 0.75)
+                    apply_all(ridge)
+                    objs.append(ridge)
+            else:
+                w = rnd.uniform(16, 28)
+                top = limit * (r - w) * rnd.uniform(0.35, 1.0)
+                h = max(20.0, min(top, 110.0))
+                objs.append(prim("cube", tower, location=(cx, cy, h / 2), scale=(w / 2, w / 2, h / 2)))
+                for z in range(1, int(h / 16)):
+                    objs.append(prim("cube", glass, location=(cx, cy, z * 16.0), scale=(w / 2 + 0.15, w / 2 + 0.15, 2.4)))
+    # trees along the streets near the gym
+    for _ in range(70):
+        a, r = rnd.uniform(0, 2 * math.pi), rnd.uniform(22, 200)
+        x, y = r * math.cos(a), r * math.sin(a)
+        if not free(x, y, 3):
+            continue
+        h = min(rnd.uniform(6, 10), limit * r - 1)
+        objs.append(prim("cyl", trunk, location=(x, y, h * 0.2), radius=0.25 * h / 8, depth=h * 0.4, vertices=6))
+        crown = prim("cone", leaves, location=(x, y, h * 0.62), radius1=h * 0.3, radius2=0, depth=h * 0.8, vertices=8)
+        objs.append(crown)
+    # the city: towers in a ring from 300 m to 650 m
+    for _ in range(46):
+        a, r = rnd.uniform(0, 2 * math.pi), rnd.uniform(300, 650)
+        if not behind(a, 100):
+            continue
+        w = rnd.uniform(25, 55)
+        h = min(rnd.uniform(90, 300), limit * (r - w))
+        x, y = r * math.cos(a), r * math.sin(a)
+        objs.append(prim("cube", tower if rnd.random() < 0.6 else glass, location=(x, y, h / 2),
+                         scale=(w / 2, w / 2 * rnd.uniform(0.7, 1.3), h / 2)))
+        objs.append(prim("cube", white, location=(x, y, h + 2.5), scale=(w / 3, w / 3, 2.5)))
+    # mountains, snow-capped, in a ring from 760 m
+    for k in range(28):
+        a = 2 * math.pi * (k + rnd.uniform(-0.3, 0.3)) / 28
+        if not behind(a, 150):
+            continue
+        r = rnd.uniform(760, 980)
+        base = rnd.uniform(180, 300)
+        h = min(rnd.uniform(240, 440), limit * (r - base * 0.5))
+        x, y = r * math.cos(a), r * math.sin(a)
+        objs.append(prim("cone", rock, location=(x, y, h / 2 - 1), rotation=(0, 0, rnd.uniform(0, 6.3)),
+                         radius1=base, radius2=0, depth=h, vertices=7))
+        cap = 0.3
+        objs.append(prim("cone", white, location=(x, y, h * (1 - cap / 2) - 0.5), rotation=(0, 0, rnd.uniform(0, 6.3)),
+                         radius1=base * cap * 1.04, radius2=0, depth=h * cap, vertices=7))
+    # clouds behind and beside the lifter, from the height of the towers up
+    for _ in range(22):
+        a = math.radians(rnd.uniform(-20, 200))  # +Y (behind) is 90 degrees
+        r = rnd.uniform(280, 950)
+        z = rnd.uniform(300, 1300)
+        x, y = r * math.cos(a), r * math.sin(a)
+        size = rnd.uniform(50, 120)
+        for p in range(3):
+            puff = prim("ico", white, location=(x + (p - 1) * size * 0.8, y + rnd.uniform(-0.3, 0.3) * size,
+                                                z + (0.25 if p == 1 else 0) * size),
+                        scale=(1, 0.8, 0.5), radius=size * (0.8 if p != 1 else 1.0), subdivisions=1)
+            smooth(puff)
+            objs.append(puff)
+    return objs
+
+
 def gym(out_dir):
-    """The room: a plank floor, a back wall with a mirror, a window and a
+    """The room: a plank floor, a back wall with a mirror, windows and a
     door, side walls, a rubber mat under the lifter, a dumbbell rack, a
-    bench, a plate tree and a few props. The lifter's spot is the origin
-    and the game's camera looks at it from -Z in the file, so the back wall
-    stands at +Z. The walls are tall and wide, so a grown lifter, seen from
-    far, still has the room behind, and a far larger hall holds the room."""
+    bench, a plate tree and a few props; and the world around it (world()),
+    which a lifter grows into. The lifter's spot is the origin and the
+    game's camera looks at it from -Z in the file, so the back wall stands
+    at +Z."""
     reset_scene()
     floor_a = material("floor_a", srgb("c89a6a"), roughness=0.55)
     floor_b = material("floor_b", srgb("b98b5c"), roughness=0.55)
@@ -1030,7 +1148,7 @@ def gym(out_dir):
     objs = []
 
     back_y = 4.0  # the back wall's face, behind the lifter
-    width, height, depth = 60.0, 40.0, 40.0
+    width, height, depth = 24.0, 9.0, 20.0
     # floor planks, alternating in tone along X
     plank = 0.9
     n = int(width / plank)
@@ -1102,13 +1220,7 @@ def gym(out_dir):
         leaves = prim("ico", plant, location=(x, 3.3, 0.95), radius=0.45, subdivisions=2)
         smooth(leaves)
         objs.append(leaves)
-    # the hall around the room: a floor and a back wall far larger than the
-    # room, a little below and behind its own, so that a lifter grown far
-    # beyond the room (the camera then stands kilometres away) still has a
-    # floor under it and a wall behind, never an empty band
-    hall = 20000.0
-    objs.append(prim("cube", floor_b, location=(0, back_y - hall / 2, -0.15), scale=(hall / 2, hall / 2, 0.05)))
-    objs.append(prim("cube", wall, location=(0, back_y + 0.4, hall / 4), scale=(hall / 2, 0.1, hall / 4)))
+    objs += world(wall, frame, door, plant)
     room = join(objs, "Gym")
     # built with the back wall on +Y; turned so that it is behind the lifter,
     # who faces +Y (the camera's side)

@@ -4,13 +4,14 @@
 #   mesh.vert -> frontend::shaders::MESH_VS    mesh.frag -> MESH_FS
 #   shadow.frag -> SHADOW_FS (the depth pass, with mesh.vert)
 #   ui.vert   -> UI_VS                         ui.frag   -> UI_FS
+#   sky.vert  -> SKY_VS                        sky.frag  -> SKY_FS
 #
 #   iron_embed_shaders(<target>)  makes the header before <target> builds
 #                                 and puts it on its include path
 #
 # Run as a script (cmake -DOUT=<header> -DDIR=<shaders> -P Shaders.cmake)
 # it writes the header; a shader holding the string's end mark is refused.
-set(IRON_SHADERS mesh.vert=MESH_VS mesh.frag=MESH_FS shadow.frag=SHADOW_FS ui.vert=UI_VS ui.frag=UI_FS)
+set(IRON_SHADERS mesh.vert=MESH_VS mesh.frag=MESH_FS shadow.frag=SHADOW_FS ui.vert=UI_VS ui.frag=UI_FS sky.vert=SKY_VS sky.frag=SKY_FS)
 
 if(CMAKE_SCRIPT_MODE_FILE)
   set(text "#pragma once\n// Made at build time from src/frontend/shaders by cmake/Shaders.cmake:\n// edit the shader files, not this header.\n\nnamespace frontend::shaders {\n\n")

@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -54,6 +55,10 @@ std::shared_ptr<engine::RemoteConfigService> pageRemoteConfig(headless::RemoteRe
 } // namespace
 
 int main(int argc, char** argv) {
+    // A write past the file size limit (`ulimit -f`) then fails with EFBIG
+    // and is told like any failed write, with the save kept as it was,
+    // instead of the signal ending the game at once without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     headless::ProgramOptions o;
     o.dataDir = headless::defaultDataDir();
     o.assetsDir = headless::defaultAssetsDir(argc > 0 ? argv[0] : nullptr);
@@ -169,9 +174,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (screenshot) {
-        if (o.headless || o.bot) {
+        if (o.headless) {
             std::cerr << "iron-idle: --screenshot draws with the window's renderer; it cannot be used with "
-                         "--headless or --bot\n";
+                         "--headless\n";
             return 2;
         }
         frontend::DesktopOptions d = desktopOptions();

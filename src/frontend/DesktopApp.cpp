@@ -7,6 +7,7 @@
 #include "frontend/Overlays.h"
 #include "frontend/ScreenMapping.h"
 #include "frontend/WindowSession.h"
+#include "headless/EconomyTrace.h"
 #include "headless/Replay.h"
 #include "headless/Runner.h"
 #include "headless/SessionRecorder.h"
@@ -177,7 +178,7 @@ struct DesktopRun {
     std::filesystem::path recordFile; // the session's recording, when one is made
 };
 
-// The screenshot mode: the script, then `after` seconds, in fixed steps
+// The screenshot mode: the script (or the bot's game), then `after` seconds, in fixed steps
 // with every frame observed by the overlays, and the last frame drawn into
 // an off-screen target and written as PNG (the item pictures first, when
 // asked for).
@@ -199,6 +200,11 @@ int takeScreenshot(DesktopRun& run, const DesktopOptions& options) {
             std::cerr << "iron-idle: " << r.error().message << "\n";
             return 2;
         }
+    }
+    if (options.program.bot) {
+        // The bot's minute summaries are not the screenshot's business.
+        std::ostream quiet(nullptr);
+        if (const int code = headless::runBotProgram(runner, options.program, quiet); code != 0) return code;
     }
     // A restart in the script makes a new engine: it gets the observer too.
     runner.engine().setDrawCallback(observe);

@@ -9,6 +9,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <glm/gtx/quaternion.hpp>
 #include <glm/trigonometric.hpp>
 
 // The library's definition is in platform/Stb.cpp.
@@ -100,6 +101,27 @@ glm::mat4 viewMatrix(const engine::Camera& camera) {
 }
 
 constexpr int PICTURE_CELL = 128;
+// The rim light (strength, narrowness) of the scene and of the item pictures.
+constexpr glm::vec2 SCENE_RIM{0.18f, 3.0f};
+constexpr glm::vec2 PICTURE_RIM{0.7f, 1.8f};
+// In a picture no colour is lit from darker than this, so black iron and
+// rubber show their shape on the dark card.
+constexpr float PICTURE_DARKEST = 0.45f;
+
+// A flat item (a plate: far thinner one way than the others) is turned so
+// that its face, not its edge, looks at the eye, a little from the side so
+// it keeps its depth; any other item stays as it is.
+glm::mat4 faceTowards(glm::vec3 extents, glm::vec3 toEye) {
+    int thin = 0;
+    for (int k = 1; k < 3; ++k)
+        if (extents[k] < extents[thin]) thin = k;
+    const float others = std::min(extents[(thin + 1) % 3], extents[(thin + 2) % 3]);
+    if (extents[thin] > 0.45f * others) return glm::mat4(1.0f);
+    glm::vec3 axis(0.0f);
+    axis[thin] = 1.0f;
+    const glm::vec3 slanted = glm::normalize(toEye + glm::vec3(0.35f, 0.0f, 0.0f));
+    return glm::mat4_cast(glm::rotation(axis, slanted));
+}
 constexpr int SHADOW_SIZE = 1024;
 constexpr int SHADOW_UNIT = 2;
 constexpr std::size_t MAX_JOINTS = 32; // as the mesh shader's u_joints
@@ -173,6 +195,7 @@ StartedPrograms FrameRenderer::startPrograms() {
                                                     pass == Pass::Lit ? shaders::MESH_FS : shaders::SHADOW_FS, what));
         }
     started._pending.push_back(startProgram(shaders::UI_VS, shaders::UI_FS, "UI"));
+    started._pending.push_back(startProgram(shaders::SKY_VS, shaders::SKY_FS, "sky"));
     return started;
 }
 
@@ -197,6 +220,7 @@ engine::Result<void> FrameRenderer::init(const std::filesystem::path& fontFile, 
     for (const Pass pass : {Pass::Lit, Pass::Depth})
         for (const bool skinned : {false, true}) programs.push_back(&uniforms(pass, skinned).program);
     programs.push_back(&_uiProgram);
+    programs.push_back(&_sky.program);
     auto font = FontAtlas::open(fontFile);
     auto icons = font ? IconAtlas::load(iconFile) : engine::Result<std::shared_ptr<IconAtlas>>(font.error());
     // Every program is finished, also after a failure, so that none is left
@@ -239,7 +263,17 @@ void FrameRenderer::bindUniforms() {
         u.toLight = glGetUniformLocation(p, "u_toLight");
         u.receiveShadow = glGetUniformLocation(p, "u_receiveShadow");
         u.shadowMap = glGetUniformLocation(p, "u_shadowMap");
+        u.haze = glGetUniformLocation(p, "u_haze");
+        u.fog = glGetUniformLocation(p, "u_fog");
+        u.rim = glGetUniformLocation(p, "u_rim");
+        u.darkest = glGetUniformLocation(p, "u_darkest");
     }
+    _sky.invViewProj = glGetUniformLocation(_sky.program, "u_invViewProj");
+    _sky.eye = glGetUniformLocation(_sky.program, "u_eye");
+    _sky.zenith = glGetUniformLocation(_sky.program, "u_zenith");
+    _sky.haze = glGetUniformLocation(_sky.program, "u_haze");
+    _sky.stars = glGetUniformLocation(_sky.program, "u_stars");
+    glGenVertexArrays(1, &_sky.vao);
     _uScreen = glGetUniformLocation(_uiProgram, "u_screen");
     glUseProgram(_uiProgram);
     glUniform1i(glGetUniformLocation(_uiProgram, "u_font"), 0);
@@ -313,6 +347,8 @@ FrameRenderer::~FrameRenderer() {
     for (const Uniforms& u : _u)
         if (u.program) glDeleteProgram(u.program);
     if (_uiProgram) glDeleteProgram(_uiProgram);
+    if (_sky.program) glDeleteProgram(_sky.program);
+    if (_sky.vao) glDeleteVertexArrays(1, &_sky.vao);
 }
 
 void FrameRenderer::uploadModel(const std::string& name, const engine::Model& model) {
@@ -407,6 +443,10 @@ void FrameRenderer::beginPass(Pass pass, const glm::mat4& viewProj, const glm::v
         glUniform3fv(u.eye, 1, glm::value_ptr(eye));
         glUniformMatrix4fv(u.lightViewProj, 1, GL_FALSE, glm::value_ptr(_lightViewProj));
         glUniform1i(u.receiveShadow, receiveShadow ? 1 : 0);
+        glUniform3fv(u.haze, 1, glm::value_ptr(_air.haze));
+        glUniform2f(u.fog, _air.fogStart, _air.fogEnd);
+        glUniform2fv(u.rim, 1, glm::value_ptr(_rim));
+        glUniform1f(u.darkest, _rim == PICTURE_RIM ? PICTURE_DARKEST : 0.0f);
     }
     _current = &uniforms(pass, false);
 }
@@ -503,6 +543,11 @@ void FrameRenderer::drawItemPictures() {
     const glm::vec3 eye{-1.6f, 1.7f, -4.0f}; // on the key light's side
     const glm::mat4 view = glm::lookAt(eye, glm::vec3(0.0f), glm::vec3(0.0f, 1.0f, 0.0f));
     const glm::mat4 vp = glm::perspective(glm::radians(30.0f), 1.0f, 0.5f, 20.0f) * view;
+    _air.fogStart = 1e30f; // a picture has no air between the eye and the item
+    _air.fogEnd = 2e30f;
+    // A strong, broad rim light outlines every item in light, so a dark one
+    // (cast iron, rubber) stands off the dark card as well as a bright one.
+    _rim = PICTURE_RIM;
     beginPass(Pass::Lit, vp, eye, false);
     for (std::size_t i = 0; i < _pictureModels.size(); ++i) {
         const int cx = static_cast<int>(i) % PICTURE_COLUMNS, cy = static_cast<int>(i) / PICTURE_COLUMNS;
@@ -516,9 +561,11 @@ void FrameRenderer::drawItemPictures() {
         DrawItem item;
         item.parts = &parts(_pictureModels[i]);
         item.world = glm::rotate(glm::mat4(1.0f), glm::radians(long_ ? -35.0f : 0.0f), glm::vec3(0.0f, 0.0f, 1.0f)) *
-                     glm::scale(glm::mat4(1.0f), glm::vec3(1.0f / reach)) * glm::translate(glm::mat4(1.0f), -b.center);
+                     faceTowards(e, glm::normalize(eye)) * glm::scale(glm::mat4(1.0f), glm::vec3(1.0f / reach)) *
+                     glm::translate(glm::mat4(1.0f), -b.center);
         drawItem(item, false);
     }
+    _rim = SCENE_RIM;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     // Drawn once: the depth buffer and the target are not needed again.
     glDeleteRenderbuffers(1, &_pictureDepth);
@@ -596,10 +643,16 @@ void FrameRenderer::drawShadowMap() {
     }
     _lightViewProj = glm::mat4(1.0f);
     if (!_haveShadow || !any) return;
-    // Some room around the casters for their poses and the floor they stand on.
-    const glm::vec3 pad(0.6f, 0.6f, 3.0f);
-    lo -= pad;
-    hi += pad;
+    // Some room around the casters for their poses, and behind them (away
+    // from the light) for the ground their shadow falls on, which lies as
+    // far behind as they are big: both in proportion to the casters, so the
+    // map's texels shrink and grow with the lifter and its shadow is as
+    // sharp at a thousand feet as at one.
+    const glm::vec3 size = hi - lo;
+    const float big = std::max({size.x, size.y, size.z});
+    const float around = std::max(0.6f, 0.15f * big);
+    lo -= glm::vec3(around, around, std::max(3.0f, 2.0f * big));
+    hi += glm::vec3(around, around, around);
     _lightViewProj = glm::ortho(lo.x, hi.x, lo.y, hi.y, -hi.z, -lo.z) * lightView;
     glBindFramebuffer(GL_FRAMEBUFFER, _shadowFramebuffer);
     glViewport(0, 0, SHADOW_SIZE, SHADOW_SIZE);
@@ -627,6 +680,8 @@ void FrameRenderer::draw3D(engine::Engine& engine, const ScreenMapping& mapping,
     const glm::mat4 viewProj =
         glm::perspective(glm::radians(camera->fieldOfView), aspect, nearPlane, farPlane) * viewMatrix(*camera);
     _eye = camera->position();
+    _air = atmosphereAt(_eye.y, nearPlane, farPlane);
+    drawSky(viewProj);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -648,6 +703,26 @@ void FrameRenderer::draw3D(engine::Engine& engine, const ScreenMapping& mapping,
     glDisable(GL_CULL_FACE);
     glFrontFace(GL_CCW);
     glBindVertexArray(0);
+}
+
+void FrameRenderer::drawSky(const glm::mat4& viewProj) {
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glUseProgram(_sky.program);
+    const glm::mat4 inverse = glm::inverse(viewProj);
+    glUniformMatrix4fv(_sky.invViewProj, 1, GL_FALSE, glm::value_ptr(inverse));
+    glUniform3fv(_sky.eye, 1, glm::value_ptr(_eye));
+    glUniform3fv(_sky.zenith, 1, glm::value_ptr(_air.zenith));
+    glUniform3fv(_sky.haze, 1, glm::value_ptr(_air.haze));
+    glUniform1f(_sky.stars, _air.stars);
+    glBindVertexArray(_sky.vao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++_stats.drawCalls;
+    ++_stats.triangles;
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    _current = nullptr;
 }
 
 void FrameRenderer::drawUi(const UiDrawList& list, const ScreenMapping& mapping) {

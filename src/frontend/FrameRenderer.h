@@ -9,6 +9,7 @@
 // A GLES 3.0 context must be current while a renderer is made, used and
 // destroyed.
 
+#include "frontend/Atmosphere.h"
 #include "frontend/FontAtlas.h"
 #include "frontend/IconAtlas.h"
 #include "frontend/Overlays.h"
@@ -60,7 +61,7 @@ public:
 private:
     friend class FrameRenderer;
     StartedPrograms() = default;
-    std::vector<Pending> _pending; // the four mesh builds, then the UI's
+    std::vector<Pending> _pending; // the four mesh builds, then the UI's and the sky's
 };
 
 class FrameRenderer {
@@ -147,6 +148,8 @@ private:
     void drawShadowMap();
     void draw3D(engine::Engine& engine, const ScreenMapping& mapping, unsigned targetFramebuffer);
     void drawUi(const UiDrawList& list, const ScreenMapping& mapping);
+    // The sky behind the 3D view, for the camera's altitude (_air).
+    void drawSky(const glm::mat4& viewProj);
     void layOutPictures(const std::vector<game::ItemEntry>& items);
     // The mesh shader's passes: lit into the frame, or the key light's depth.
     enum class Pass { Lit = 0, Depth = 1 };
@@ -182,7 +185,16 @@ private:
         unsigned program = 0;
         int model = -1, viewProj = -1, lightViewProj = -1, normal = -1, morph = -1, joints = -1;
         int colour = -1, metallic = -1, roughness = -1, eye = -1, toLight = -1, receiveShadow = -1, shadowMap = -1;
+        int haze = -1, fog = -1, rim = -1, darkest = -1;
     };
+    struct SkyProgram {
+        unsigned program = 0, vao = 0;
+        int invViewProj = -1, eye = -1, zenith = -1, haze = -1, stars = -1;
+    };
+    SkyProgram _sky;
+    // The air of the frame being drawn: the sky's colours and the fog.
+    Atmosphere _air;
+    glm::vec2 _rim{0.18f, 3.0f}; // the rim light's strength and narrowness (SCENE_RIM)
     Uniforms _u[4];
     Uniforms& uniforms(Pass pass, bool skinned) { return _u[static_cast<int>(pass) * 2 + (skinned ? 1 : 0)]; }
     Pass _pass = Pass::Lit;

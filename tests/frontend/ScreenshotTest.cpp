@@ -25,6 +25,7 @@
 #include <csignal>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -263,6 +264,33 @@ TEST_F(ScreenshotTest, MuscleWidensTheShouldersAndTheBodyGrowsAgainstTheGym) {
     EXPECT_GT(tall1, tall0 * 1.1) << "the body grows against the gym";
 }
 
+// However far the bot's game has grown the lifter (a few feet after half an
+// hour, hundreds after two and eight hours), the world behind it above the
+// floor shows things of its size, never one flat colour: the two bands
+// beside the lifter, between the HUD's side buttons, from the top bar down
+// to the floor.
+TEST_F(ScreenshotTest, ABotsGameShowsAWorldAboveTheFloorAtEverySize) {
+    for (const int minutes : {30, 120, 480}) {
+        const Picture p = shoot("bot" + std::to_string(minutes), "", 0.0, " --bot --minutes " + std::to_string(minutes));
+        if (p.rgba.empty()) return;
+        std::map<int, int> buckets; // colours in steps of 16 per channel
+        std::vector<int> light;
+        for (int y = 90; y < 560; ++y)
+            for (int x = 110; x < 430; ++x) {
+                if (x >= 200 && x < 340) continue; // the lifter
+                const Picture::Pixel c = p.at(x, y);
+                ++buckets[(c.r >> 4) << 8 | (c.g >> 4) << 4 | (c.b >> 4)];
+                light.push_back(c.r + c.g + c.b);
+            }
+        const int pixels = static_cast<int>(light.size());
+        const auto common = std::count_if(buckets.begin(), buckets.end(),
+                                          [&](const auto& b) { return b.second * 200 > pixels; });
+        EXPECT_GE(common, 6) << minutes << " min: colours that each cover half a percent of the bands";
+        std::sort(light.begin(), light.end());
+        EXPECT_GT(light[pixels * 95 / 100] - light[pixels * 5 / 100], 90) << minutes << " min: light and dark in it";
+    }
+}
+
 // The creation screen shows each model in turn: two different bodies, not
 // one recoloured (the female one is narrower at the shoulders and shorter).
 TEST_F(ScreenshotTest, MaleAndFemaleBodiesDiffer) {
@@ -324,6 +352,49 @@ TEST_F(ScreenshotTest, EveryItemPictureDiffersFromEveryOther) {
             }
             EXPECT_GT(different, either / 10) << "pictures " << a << " and " << b;
         }
+}
+
+// Every item picture reads on the card it is shown on (the item frame's
+// face, rgb 38, 43, 61): it covers a fair part of its cell, reaching across
+// most of it, and most of its pixels stand off the card's colour, the dark
+// iron and rubber ones included.
+TEST_F(ScreenshotTest, EveryItemPictureStandsOffItsCardAndFillsItsCell) {
+    const auto atlas = _dir.file("atlas.png");
+    shoot("pictures", "", 0.0, " --item-pictures '" + atlas.string() + "'");
+    int width = 0, height = 0, channels = 0;
+    unsigned char* data = stbi_load(atlas.string().c_str(), &width, &height, &channels, 4);
+    ASSERT_NE(data, nullptr) << atlas << " was not written";
+    const std::vector<unsigned char> rgba(data, data + static_cast<std::size_t>(width) * height * 4);
+    stbi_image_free(data);
+    constexpr int CELL = 128;
+    const float card[3] = {38.0f, 43.0f, 61.0f};
+    int shown = 0;
+    for (int cy = 0; cy < height / CELL; ++cy)
+        for (int cx = 0; cx < width / CELL; ++cx) {
+            int covered = 0, standing = 0, left = CELL, right = -1, top = CELL, bottom = -1;
+            for (int y = 0; y < CELL; ++y)
+                for (int x = 0; x < CELL; ++x) {
+                    const unsigned char* px = &rgba[(static_cast<std::size_t>(cy * CELL + y) * width + cx * CELL + x) * 4];
+                    const float a = px[3] / 255.0f;
+                    if (a < 0.5f) continue;
+                    ++covered;
+                    left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+                    float d2 = 0.0f; // the picture over the card, against the card
+                    for (int k = 0; k < 3; ++k) {
+                        const float over = px[k] * a + card[k] * (1.0f - a);
+                        d2 += (over - card[k]) * (over - card[k]);
+                    }
+                    standing += d2 > 45.0f * 45.0f;
+                }
+            if (covered == 0) continue; // the atlas's unused cells
+            ++shown;
+            const std::string cell = "cell " + std::to_string(cx) + "," + std::to_string(cy);
+            EXPECT_GT(covered, CELL * CELL / 20) << cell << " covers a fair part of it";
+            EXPECT_GT(std::max(right - left, bottom - top), CELL * 45 / 100) << cell << " reaches across it";
+            EXPECT_GT(standing, covered * 2 / 5) << cell << ": " << standing << " of " << covered
+                                                 << " pixels stand off the card";
+        }
+    EXPECT_EQ(shown, 16);
 }
 
 // The item pictures are drawn the first time a frame shows one: the bag,

@@ -381,15 +381,47 @@ TEST(GymModel, FramesTheLifterWithFloorWallsAndPropsOfKnownSize) {
     ASSERT_FALSE(assets().models->isStandIn("gym"));
     const Model& gym = model("gym");
     const engine::Bounds b = gym.restBounds();
-    // The floor's top is at y = 0 and reaches well around the lifter; the
-    // room is tall and wide, so a grown lifter seen from far still has it behind.
+    // The floor's top is at y = 0 and reaches well around the lifter.
     EXPECT_LT(b.min().y, 0.0f);
     EXPECT_GT(b.size().x, 40.0f);
-    EXPECT_GT(b.max().y, 30.0f);
     // the back wall stands behind the lifter, who faces -Z
     EXPECT_GT(b.max().z, 3.0f);
     EXPECT_GT(gym.triangleCount(), 1000u);
-    EXPECT_LT(gym.triangleCount(), 30000u);
+    EXPECT_LT(gym.triangleCount(), 40000u);
+}
+
+// Around the gym, a world to grow into: things of every size from a house
+// to a mountain and the clouds, so that a lifter of any height has
+// something beside it that shows its size; all within the kilometre the
+// camera's far plane always reaches beyond the lifter, and none in the
+// wedge before the lifter (where the camera starts) taller than 0.45 times
+// its distance, so nothing stands between the camera and the lifter's feet.
+TEST(GymModel, SurroundsTheLifterWithThingsOfEverySizeThatNeverBlockTheView) {
+    const Model& gym = model("gym");
+    const auto world = gym.restWorldMatrices();
+    // the tallest thing at each distance from the lifter, in bands of doubling distance
+    std::map<int, float> tallest;
+    float farthest = 0.0f, blocking = 0.0f;
+    for (std::size_t n = 0; n < gym.nodes.size(); ++n) {
+        if (gym.nodes[n].mesh < 0) continue;
+        for (const auto& p : gym.meshes[static_cast<std::size_t>(gym.nodes[n].mesh)].primitives)
+            for (const auto& v : p.vertices) {
+                const glm::vec3 at(world[n] * glm::vec4(v.position, 1.0f));
+                if (at.y < 0.5f) continue; // the ground
+                const float r = std::hypot(at.x, at.z);
+                farthest = std::max(farthest, r);
+                const int band = static_cast<int>(std::floor(std::log2(std::max(r, 1.0f))));
+                tallest[band] = std::max(tallest[band], at.y);
+                const float aside = glm::degrees(std::atan2(std::fabs(at.x), -at.z)); // 0 straight towards the camera
+                if (r > 20.0f && aside < 40.0f) blocking = std::max(blocking, at.y - 0.45f * r);
+            }
+    }
+    EXPECT_LT(farthest, 1100.0f) << "within the far plane's reach";
+    EXPECT_LE(blocking, 0.5f) << "something before the lifter stands in the camera's view of its feet";
+    // a house at tens of metres, towers at hundreds, mountains and clouds at a kilometre
+    EXPECT_GT(tallest[4] + tallest[5] + tallest[6], 5.0f) << "houses and trees between 16 and 128 m";
+    EXPECT_GT(std::max(tallest[8], tallest[9]), 80.0f) << "towers between 256 and 1024 m";
+    EXPECT_GT(std::max(tallest[8], tallest[9]), 1000.0f) << "clouds a kilometre up";
 }
 
 // The renderer culls the faces turned away from the camera, so every

@@ -15,6 +15,7 @@
 #include "platform/SkinnedMeshRenderer.h"
 #include "screens/CameraController.h"
 
+#include <algorithm>
 #include <map>
 
 namespace game {
@@ -28,12 +29,23 @@ namespace {
 
 
 // An item's model as a template to hold: the item's grip at the template's
-// origin.
+// origin, its grip axis (the model's X) along the fist, which runs front to
+// back. A long item (a bar, a log, a girder: far longer along its grip axis
+// than across) is held tilted up and swung out from the fist's line, so the
+// camera in front sees its length rather than its end.
 engine::TemplateRef itemModel(const std::string& kind, const GameModels& models) {
     auto t = engine::makeTemplate("Item_" + kind);
-    auto& r = t->root().addComponent<engine::MeshRenderer>();
+    const engine::Bounds bounds = models.get(kind).restBounds();
+    const glm::vec3 e = bounds.extents;
+    Object* shown = &t->root();
+    if (e.x > 2.0f * std::max(e.y, e.z)) {
+        shown = &t->root().createChild("Held");
+        shown->setLocalRotation(glm::angleAxis(glm::radians(30.0f), vec3(0.0f, 1.0f, 0.0f)) *
+                                glm::angleAxis(glm::radians(40.0f), vec3(0.0f, 0.0f, 1.0f)));
+    }
+    auto& r = shown->addComponent<engine::MeshRenderer>();
     r.mesh = kind;
-    r.localBounds = models.get(kind).restBounds();
+    r.localBounds = bounds;
     return t;
 }
 
