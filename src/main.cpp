@@ -52,6 +52,21 @@ std::shared_ptr<engine::RemoteConfigService> pageRemoteConfig(headless::RemoteRe
         std::move(queue), std::move(clock));
 }
 
+// A whole number of digits only, as an unsigned 64-bit option takes it:
+// CLI11 would read "-1" as the largest value instead of refusing it.
+CLI::Validator wholeNumber() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            const bool digits = !text.empty() && text.size() <= 20 &&
+                                text.find_first_not_of("0123456789") == std::string::npos &&
+                                (text.size() < 20 || text <= "18446744073709551615");
+            if (digits) return {};
+            const std::string shown = text.size() <= 40 ? text : text.substr(0, 40) + "...";
+            return "must be a whole number from 0 to 18446744073709551615, not '" + shown + "'";
+        },
+        "UINT");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -96,7 +111,8 @@ int main(int argc, char** argv) {
         ->check(finiteNumber(0.0, 1.0, true));
     app.add_option("--data-dir", o.dataDir, "Folder of the saved game")->capture_default_str();
     app.add_option("--assets", o.assetsDir, "Folder of the scene data")->capture_default_str();
-    app.add_option("--seed", o.seed, "Seed of the random source");
+    app.add_option("--seed", o.seed, "Seed of the random source: a whole number from 0 to 18446744073709551615")
+        ->check(wholeNumber());
     app.add_flag("--memory", o.memoryStore, "Keep the saved game in memory only (nothing is written)");
     app.add_flag("--verbose", o.verbose, "Echo the game's debug log to standard error");
     bool noEffects = false;
