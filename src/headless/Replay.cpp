@@ -323,8 +323,7 @@ std::string recordingToScript(const Recording& recording, const std::string& sou
         out << "# The session began on a saved game; play the script on a data folder (--data-dir) holding:\n";
         for (const auto& [key, value] : h.save) out << "#   " << key << " " << savedValueText(value) << "\n";
     }
-    if (h.screenWidth != 1080 || h.screenHeight != 1920)
-        out << "# The screen was " << h.screenWidth << " x " << h.screenHeight << " pixels.\n";
+    out << "screen " << h.screenWidth << " " << h.screenHeight << "\n";
     for (const auto& [key, value] : h.remote) out << "remote " << key << " " << value << "\n";
     if (h.reviewRequest != engine::ReviewErrorCode::NoError)
         out << "review request " << engine::reviewErrorCodeName(h.reviewRequest) << "\n";
@@ -403,7 +402,7 @@ std::string recordingToScript(const Recording& recording, const std::string& sou
         case StepKind::Background: play(); out << "background\n"; break;
         case StepKind::Foreground: play(); out << "foreground\n"; break;
         case StepKind::Network: play(); out << "network " << (s.flag ? "on" : "off") << "\n"; break;
-        case StepKind::Screen: out << "# the screen became " << s.x << " x " << s.y << " pixels\n"; break;
+        case StepKind::Screen: play(); out << "screen " << s.x << " " << s.y << "\n"; break;
         case StepKind::Clock: {
             play();
             std::ostringstream o;

@@ -307,6 +307,9 @@ engine::Result<void> Runner::execute(const Command& c, const std::string& source
         e.input().moveTo({static_cast<float>(c.number), static_cast<float>(c.number2)});
         step();
         break;
+    case CommandKind::Screen:
+        e.app().setScreenSize(static_cast<int>(c.count), static_cast<int>(c.number));
+        break;
     case CommandKind::Drag:
         if (auto r = ui.drag(static_cast<float>(c.number), c.count); !r)
             return engine::Error{where + r.error().message};

@@ -147,6 +147,14 @@ void parsePoint(LineParser& p, Command& c) {
     c.number2 = p.number("Y", false);
 }
 
+// A screen size of whole pixels, as a window or a phone has one.
+void parseScreen(LineParser& p, Command& c) {
+    c.count = p.count("width");
+    c.number = static_cast<double>(p.count("height"));
+    if (c.count < 1 || c.count > 100000 || c.number < 1.0 || c.number > 100000.0)
+        p.fail("screen takes a width and a height from 1 to 100000 pixels");
+}
+
 void parseDrag(LineParser& p, Command& c) {
     c.number = p.number("DX (pixels per frame)", false);
     c.count = p.count("frame count");
@@ -267,6 +275,7 @@ constexpr Verb VERBS[] = {
     {"press", CommandKind::Press, parsePoint},
     {"release", CommandKind::Release, parsePoint},
     {"move", CommandKind::Move, parsePoint},
+    {"screen", CommandKind::Screen, parseScreen},
     {"drag", CommandKind::Drag, parseDrag},
     {"type", CommandKind::Type, parseType},
     {"background", CommandKind::Background, nullptr},

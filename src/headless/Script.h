@@ -8,6 +8,7 @@
 //                           object NAME in one frame, release it in the next
 //   press X Y / release X Y the primary button goes down / up at (X, Y)
 //   move X Y                the pointer moves to (X, Y) (a drag while held)
+//   screen W H              the screen becomes W x H pixels (until a restart)
 //   drag DX N               hold the pointer outside the UI, move DX pixels a
 //                           frame for N frames
 //   type NAME TEXT          set the text of the input field NAME (TEXT is the
@@ -52,6 +53,7 @@ enum class CommandKind {
     Press,
     Release,
     Move,
+    Screen,
     Drag,
     Type,
     Background,
@@ -77,7 +79,7 @@ struct Command {
     int line = 0;             // 1-based line in the script
     double number = 0.0;      // wait S, clock ±S, press/release/move X, drag DX
     double number2 = 0.0;     // press/release/move Y
-    long long count = 0;      // frames N, drag N
+    long long count = 0;      // frames N, drag N, screen W (number: H)
     bool flag = false;        // network on, ads ready
     AdOutcome outcome = AdOutcome::Watched;
     ReviewStep reviewStep = ReviewStep::Request;
