@@ -220,14 +220,18 @@ def main(argv):
         if args.sweep:
             _, base_values = tuning.sweep_values(tunings[0]["assets"], args.sweep)
             for j, factor in enumerate(args.sweep["factors"]):
+                if abs(factor - 1.0) < 1e-9:  # the tuning itself, played once
+                    variants.append(tunings[0])
+                    continue
                 folder = os.path.join(workdir, f"sweep{j}")
                 tuning.write_variant(tunings[0]["assets"], args.sweep, factor, folder)
                 v = new_tuning(f"S{j}", folder, f"×{factor:.3g}", args.seeds, player)
                 runs.check_tuning(args.program, player, folder, workdir)
                 variants.append(v)
-        jobs = [j for t in tunings + variants for j in t["jobs"]]
-        runs.play_all(jobs, args.program, args.hours, workdir, args.jobs, args.traces)
-        for t in tunings + variants:
+        played = tunings + [v for v in variants if v is not tunings[0]]
+        runs.play_all([j for t in played for j in t["jobs"]], args.program, args.hours, workdir, args.jobs,
+                      args.traces)
+        for t in played:
             stats.summarise(t, args.hours, step)
     diff = changes = sweep = None
     if len(tunings) == 2:

@@ -79,7 +79,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         return full
 
     def serve(self, send_body):
-        path = self.resolve()
+        try:
+            path = self.resolve()
+        except ValueError:
+            # A path no file can have (a NUL byte, which the file system
+            # calls refuse): a bad request, answered, never a traceback.
+            self.send_error(400, "bad request: the path cannot name a file")
+            return
         if path is None:
             self.send_error(404, "not found")
             return

@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -51,9 +52,28 @@ std::shared_ptr<engine::RemoteConfigService> pageRemoteConfig(headless::RemoteRe
         std::move(queue), std::move(clock));
 }
 
+// A whole number of digits only, as an unsigned 64-bit option takes it:
+// CLI11 would read "-1" as the largest value instead of refusing it.
+CLI::Validator wholeNumber() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            const bool digits = !text.empty() && text.size() <= 20 &&
+                                text.find_first_not_of("0123456789") == std::string::npos &&
+                                (text.size() < 20 || text <= "18446744073709551615");
+            if (digits) return {};
+            const std::string shown = text.size() <= 40 ? text : text.substr(0, 40) + "...";
+            return "must be a whole number from 0 to 18446744073709551615, not '" + shown + "'";
+        },
+        "UINT");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // A write past the file size limit (`ulimit -f`) then fails with EFBIG
+    // and is told like any failed write, with the save kept as it was,
+    // instead of the signal ending the game at once without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     headless::ProgramOptions o;
     o.dataDir = headless::defaultDataDir();
     o.assetsDir = headless::defaultAssetsDir(argc > 0 ? argv[0] : nullptr);
@@ -91,7 +111,8 @@ int main(int argc, char** argv) {
         ->check(finiteNumber(0.0, 1.0, true));
     app.add_option("--data-dir", o.dataDir, "Folder of the saved game")->capture_default_str();
     app.add_option("--assets", o.assetsDir, "Folder of the scene data")->capture_default_str();
-    app.add_option("--seed", o.seed, "Seed of the random source");
+    app.add_option("--seed", o.seed, "Seed of the random source: a whole number from 0 to 18446744073709551615")
+        ->check(wholeNumber());
     app.add_flag("--memory", o.memoryStore, "Keep the saved game in memory only (nothing is written)");
     app.add_flag("--verbose", o.verbose, "Echo the game's debug log to standard error");
     bool noEffects = false;

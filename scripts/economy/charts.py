@@ -129,7 +129,7 @@ def levels(plt, tunings, hours):
         ax.set_title(track_text(track))
         ax.set_xlabel("level")
     axes[0].set_ylabel("game minutes")
-    axes[0].legend(loc="upper left", fontsize=8)
+    axes[0].legend(loc="center left", fontsize=8)
     fig.suptitle("Time to each upgrade level (hollow: some seeds; x: no seed)", fontsize=9, y=1.04)
     return svg(plt, fig)
 

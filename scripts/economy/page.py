@@ -146,8 +146,10 @@ def comparison(diff, changes, a, b):
                                                    for r in flagged]))
     else:
         parts.append("<p>None: every difference is within what other seeds would give.</p>")
-    parts.append(f"<p class='note'>A difference is flagged when its interval (Welch's t over the seeds, at "
-                 f"{diff['confidence'] * 100:.3g} % so that the whole table flags anything by chance at most 1 % "
+    how = "Student's t over each seed's difference, both tunings having played the same seeds" if diff["paired"] \
+        else "Welch's t over the two tunings' seeds"
+    parts.append(f"<p class='note'>A difference is flagged when its interval ({how}, at "
+                 f"{diff['confidence'] * 100:.4g} % so that the whole table flags anything by chance at most 1 % "
                  "of the time) leaves out zero. More seeds narrow the intervals.</p>")
     rows = []
     for r in diff["rows"]:
@@ -225,8 +227,8 @@ def describe_differences(diff):
         if r["difference"] is not None:
             lo, hi = r["interval"]
             fmt = same_unit([abs(r["difference"]), lo, hi, a["p50"], b["p50"]])
-            r["differenceText"] = f"{'+' if r['difference'] >= 0 else '−'}{fmt(abs(r['difference']))} " \
-                                  f"({fmt(lo)} to {fmt(hi)})"
+            signed = lambda v: ("+" if v >= 0 else "−") + fmt(abs(v))
+            r["differenceText"] = f"{signed(r['difference'])} ({signed(lo)} to {signed(hi)})"
         else:
             r["differenceText"] = "—"
         if r["flag"] in ("sooner", "later"):
@@ -243,4 +245,7 @@ def describe_differences(diff):
             r["verdict"] = "no longer reached"
         else:
             r["text"] = None
-            r["verdict"] = "within the noise" if r["difference"] is not None else "reached by some seeds"
+            if r["difference"] is None:
+                r["verdict"] = "reached by some seeds"
+            else:
+                r["verdict"] = "the same" if r["interval"] == [0.0, 0.0] else "within the noise"

@@ -130,52 +130,70 @@ def track_text(track):
     return {"LiftSpeed": "Lift speed", "Earn": "Earnings", "Afk": "Offline earnings"}.get(track, track)
 
 
-def difference_interval(a, b, confidence):
-    """The interval of (mean of b) − (mean of a) at `confidence`, by Welch's
-    t: None when a side has fewer than two values."""
+def _t(confidence, df):
     from scipy import stats as sst
+    return sst.t.ppf(0.5 + confidence / 2.0, df)
+
+
+def difference_interval(a, b, confidence, paired):
+    """(difference, low, high): the interval of the mean of b − a at
+    `confidence`, by Student's t on the seeds' differences when the two
+    tunings played the same seeds (`paired`: the same seed plays the same
+    game until the tunings part), else by Welch's t. None when a side has
+    fewer than two values."""
     if len(a) < 2 or len(b) < 2:
         return None
+    if paired:
+        diffs = [y - x for x, y in zip(a, b)]
+        d = statistics.fmean(diffs)
+        sd = statistics.stdev(diffs)
+        half = 0.0 if sd == 0.0 else _t(confidence, len(diffs) - 1) * sd / math.sqrt(len(diffs))
+        return (d, d - half, d + half)
     va, vb = statistics.variance(a), statistics.variance(b)
     d = statistics.fmean(b) - statistics.fmean(a)
     se2 = va / len(a) + vb / len(b)
     if se2 == 0.0:
         return (d, d, d)
     df = se2 ** 2 / ((va / len(a)) ** 2 / (len(a) - 1) + (vb / len(b)) ** 2 / (len(b) - 1))
-    half = sst.t.ppf(0.5 + confidence / 2.0, df) * math.sqrt(se2)
+    half = _t(confidence, df) * math.sqrt(se2)
     return (d, d - half, d + half)
 
 
 def compare(a, b):
     """Each unlock of tuning b against tuning a: the two tunings' p10/p50/p90
     and whether the difference stands out of the seeds' noise. An interval
-    of the difference of the mean times is drawn at a confidence that keeps
-    the chance of flagging anything at all by chance (over the whole table)
-    at FAMILY_ALPHA; a difference is flagged when its interval leaves out 0
-    and it is at least a game second and 1 %. Seeds that never reached it
-    flag only when every seed of one tuning did and none of the other."""
+    of the difference of the mean times (paired by seed when both tunings
+    played the same seeds) is drawn at a confidence that keeps the chance
+    of flagging anything at all by chance (over the rows of the table
+    that can differ) at FAMILY_ALPHA; a difference is flagged when its interval leaves out 0 and
+    it is at least a game second and 1 %. Seeds that never reached it flag
+    only when every seed of one tuning did and none of the other."""
     qa = {k: (text, times) for k, text, times in quantities(a)}
     qb = {k: (text, times) for k, text, times in quantities(b)}
-    keys = [k for k in qa if k in qb]
-    confidence = 1.0 - FAMILY_ALPHA / max(1, len(keys))
-    rows = []
-    for k in keys:
+    paired = a["seeds"] == b["seeds"]
+    rows, tests = [], []
+    for k in (k for k in qa if k in qb):
         text, ta = qa[k]
         _, tb = qb[k]
-        sa, sb = spread(ta), spread(tb)
-        row = {"key": list(k), "what": text, "a": sa, "b": sb, "flag": None, "difference": None, "interval": None}
+        row = {"key": list(k), "what": text, "a": spread(ta), "b": spread(tb), "flag": None, "difference": None,
+               "interval": None}
         ra = [x for x in ta if x is not None]
         rb = [x for x in tb if x is not None]
-        if len(ra) == len(ta) and len(rb) == len(tb):
-            iv = difference_interval(ra, rb, confidence)
-            if iv is not None:
-                d, lo, hi = iv
-                row["difference"], row["interval"] = d, [lo, hi]
-                big = abs(d) >= 1.0 and abs(d) >= 0.01 * max(statistics.fmean(ra), statistics.fmean(rb))
-                if big and (lo > 0 or hi < 0):
-                    row["flag"] = "later" if d > 0 else "sooner"
-        elif (not ra and len(rb) == len(tb)) or (not rb and len(ra) == len(ta)):
-            if len(ta) >= 2 and len(tb) >= 2:
-                row["flag"] = "reached" if not ra else "not reached"
+        if len(ra) == len(ta) >= 2 and len(rb) == len(tb) >= 2:
+            # Only rows that can differ are tests (a row the same seed by
+            # seed cannot flag), so only they share out the family's chance.
+            if not (paired and ra == rb):
+                tests.append((row, ra, rb))
+            else:
+                row["difference"], row["interval"] = 0.0, [0.0, 0.0]
+        elif (not ra and len(rb) == len(tb) >= 2) or (not rb and len(ra) == len(ta) >= 2):
+            row["flag"] = "reached" if not ra else "not reached"
         rows.append(row)
-    return {"confidence": confidence, "rows": rows}
+    confidence = 1.0 - FAMILY_ALPHA / max(1, len(tests))
+    for row, ra, rb in tests:
+        d, lo, hi = difference_interval(ra, rb, confidence, paired)
+        row["difference"], row["interval"] = d, [lo, hi]
+        big = abs(d) >= 1.0 and abs(d) >= 0.01 * max(statistics.fmean(ra), statistics.fmean(rb))
+        if big and (lo > 0 or hi < 0):
+            row["flag"] = "later" if d > 0 else "sooner"
+    return {"confidence": confidence, "paired": paired, "tests": len(tests), "rows": rows}

@@ -10,6 +10,7 @@
 #include "headless/GameState.h"
 #include "headless/StateQuery.h"
 #include "headless/UiDriver.h"
+#include "platform/SqliteFiles.h"
 #include "platform/services/AppStateNotifier.h"
 #include "platform/services/InAppReview.h"
 #include "platform/ui/Text.h"
@@ -84,6 +85,7 @@ engine::Result<void> Runner::openSave() {
         return {};
     }
     std::error_code ec;
+    const bool folderExisted = std::filesystem::exists(_options.dataDir, ec);
     std::filesystem::create_directories(_options.dataDir, ec);
     if (ec || !std::filesystem::is_directory(_options.dataDir))
         return engine::Error{_options.dataDir.string() + ": the data folder cannot be created" +
@@ -93,6 +95,29 @@ engine::Result<void> Runner::openSave() {
     auto lock = engine::FolderLock::acquire(_options.dataDir);
     if (!lock) return lock.error();
     _folderLock = std::move(*lock);
+    // A start refused by either file leaves the folder as it found it: no
+    // new event store beside a save that cannot be read, no new folder.
+    engine::Result<void> opened;
+    {
+        engine::sqlite_files::NewFiles newEvents(_options.dataDir / "events.db"), newSave(_options.dataDir / "save.db");
+        opened = openStores();
+        if (opened) {
+            newEvents.keep();
+            newSave.keep();
+        } else {
+            _events.reset();
+            _prefs.reset();
+        }
+    }
+    if (!opened) {
+        _folderLock.reset();
+        if (!folderExisted) std::filesystem::remove(_options.dataDir, ec); // only while empty
+    }
+    return opened;
+}
+
+engine::Result<void> Runner::openStores() {
+    std::error_code ec;
     // Analytics events and revenue records are kept beside the save; a
     // damaged event store stops start-up like a damaged save.
     auto events = engine::SqliteEventStore::open(_options.dataDir / "events.db");

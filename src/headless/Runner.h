@@ -86,6 +86,9 @@ public:
 
 private:
     engine::Result<void> openSave();
+    // The event store, then the save, in a data folder that exists and is
+    // held.
+    engine::Result<void> openStores();
     engine::Result<void> startRun();
     engine::Result<void> driveServices(const Command& c);
 

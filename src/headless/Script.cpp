@@ -1,5 +1,6 @@
 #include "headless/Script.h"
 
+#include "platform/Printable.h"
 #include "platform/services/InAppReview.h"
 
 #include <charconv>
@@ -327,6 +328,12 @@ engine::Result<std::vector<Command>> parseScript(std::string_view text, const st
         if (line.empty()) continue;
 
         const std::string where = source + ":" + std::to_string(lineNo) + ": ";
+        // A line is text: a NUL, another control byte or a byte that is not
+        // UTF-8 is refused here, shown escaped, so no message below ever
+        // echoes it raw.
+        if (!engine::isText(line))
+            return engine::Error{
+                shortened(where + "the line holds bytes that are not text: '" + engine::printable(line) + "'")};
         std::string_view rest = line;
         const std::string_view verb = nextWord(rest);
         const Verb* known = findVerb(verb);

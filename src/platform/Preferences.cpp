@@ -1,4 +1,5 @@
 #include "platform/Preferences.h"
+#include "platform/Printable.h"
 
 #include <cstdio>
 
@@ -14,10 +15,11 @@ std::string describePrefValue(const PrefValue& value) {
     // A long text is cut: a message line stays readable whatever the save holds.
     constexpr std::size_t SHOWN = 40;
     const std::string& text = std::get<std::string>(value);
-    if (text.size() <= SHOWN) return "the text \"" + text + "\"";
+    if (text.size() <= SHOWN) return "the text \"" + printable(text) + "\"";
     std::size_t cut = SHOWN;
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut; // whole UTF-8 characters
-    return "the text \"" + text.substr(0, cut) + "...\" (" + std::to_string(text.size()) + " bytes)";
+    return "the text \"" + printable(std::string_view(text).substr(0, cut)) + "...\" (" + std::to_string(text.size()) +
+           " bytes)";
 }
 
 void PreferenceStore::setValues(std::initializer_list<PrefEntry> entries) {

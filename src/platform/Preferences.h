@@ -109,7 +109,9 @@ private:
 //
 // A write waits at most BUSY_WAIT_MS for another connection's lock; a write
 // still locked out is kept in memory (reads see it) and retried by the next
-// write and by `retryPendingWrites`. Any other failed write is reported and
+// write and by `retryPendingWrites`. A write refused for want of room (a
+// full disk, the file size limit) empties the write-ahead log into the
+// database and is tried once more. Any other failed write is reported and
 // dropped: the file keeps, and reads give, the value it had. A failure is
 // reported on standard error once ("could not save", with its cause) until a
 // write succeeds again.
@@ -153,6 +155,9 @@ private:
     int upsert(const std::string& key, const T& value);
     void noteFailure(const std::string& key, int rc);
     void noteSuccess();
+    // After a write that failed for want of room: whether the log was
+    // folded into the database and emptied, so the write is worth another try.
+    bool reclaimLog(int rc);
 
     struct Statements;
     sqlite3* _db = nullptr;
@@ -163,6 +168,7 @@ private:
     bool _failing = false;
     std::string _cause;
     int _lostWrites = 0;
+    bool _logReclaimed = false; // the log was emptied after a failure, and nothing committed since
 };
 
 } // namespace engine

@@ -1,4 +1,5 @@
 #include "platform/Preferences.h"
+#include "platform/SqliteFiles.h"
 
 #include <sqlite3.h>
 
@@ -305,44 +306,44 @@ Result<std::unique_ptr<SqlitePreferenceStore>> SqlitePreferenceStore::open(const
         }
     }
 
+    if (Result<void> writable = sqlite_files::checkWritable(file, where); !writable) return writable.error();
+    // A start that fails below leaves no file it made (the side files come
+    // before the connection, so they go after it has closed).
+    sqlite_files::NewFiles made(file);
     DbCloser conn;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     if (sqlite3_open_v2(file.string().c_str(), &conn.db, flags, nullptr) != SQLITE_OK) {
-        const std::string reason = conn.db ? sqlite3_errmsg(conn.db) : "out of memory";
-        return Error{where + " cannot be opened or created: " + reason + "."};
+        const std::string reason = conn.db ? sqlite_files::failureCause(conn.db, sqlite3_extended_errcode(conn.db))
+                                           : "out of memory";
+        return Error{where + " cannot be opened or created: " + reason + "; nothing was changed."};
     }
     sqlite3_extended_result_codes(conn.db, 1);
     sqlite3_busy_timeout(conn.db, BUSY_TIMEOUT_MS);
     if (sqlite3_db_readonly(conn.db, "main") == 1) {
         return Error{where + " is read-only; progress could not be saved."};
     }
+    // A step of the set-up that fails, named for its cause: a full disk, a
+    // file size limit, a file that cannot be written.
+    const auto setUpFailed = [&](const char* what) {
+        return Error{where + " " + what + ": " + sqlite_files::failureCause(conn.db, sqlite3_extended_errcode(conn.db)) +
+                     "; nothing was changed."};
+    };
 
     // A new file gets small pages: a write rewrites the one page that holds
     // its row, and the log receives that page whole on every commit. The
     // setting does nothing to a file that already has pages, so an older
     // save keeps the page size it was made with.
-    if (Result<void> r = exec(conn.db, NEW_FILE_PAGE_SIZE_SQL); !r.ok()) {
-        return Error{where + " cannot be set up: " + r.error().message + "."};
-    }
+    if (Result<void> r = exec(conn.db, NEW_FILE_PAGE_SIZE_SQL); !r.ok()) return setUpFailed("cannot be set up");
     // WAL with synchronous=NORMAL: a committed write survives the process
     // being killed at any moment after the call returns.
-    auto mode = queryTexts(conn.db, "PRAGMA journal_mode=WAL", 0);
-    if (!mode.ok()) {
-        return Error{where + " cannot be set up: " + mode.error().message + "."};
-    }
-    if (Result<void> r = exec(conn.db, "PRAGMA synchronous=NORMAL"); !r.ok()) {
-        return Error{where + " cannot be set up: " + r.error().message + "."};
-    }
+    if (auto mode = queryTexts(conn.db, "PRAGMA journal_mode=WAL", 0); !mode.ok()) return setUpFailed("cannot be set up");
+    if (Result<void> r = exec(conn.db, "PRAGMA synchronous=NORMAL"); !r.ok()) return setUpFailed("cannot be set up");
     // The log is synced and copied into the database each time it holds
     // this many pages: with 512-byte pages about every six minutes of play,
     // as often as the default 1,000 pages did with 4 KB ones. That bounds
     // what a power loss can take (see docs/saves.md).
-    if (Result<void> r = exec(conn.db, CHECKPOINT_PAGES_SQL); !r.ok()) {
-        return Error{where + " cannot be set up: " + r.error().message + "."};
-    }
-    if (Result<void> r = exec(conn.db, CREATE_TABLE_SQL); !r.ok()) {
-        return Error{where + " cannot be written: " + r.error().message + "."};
-    }
+    if (Result<void> r = exec(conn.db, CHECKPOINT_PAGES_SQL); !r.ok()) return setUpFailed("cannot be set up");
+    if (Result<void> r = exec(conn.db, CREATE_TABLE_SQL); !r.ok()) return setUpFailed("cannot be written");
 
     auto stmts = std::make_unique<Statements>();
     const std::pair<const char*, sqlite3_stmt**> toPrepare[] = {
@@ -364,6 +365,7 @@ Result<std::unique_ptr<SqlitePreferenceStore>> SqlitePreferenceStore::open(const
     // From now on a write locked out by another connection waits only
     // briefly, then is kept and retried: the frame never stalls on it.
     sqlite3_busy_timeout(conn.db, BUSY_WAIT_MS);
+    made.keep();
     std::unique_ptr<SqlitePreferenceStore> store(new SqlitePreferenceStore(conn.release(), file));
     store->_stmts = std::move(stmts);
     store->_stored = std::move(*values);
@@ -481,14 +483,32 @@ int SqlitePreferenceStore::upsert(const std::string& key, const T& value) {
 void SqlitePreferenceStore::noteFailure(const std::string& key, int rc) {
     if (_failing) return;
     _failing = true;
-    _cause = sqlite3_errstr(rc);
+    _cause = sqlite_files::failureCause(_db, rc);
     if (lockedOut(rc)) _cause += " (another program holds the file; the write is kept and retried)";
     std::fprintf(stderr, "[error] Preference file %s: could not save \"%s\": %s\n", quoted(_path).c_str(),
                  shownKey(key).c_str(), _cause.c_str());
     std::fflush(stderr);
 }
 
+// The log grows by every commit until a checkpoint copies it into the
+// database, and SQLite's automatic checkpoint runs only after a commit that
+// succeeded: a disk that fills up while the log is long would refuse every
+// later write, though the save itself is a few pages. So a write that fails
+// for want of room (a full disk, the file size limit) folds the log into the
+// database and cuts it to nothing (a checkpoint in TRUNCATE mode, which
+// leaves the database whole when it cannot finish) and is tried once more.
+// That is tried once a stretch of failures: until a write has been made
+// again, the log holds nothing new and the next try would only repeat it.
+// (A checkpoint cannot finish when the database itself must grow, by pages
+// only the log holds yet, into room the disk does not have.)
+bool SqlitePreferenceStore::reclaimLog(int rc) {
+    if (_logReclaimed || !sqlite_files::outOfRoom(_db, rc)) return false;
+    _logReclaimed = true;
+    return sqlite_files::emptyLog(_db);
+}
+
 void SqlitePreferenceStore::noteSuccess() {
+    _logReclaimed = false;
     if (!_failing || !_pending.empty()) return;
     _failing = false;
     _cause.clear();
@@ -515,7 +535,8 @@ void SqlitePreferenceStore::write(const std::string& key, const T& value) {
         _pending.insert_or_assign(key, PrefValue{value});
         return;
     }
-    const int rc = upsert(key, value);
+    int rc = upsert(key, value);
+    if (rc != SQLITE_DONE && reclaimLog(rc)) rc = upsert(key, value);
     if (rc == SQLITE_DONE) {
         _stored.insert_or_assign(key, PrefValue{asStored(value)});
         noteSuccess();
@@ -552,12 +573,17 @@ void SqlitePreferenceStore::setValues(std::initializer_list<PrefEntry> entries) 
             if (changing(e)) std::visit([&](const auto& v) { write(e->key, v); }, e->value);
         return;
     }
-    int rc = run(_stmts->begin);
-    for (const PrefEntry* e = first; rc == SQLITE_DONE && e != entries.end(); ++e)
-        if (changing(e)) rc = std::visit([&](const auto& v) { return upsert(e->key, v); }, e->value);
-    if (rc == SQLITE_DONE) rc = run(_stmts->commit);
+    const auto transaction = [&] {
+        int rc = run(_stmts->begin);
+        for (const PrefEntry* e = first; rc == SQLITE_DONE && e != entries.end(); ++e)
+            if (changing(e)) rc = std::visit([&](const auto& v) { return upsert(e->key, v); }, e->value);
+        if (rc == SQLITE_DONE) rc = run(_stmts->commit);
+        if (rc != SQLITE_DONE && !sqlite3_get_autocommit(_db)) run(_stmts->rollback);
+        return rc;
+    };
+    int rc = transaction();
+    if (rc != SQLITE_DONE && reclaimLog(rc)) rc = transaction();
     if (rc != SQLITE_DONE) {
-        if (!sqlite3_get_autocommit(_db)) run(_stmts->rollback);
         for (const PrefEntry* e = first; e != entries.end(); ++e) {
             if (!changing(e)) continue;
             if (lockedOut(rc)) {
@@ -578,7 +604,11 @@ bool SqlitePreferenceStore::retryPendingWrites() {
     bool allWritten = true;
     while (!_pending.empty()) {
         const auto it = _pending.begin();
-        const int rc = std::visit([&](const auto& value) { return upsert(it->first, value); }, it->second);
+        const auto write = [&] {
+            return std::visit([&](const auto& value) { return upsert(it->first, value); }, it->second);
+        };
+        int rc = write();
+        if (rc != SQLITE_DONE && reclaimLog(rc)) rc = write();
         if (lockedOut(rc)) {
             noteFailure(it->first, rc);
             return false; // still locked: the rest would only wait as well
@@ -586,6 +616,7 @@ bool SqlitePreferenceStore::retryPendingWrites() {
         if (rc == SQLITE_DONE) {
             std::visit([&](const auto& value) { _stored.insert_or_assign(it->first, PrefValue{asStored(value)}); },
                        it->second);
+            _logReclaimed = false;
         } else {
             ++_lostWrites;
             allWritten = false;

@@ -6,9 +6,11 @@
 #include "platform/services/RemoteConfig.h"
 #include "services/AdManager.h"
 
-#include <chrono>
-#include <ctime>
 #include <charconv>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <optional>
 
 namespace {
 
@@ -84,10 +86,24 @@ void AnalyticsController::FetchComplete(const engine::ServiceTask& fetchTask) {
     case engine::LastFetchStatus::Success: {
         // The activation is not awaited; the local service applies it at once.
         config->activateAsync();
+        const engine::ConfigValue served = config->getValue("Time_Inter");
+        const std::optional<double> interval = served.number();
+        // An interval no game could run on (none, not a number, 0 or less,
+        // an infinity, or more than a day) makes the fetch a failed one:
+        // interstitials keep their interval, and the value is named.
+        if (!interval || !std::isfinite(*interval) || *interval <= 0.0 || *interval > MAX_INTER_INTERVAL) {
+            const std::string& text = served.stringValue();
+            const std::string shown = text.size() <= 40 ? text : text.substr(0, 40) + "... (" + std::to_string(text.size()) + " bytes)";
+            AdManager* ads = AdManager::Instant();
+            engine().log().error("Fetch failed: the remote configuration value \"Time_Inter\" is \"" + shown +
+                                 "\", not a number of seconds above 0 and at most " + valueText(AnalyticsValue{MAX_INTER_INTERVAL}) +
+                                 "; the interval between interstitials stays " +
+                                 (ads ? valueText(AnalyticsValue{static_cast<double>(ads->interTimerMax)}) : std::string("as it was")));
+            break;
+        }
         _isFetchDone = true;
         engine().log().info("Remote data loaded and ready (last fetch time " + utcText(info.fetchTime) + ").");
-        const double interval = config->getValue("Time_Inter").doubleValue();
-        if (AdManager* ads = AdManager::Instant()) ads->interTimerMax = static_cast<float>(interval);
+        if (AdManager* ads = AdManager::Instant()) ads->interTimerMax = static_cast<float>(*interval);
         break;
     }
     case engine::LastFetchStatus::Failure:

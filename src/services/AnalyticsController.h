@@ -6,7 +6,10 @@
 // the analytics service checks its dependencies; when they are available
 // the default app is initialised and the remote configuration is fetched
 // once. A successful fetch activates the values, sets `isFetchDOne` and
-// stores "Time_Inter" in `interTimerMax` of the ad manager.
+// stores "Time_Inter" in `interTimerMax` of the ad manager. A "Time_Inter"
+// that is not a finite number of seconds above 0 and at most a day makes
+// the fetch a failed one, logged at error level with the value; the
+// interval stays as it was.
 //
 // Threads: the fetch reads on the service's own thread, but its
 // continuation (`FetchComplete`) runs on the frame loop's thread, handed
@@ -62,6 +65,9 @@ public:
     void ShowData();
 
     bool isFetchDOne() const { return _isFetchDone; }
+
+    // The longest interval between interstitials a fetch may set: a day.
+    static constexpr double MAX_INTER_INTERVAL = 24.0 * 60.0 * 60.0;
 
     // The text of a parameter value: text as it is, numbers in decimal.
     static std::string valueText(const AnalyticsValue& value);

@@ -28,8 +28,15 @@ namespace fs = std::filesystem;
 fs::path confDir() { return fs::temp_directory_path() / ("iron-idle-openal-" + std::to_string(::getpid())); }
 fs::path waveFile() { return confDir() / "out.wav"; }
 
-// Writes an alsoft.conf and points OpenAL at it.
+// Writes an alsoft.conf and points OpenAL at it. The folder goes when the
+// process ends, by any exit: a death test's child, which never tears the
+// environment down, made one of its own that stayed behind every run.
 void useConf(const std::string& name, const std::string& text) {
+    static const bool removedAtExit = std::atexit([] {
+        std::error_code ec;
+        fs::remove_all(confDir(), ec);
+    }) == 0;
+    (void)removedAtExit;
     fs::create_directories(confDir());
     const fs::path conf = confDir() / name;
     std::ofstream(conf) << text;

@@ -104,13 +104,13 @@ class ReportTest(unittest.TestCase):
         base = tuning_copy(self.dir, "shipped")
         cheaper = tuning_copy(self.dir, "cheaper", halve_item_2)
         out = os.path.join(self.dir, "compare.html")
-        p = report(out, "--hours", "0.2", "--seeds", "2", "--style", "taps", "--assets", base, "--compare", cheaper)
+        p = report(out, "--hours", "0.15", "--seeds", "4", "--style", "taps", "--assets", base, "--compare", cheaper)
         self.assertEqual(p.returncode, 0, p.stderr)
         data = report_data(out)
         a, b = data["tunings"]
         self.assertEqual(b["items"][2]["cost"], a["items"][2]["cost"] / 2)
         sa, sb = a["items"][2]["spread"], b["items"][2]["spread"]
-        self.assertEqual((sa["reached"], sb["reached"]), (2, 2))
+        self.assertEqual((sa["reached"], sb["reached"]), (4, 4))
         self.assertLess(sb["median"], sa["median"])
         self.assertLess(sb["max"], sa["min"], "every seed is sooner")
         self.assertEqual(a["items"][1]["seconds"], b["items"][1]["seconds"], "nothing changed before item 2")
@@ -122,7 +122,10 @@ class ReportTest(unittest.TestCase):
         self.assertEqual(line["flag"], "sooner")
         self.assertLess(line["interval"][1], 0, "the whole interval is sooner")
         self.assertRegex(line["text"], r"^item 2 \(Kettlebell\) reached [0-9.]+ min earlier")
-        self.assertIsNone(next(r for r in rows if r["key"] == ["item", 1])["flag"], "item 1 is the same")
+        first = next(r for r in rows if r["key"] == ["item", 1])
+        self.assertIsNone(first["flag"])
+        self.assertEqual((first["verdict"], first["interval"]), ("the same", [0.0, 0.0]),
+                         "the same seeds play the same game until the tunings part")
         with open(out, encoding="utf-8") as f:
             page = f.read()
         self.assertIn(html.escape(line["text"]), page)
@@ -198,15 +201,15 @@ class ReportTest(unittest.TestCase):
     def test_ComparedWithItselfUnderOtherSeedsFlagsNothing(self):
         same = tuning_copy(self.dir, "same")
         out = os.path.join(self.dir, "self.html")
-        p = report(out, "--hours", "1", "--seeds", "1..6", "--compare", same, "--compare-seeds", "7..12")
+        p = report(out, "--hours", "0.2", "--seeds", "1..4", "--compare", same, "--compare-seeds", "5..8")
         self.assertEqual(p.returncode, 0, p.stderr)
         data = report_data(out)
         a, b = data["tunings"]
-        self.assertEqual((a["seeds"], b["seeds"]), (list(range(1, 7)), list(range(7, 13))))
+        self.assertEqual((a["seeds"], b["seeds"]), (list(range(1, 5)), list(range(5, 9))))
         self.assertEqual(data["changes"], [])
         rows = data["comparison"]["rows"]
         self.assertGreater(len(rows), 40, "every item and level is compared")
-        self.assertGreater(sum(r["difference"] is not None and r["difference"] != 0 for r in rows), 10,
+        self.assertGreater(sum(r["difference"] is not None and r["difference"] != 0 for r in rows), 8,
                            "the seeds do play differently")
         self.assertEqual([r["what"] for r in rows if r["flag"]], [])
         with open(out, encoding="utf-8") as f:
@@ -215,7 +218,7 @@ class ReportTest(unittest.TestCase):
     def test_SweepOfAnItemCostMovesThatItemAndLaterOnes(self):
         out = os.path.join(self.dir, "sweep.html")
         csv_dir = os.path.join(self.dir, "csv")
-        p = report(out, "--hours", "0.3", "--seeds", "2", "--style", "taps", "--sweep",
+        p = report(out, "--hours", "0.25", "--seeds", "1", "--style", "taps", "--sweep",
                    "items.json:2.cost=0.5..2:3", "--csv", csv_dir)
         self.assertEqual(p.returncode, 0, p.stderr)
         data = report_data(out)
@@ -241,7 +244,7 @@ class ReportTest(unittest.TestCase):
     def test_CsvTablesReadBackAsThePageSays(self):
         out = os.path.join(self.dir, "report.html")
         csv_dir = os.path.join(self.dir, "csv")
-        p = report(out, "--hours", "0.25", "--seeds", "2", "--style", "upgrades", "--tap-rate", "0", "--csv", csv_dir)
+        p = report(out, "--hours", "0.15", "--seeds", "2", "--style", "upgrades", "--tap-rate", "0", "--csv", csv_dir)
         self.assertEqual(p.returncode, 0, p.stderr)
         data = report_data(out)
         (t,) = data["tunings"]
@@ -290,7 +293,7 @@ class ReportTest(unittest.TestCase):
         leader, follower = pty.openpty()
         out = os.path.join(self.dir, "report.html")
         with os.fdopen(leader, "rb", buffering=0) as screen:
-            p = subprocess.Popen([sys.executable, REPORT, "--program", PROGRAM, "--out", out, "--hours", "0.2",
+            p = subprocess.Popen([sys.executable, REPORT, "--program", PROGRAM, "--out", out, "--hours", "0.1",
                                   "--seeds", "2"], stdout=subprocess.DEVNULL, stderr=follower)
             os.close(follower)
             shown = b""

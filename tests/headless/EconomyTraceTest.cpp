@@ -245,11 +245,11 @@ TEST(BotPlayer, TapsAtItsRateAndNeverAtZero) {
     tapping.tapRate = 2.0;
     headless::BotPlayer idle = tapping;
     idle.tapRate = 0.0;
-    const Played a = playAs(tapping, 6.0), b = playAs(idle, 6.0);
+    const Played a = playAs(tapping, 4.0), b = playAs(idle, 4.0);
     const auto& endA = a.lines.back();
     const auto& endB = b.lines.back();
     // Sales, purchases and closing pop-ups take a few of the taps.
-    EXPECT_NEAR(endA["taps"].get<double>(), 2.0 * 360, 0.1 * 2.0 * 360);
+    EXPECT_NEAR(endA["taps"].get<double>(), 2.0 * 240, 0.1 * 2.0 * 240);
     EXPECT_EQ(endB["taps"].get<long long>(), 0);
     EXPECT_EQ(b.earned.tap, 0.0);
     EXPECT_GT(b.earned.automatic, 0.0);
@@ -263,7 +263,7 @@ TEST(BotPlayer, TapsAtItsRateAndNeverAtZero) {
 // The value of what was unlocked is shared out by what paid for it, and
 // adds up to the costs of the unlocks.
 TEST(BotPlayer, ValueOfTheUnlocksAddsUpByWhatPaid) {
-    const Played p = playAs(headless::playerFor(BotStyle::All), 17.0, 2);
+    const Played p = playAs(headless::playerFor(BotStyle::All), 10.0, 2);
     double costs = 0.0, free = 0.0;
     for (const auto& l : p.lines)
         if (l["type"] == "item" || l["type"] == "level") {

@@ -73,6 +73,18 @@ struct BadLine {
 
 class ScriptErrors : public ::testing::TestWithParam<BadLine> {};
 
+// A line with a NUL, a control byte or a byte that is not UTF-8 is named
+// with those bytes escaped: a message never carries them raw. Text in
+// UTF-8 and tabs are text.
+TEST(ScriptText, BytesThatAreNotTextAreShownEscaped) {
+    static constexpr char script[] = "wait 1\nju\0mp\x01\xff 3\n";
+    const auto r = parseScript(std::string(script, sizeof script - 1), "s.txt");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().message, "s.txt:2: the line holds bytes that are not text: 'ju\\0mp\\x01\\xff 3'");
+    const auto text = parseScript("type NameInput Jos\xc3\xa9\nwait\t1\n", "s.txt");
+    EXPECT_TRUE(text.ok()) << text.error().message;
+}
+
 TEST_P(ScriptErrors, NameTheFileTheLineAndTheFault) {
     const std::string script = std::string("wait 1\n") + GetParam().text + "\nwait 1\n";
     const auto r = parseScript(script, "s.txt");

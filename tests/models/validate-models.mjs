@@ -4,7 +4,18 @@
 //   node tests/models/validate-models.mjs assets/models
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join, relative } from 'node:path';
-import validator from 'gltf-validator';
+
+// Exit status 77 tells ctest the case was skipped: the validator comes from
+// npm (package-lock.json), which a fresh clone has not installed yet.
+const SKIPPED = 77;
+let validator;
+try {
+  validator = (await import('gltf-validator')).default;
+} catch (e) {
+  if (e?.code !== 'ERR_MODULE_NOT_FOUND') throw e;
+  console.log("SKIPPED: the Khronos glTF validator (npm's gltf-validator) is not installed: run `npm ci` in the repository folder (scripts/setup.sh does it)");
+  process.exit(SKIPPED);
+}
 
 const root = process.argv[2];
 if (!root) {

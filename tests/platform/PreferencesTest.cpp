@@ -1,5 +1,6 @@
 #include "platform/Preferences.h"
 
+#include "support/SmallDisk.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -643,3 +644,64 @@ TEST_F(SqlitePreferencesTest, EntriesTheStoreCannotReadOrTheCheckRefusesStopOpen
         EXPECT_EQ(readBytes(file), before);
     }
 }
+
+// A disk that fills up while the game runs, with room left for the save
+// itself (three pages) but not for a log that grows by a page at every
+// commit until its checkpoint: a write refused for want of room empties the
+// log into the database and is made after all, every time. When even the
+// save no longer fits, the failure is told once as a full disk, the file
+// keeps its last value, and saving works again once there is room.
+TEST_F(SqlitePreferencesTest, AFullDiskWithRoomForTheSaveItselfKeepsSaving) {
+    {
+        // A played save: its keys in the database, as a game that ended leaves it.
+        auto store = openOrFail(file);
+        ASSERT_NE(store, nullptr);
+        store->setFloat("MONEY", 0.0f);
+        store->setValues({{"MUSCLE", PrefValue{0.0f}}, {"PLAYER_HEIGH", PrefValue{1.0f}}});
+    }
+    const auto room = static_cast<std::int64_t>(std::filesystem::file_size(file)) + 12 * 1024;
+    testsupport::SmallDisk disk(room);
+    {
+        auto store = openOrFail(file);
+        ASSERT_NE(store, nullptr);
+        // 400 commits would make a log of some 200 kB before the automatic
+        // checkpoint of 500 pages.
+        for (int i = 1; i <= 400; ++i) {
+            store->setFloat("MONEY", static_cast<float>(i));
+            store->setValues({{"MUSCLE", PrefValue{static_cast<float>(i)}}, {"PLAYER_HEIGH", PrefValue{1.0f + i}}});
+        }
+        EXPECT_GT(disk.refusedWrites(), 0) << "the disk never filled: the test shows nothing";
+        const engine::SaveHealth health = store->saveHealth();
+        EXPECT_FALSE(health.failing) << health.cause;
+        EXPECT_EQ(health.lostWrites, 0);
+        EXPECT_LE(disk.used(), room);
+
+        disk.setCapacity(0); // not one more byte
+        store->setFloat("MONEY", 1000.0f);
+        store->setFloat("MONEY", 1001.0f);
+        const engine::SaveHealth full = store->saveHealth();
+        EXPECT_TRUE(full.failing);
+        EXPECT_EQ(full.cause, "the disk is full");
+        EXPECT_GE(full.lostWrites, 1);
+        disk.setCapacity(room);
+        store->setFloat("MONEY", 1002.0f);
+        EXPECT_FALSE(store->saveHealth().failing) << "saving works again once there is room";
+    }
+    auto reopened = openOrFail(file);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->getFloat("MONEY"), 1002.0f);
+    EXPECT_EQ(reopened->getFloat("MUSCLE"), 400.0f);
+    EXPECT_EQ(reopened->getFloat("PLAYER_HEIGH"), 401.0f);
+}
+
+// A new save on a disk without room for it is refused at the start as a
+// full disk, and leaves no file behind.
+TEST_F(SqlitePreferencesTest, ANewSaveOnAFullDiskIsRefusedAndLeavesNothing) {
+    testsupport::SmallDisk disk(0);
+    auto result = SqlitePreferenceStore::open(file);
+    ASSERT_FALSE(result.ok());
+    EXPECT_NE(result.error().message.find(file.string()), std::string::npos) << result.error().message;
+    EXPECT_NE(result.error().message.find("the disk is full"), std::string::npos) << result.error().message;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "a refused start leaves files behind";
+}
+

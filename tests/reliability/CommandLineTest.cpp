@@ -22,6 +22,9 @@ TEST(CommandLineTest, NumbersTheGameCannotUseAreRefusedWithAShortMessage) {
         {{"--headless", "--memory", "--bot", "--minutes", "0"}, "--minutes"},
         {{"--screenshot", "x.png", "--after", "nan"}, "--after"},
         {{"--screenshot", "x.png", "--after", "-1e308"}, "--after"},
+        {{"--headless", "--memory", "--script", "/dev/null", "--seed", "-1"}, "--seed"},
+        {{"--headless", "--memory", "--script", "/dev/null", "--seed", "18446744073709551616"}, "--seed"},
+        {{"--headless", "--memory", "--script", "/dev/null", "--seed", "1.5"}, "--seed"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.back());

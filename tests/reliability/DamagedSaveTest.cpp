@@ -30,7 +30,7 @@ protected:
         ASSERT_TRUE(std::filesystem::is_regular_file(save()));
     }
 
-    reliability::ProgramResult run(std::vector<std::string> extra) {
+    reliability::ProgramResult run(std::vector<std::string> extra, const reliability::RunAs& how = {}) {
         std::vector<std::string> args{"--headless", "--data-dir", data().string(), "--assets",
                                       reliability::sourceAssets().string()};
         if (std::find(extra.begin(), extra.end(), "--bot") == extra.end()) {
@@ -38,7 +38,7 @@ protected:
             args.push_back(_dir.file("short.script").string());
         }
         args.insert(args.end(), extra.begin(), extra.end());
-        return runIronIdle(args);
+        return runIronIdle(args, how);
     }
 
     std::filesystem::path data() const { return _dir.path() / "data"; }
@@ -148,12 +148,14 @@ TEST_F(DamagedSaveTest, AFolderInPlaceOfTheSaveIsNamedAndLeftAloneEvenWithTheRes
     }
 }
 
+// Run as an ordinary user where the tests run as root, whom permission bits
+// do not bind.
 TEST_F(DamagedSaveTest, AReadOnlyDataFolderIsNamedAndTheSaveKept) {
-    if (reliability::permissionsAreIgnored()) GTEST_SKIP() << "permission bits do not bind this user (root)";
     const std::string before = readBytes(save());
+    ::chmod(_dir.path().c_str(), 0755);
     ::chmod(data().c_str(), 0555);
     ::chmod(save().c_str(), 0444);
-    const auto r = run({});
+    const auto r = run({}, reliability::RunAs{.unprivileged = true});
     ::chmod(save().c_str(), 0644);
     ::chmod(data().c_str(), 0755);
     EXPECT_EQ(r.signal, 0);

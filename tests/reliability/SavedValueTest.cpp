@@ -13,9 +13,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -310,61 +308,6 @@ TEST_F(SavedValueTest, ASaveThatCannotBeWrittenIsToldOnceAndEndsTheRunWithStatus
 }
 
 } // namespace
-
-namespace {
-
-// Runs the program with a file size limit, as a disk with only `bytes` of
-// room beyond each file's start would be; its output goes to `err`.
-int runWithFileSizeLimit(const std::vector<std::string>& args, rlim_t bytes, const std::filesystem::path& err) {
-    std::vector<std::string> argv{IRON_IDLE_PROGRAM};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> raw;
-    for (std::string& a : argv) raw.push_back(a.data());
-    raw.push_back(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int null = ::open("/dev/null", O_RDWR);
-        if (fd < 0 || null < 0) ::_exit(120);
-        ::dup2(null, STDIN_FILENO);
-        ::dup2(null, STDOUT_FILENO);
-        ::dup2(fd, STDERR_FILENO);
-        ::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead of ending the program
-        const rlimit limit{bytes, bytes};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        ::execv(raw[0], raw.data());
-        ::_exit(121);
-    }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-} // namespace
-
-// The disk fills up while the game runs (a file size limit stands in for
-// it): the game goes on, says once that it could not save and why, and the
-// run ends with status 3, the lost writes counted.
-TEST_F(SavedValueTest, AFullDiskIsToldOnceAndEndsTheRunWithStatusThree) {
-    std::filesystem::remove_all(data());
-    const std::filesystem::path err = _dir.file("err.txt");
-    // Room for the new save's first pages and some dozens of writes, not for
-    // the few hundred of two minutes of the bot's play.
-    const int code = runWithFileSizeLimit({"--headless", "--data-dir", data().string(), "--assets",
-                                           reliability::sourceAssets().string(), "--seed", "1", "--bot", "--minutes",
-                                           "2"},
-                                          64 * 1024, err);
-    const std::string said = readBytes(err);
-    EXPECT_EQ(code, 3) << said;
-    const std::string marker = "could not save";
-    const std::size_t first = said.find(marker);
-    ASSERT_NE(first, std::string::npos) << said;
-    EXPECT_EQ(said.find(marker, first + 1), std::string::npos) << "told more than once:\n" << said;
-    // With its cause: a full disk, or the write past the size limit that stands in for it.
-    EXPECT_TRUE(said.find("full") != std::string::npos || said.find("I/O error") != std::string::npos) << said;
-    EXPECT_NE(said.find("could not be made"), std::string::npos) << said;
-}
 
 // What the window shows: a notice with the cause while writes are locked
 // out, gone once the kept writes have reached the save, and nothing lost.

@@ -110,11 +110,42 @@ TEST_F(AnalyticsControllerTest, ASuccessfulFetchHandsTimeInterToTheAdManagerOnTh
     EXPECT_TRUE(log->contains(LogLevel::Info, "Remote data loaded and ready (last fetch time 2026-01-01 00:00:00 UTC)."));
 }
 
-TEST_F(AnalyticsControllerTest, ZeroAndNegativeIntervalsAreStoredUnchanged) {
-    services.remoteConfig->serve("Time_Inter", "-2.5");
-    build();
-    settleFetches();
-    EXPECT_FLOAT_EQ(ads->interTimerMax, -2.5f);
+// A "Time_Inter" no game could run on makes the fetch a failed one, named
+// with its value at error level: the interval stays as it was; a later
+// fetch of a good value is taken.
+TEST_F(AnalyticsControllerTest, AnIntervalOutsideASaneRangeFailsTheFetchAndKeepsTheInterval) {
+    const auto said = [&](const std::string& text) {
+        for (const auto& line : log->lines())
+            if (line.level == LogLevel::Error && line.text.find(text) != std::string::npos) return true;
+        return false;
+    };
+    for (const char* value : {"-1", "0", "-0", "x", "1e308", "1e999", "inf", "nan", "86401", "", "45 s"}) {
+        SCOPED_TRACE(value);
+        engine::Engine fresh;
+        fresh.log().setSink(log);
+        fresh.setClock(clock);
+        auto local = engine::installLocalServices(fresh);
+        local.remoteConfig->serve("Time_Inter", value);
+        log->clear();
+        auto& c = fresh.createObject("Analytics").addComponent<AnalyticsController>();
+        auto& a = fresh.createObject("Ads").addComponentWith<AdManager>([](AdManager& m) { m.adsBanner = false; });
+        engine::runFixedFrames(fresh, 1);
+        local.remoteConfig->waitForFetches();
+        engine::runFixedFrames(fresh, 1);
+        EXPECT_FLOAT_EQ(a.interTimerMax, 120.0f);
+        EXPECT_FALSE(c.isFetchDOne());
+        EXPECT_TRUE(said(std::string("\"Time_Inter\" is \"") + value + "\", not a number of seconds above 0 and at most 86400"))
+            << testing::PrintToString(log->texts());
+        EXPECT_TRUE(said("the interval between interstitials stays 120"));
+        EXPECT_FALSE(log->contains(LogLevel::Info, "Remote data loaded and ready (last fetch time 2026-01-01 00:00:00 UTC)."));
+
+        local.remoteConfig->serve("Time_Inter", "86400");
+        c.FetchDataAsync();
+        local.remoteConfig->waitForFetches();
+        engine::runFixedFrames(fresh, 1);
+        EXPECT_FLOAT_EQ(a.interTimerMax, 86400.0f);
+        EXPECT_TRUE(c.isFetchDOne());
+    }
 }
 
 struct FailedFetchCase {

@@ -6,8 +6,9 @@
 #include "platform/services/ServiceQueue.h"
 #include "platform/services/ServiceSettings.h"
 #include "platform/Preferences.h"
-#include "support/TempDir.h"
 #include "support/CaseName.h"
+#include "support/SmallDisk.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -184,6 +185,41 @@ TEST(SqliteEventStoreTest, AFileThatIsNotAnEventStoreIsReportedAndLeftAlone) {
     auto prefs = engine::SqlitePreferenceStore::open(prefsFile);
     ASSERT_TRUE(prefs) << "the preference file is still readable: " << prefs.error().message;
     EXPECT_EQ((*prefs)->getInt("MONEY"), 5);
+}
+
+// The event store on a disk that fills up: an append refused for want of
+// room empties the log into the database and is made after all, as long as
+// the records of the window fit; a store that cannot even be made on it says
+// the disk is full and leaves nothing behind.
+TEST(SqliteEventStoreTest, AFullDiskWithRoomForTheRecordsKeepsAppending) {
+    testsupport::TempDir dir;
+    const auto file = dir.file("events.db");
+    {
+        testsupport::SmallDisk disk(0);
+        auto refused = engine::SqliteEventStore::open(file);
+        ASSERT_FALSE(refused);
+        EXPECT_NE(refused.error().message.find(file.string()), std::string::npos) << refused.error().message;
+        EXPECT_NE(refused.error().message.find("the disk is full"), std::string::npos) << refused.error().message;
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "a refused start leaves files behind";
+    }
+    engine::EventWindow window;
+    window.maxRecords = 20;
+    {
+        // A store that has been played: its window full, in the database.
+        auto store = engine::SqliteEventStore::open(file, window);
+        ASSERT_TRUE(store) << store.error().message;
+        for (int i = 0; i < 20; ++i) ASSERT_TRUE((*store)->append(paidEvent(i)));
+    }
+    testsupport::SmallDisk disk(static_cast<std::int64_t>(std::filesystem::file_size(file)) + 40 * 1024);
+    {
+        auto store = engine::SqliteEventStore::open(file, window);
+        ASSERT_TRUE(store) << store.error().message;
+        int appended = 0;
+        for (int i = 0; i < 300; ++i) appended += (*store)->append(paidEvent(1000.0 + i)) ? 1 : 0;
+        EXPECT_GT(disk.refusedWrites(), 0) << "the disk never filled: the test shows nothing";
+        EXPECT_EQ(appended, 300);
+        EXPECT_EQ((*store)->count(), 20u);
+    }
 }
 
 // ---- Remote configuration file --------------------------------------------------

@@ -349,3 +349,25 @@ TEST(BrowserPreferenceStore, ANewerWriteThatIsStoredWinsOverAnOlderRefusedOne) {
     EXPECT_EQ(reloaded->getFloat("MONEY"), 7.0f);
     EXPECT_EQ(reloaded->getInt("Earn"), 3);
 }
+
+// An entry whose text holds a NUL, raw or in a text value, is named with it
+// escaped: the message reaches the page whole (a NUL would cut it where it
+// passes as a C string), and a raw NUL is never taken for the entry's end.
+TEST(BrowserPreferenceStore, AnEntryHoldingANulIsNamedWholeWithItEscaped) {
+    const struct {
+        std::string entry;
+        const char* says;
+    } cases[] = {
+        {std::string("{\"float\":5}\0tail\x01", 17), "holds \"{\"float\":5}\\0tail\\x01\", which is not a saved value"},
+        {R"({"string":"a\u0000b"})", "holds the text \"a\\0b\", which the game cannot use"},
+    };
+    for (const auto& c : cases) {
+        auto storage = std::make_shared<MemoryKeyValueStorage>();
+        storage->set("iron-idle.pref.MONEY", c.entry);
+        auto store = BrowserPreferenceStore::open(storage, SavedProgress::problemWith);
+        ASSERT_FALSE(store.ok()) << c.says;
+        const std::string& message = store.error().message;
+        EXPECT_EQ(message.find('\0'), std::string::npos);
+        EXPECT_NE(message.find(c.says), std::string::npos) << message;
+    }
+}

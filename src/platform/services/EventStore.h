@@ -113,7 +113,10 @@ private:
 class SqliteEventStore final : public EventStore {
 public:
     // Opens or creates the file. A file that is not an event store (another
-    // database, or not a database) is reported and left untouched.
+    // database, or not a database) is reported and left untouched; a file
+    // or folder that cannot be written, a full disk or the file size limit
+    // is named as such, and a refused start leaves no file it made. An
+    // append that fails is told once on standard error until one succeeds.
     // The records beyond the window are dropped as the file is opened.
     static Result<std::unique_ptr<SqliteEventStore>> open(const std::filesystem::path& file, EventWindow window = {});
     ~SqliteEventStore() override;
@@ -138,7 +141,12 @@ private:
     // Drops the records beyond the window, newest time `newestMs`; inside
     // the caller's transaction. Used as the file is opened.
     bool trim(double newestMs);
+    // One try of `append`: SQLITE_DONE, or the result code of the call that
+    // failed (the transaction rolled back).
+    int appendOnce(const StoredEvent& record);
     sqlite3* _db = nullptr;
+    bool _logReclaimed = false; // the log was emptied after a failure, and nothing committed since
+    bool _failing = false;      // the last append failed (and was told on standard error)
     std::filesystem::path _path;
     EventWindow _window;
     std::unique_ptr<Statements> _stmts;

@@ -34,14 +34,16 @@ void ServiceTask::settle(Status status) {
     for (auto& c : continuations) c();
 }
 
-double ConfigValue::doubleValue() const {
+double ConfigValue::doubleValue() const { return number().value_or(0.0); }
+
+std::optional<double> ConfigValue::number() const {
     double v = 0.0;
     const char* begin = _text.data();
     const char* end = begin + _text.size();
     while (begin != end && *begin == ' ') ++begin;
     if (begin != end && *begin == '+') ++begin;
     auto [ptr, ec] = std::from_chars(begin, end, v);
-    if (ec != std::errc{} || ptr != end) return 0.0;
+    if (ec != std::errc{} || ptr != end) return std::nullopt;
     return v;
 }
 

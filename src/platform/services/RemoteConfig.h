@@ -68,6 +68,9 @@ public:
     // The number the text holds; 0 when the key is unknown or the text is
     // not a number, as the real services report it.
     double doubleValue() const;
+    // The number the text holds, or nothing when it holds none (an unknown
+    // key, a text that is not a number): what doubleValue cannot tell from 0.
+    std::optional<double> number() const;
 
 private:
     std::string _text;

@@ -1,12 +1,14 @@
 // The SQLite backend of the event store, apart from the rest so a build
 // without SQLite (the web build) can leave it out.
 #include "platform/services/EventStore.h"
+#include "platform/SqliteFiles.h"
 
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
-#include <utility>
+#include <cstdio>
 #include <initializer_list>
+#include <utility>
 
 namespace engine {
 
@@ -122,18 +124,34 @@ struct SqliteEventStore::Statements {
 
 Result<std::unique_ptr<SqliteEventStore>> SqliteEventStore::open(const std::filesystem::path& file, EventWindow window) {
     const std::string where = "Event store \"" + file.string() + "\"";
+    if (Result<void> writable = sqlite_files::checkWritable(file, where); !writable) return writable.error();
+    // A start that fails leaves no file it made; the guard goes after the
+    // connection has closed.
+    sqlite_files::NewFiles made(file);
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-        const std::string reason = db ? sqlite3_errmsg(db) : "out of memory";
-        sqlite3_close_v2(db);
-        return Error{where + " cannot be opened: " + reason + "."};
-    }
-    sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
-    auto fail = [&](const std::string& what) -> Result<std::unique_ptr<SqliteEventStore>> {
-        const std::string reason = sqlite3_errmsg(db);
-        sqlite3_close_v2(db);
-        return Error{where + " " + what + ": " + reason + "."};
+    std::unique_ptr<SqliteEventStore> store;
+    // Who closes the connection: the store once it exists, else this call.
+    const auto closeUnowned = [&] {
+        if (!store) sqlite3_close_v2(db);
     };
+    // A failure named for what it is: a file that is not a database is left
+    // as it is; a disk, a size limit or a permission that stops the start is
+    // told as such.
+    auto fail = [&](const std::string& what) -> Result<std::unique_ptr<SqliteEventStore>> {
+        const int rc = sqlite3_extended_errcode(db);
+        const int primary = rc & 0xFF;
+        std::string message = primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT
+                                  ? where + " is not a readable database (" + sqlite3_errmsg(db) + "); it was left as it is."
+                                  : where + " " + what + ": " + sqlite_files::failureCause(db, rc) + "; nothing was changed.";
+        closeUnowned();
+        return Error{std::move(message)};
+    };
+    if (sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        if (!db) return Error{where + " cannot be opened: out of memory."};
+        return fail("cannot be opened");
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
     // Reading the schema first tells a file that is not a database apart
     // before anything is written to it.
     long long foreignTables = 0;
@@ -141,11 +159,11 @@ Result<std::unique_ptr<SqliteEventStore>> SqliteEventStore::open(const std::file
         Stmt foreign;
         if (sqlite3_prepare_v2(db, FOREIGN_TABLES_SQL, -1, &foreign.s, nullptr) != SQLITE_OK ||
             sqlite3_step(foreign.s) != SQLITE_ROW)
-            return fail("is not a readable database");
+            return fail("cannot be read");
         foreignTables = sqlite3_column_int64(foreign.s, 0);
     } // the read ends here, before the journal mode changes
     if (foreignTables > 0) {
-        sqlite3_close_v2(db);
+        closeUnowned();
         return Error{where + " is another kind of database (it holds tables other than events); it was left as it is."};
     }
     if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -153,10 +171,12 @@ Result<std::unique_ptr<SqliteEventStore>> SqliteEventStore::open(const std::file
     if (sqlite3_exec(db, CREATE_SQL, nullptr, nullptr, nullptr) != SQLITE_OK) return fail("cannot be set up");
     {
         Stmt shape;
-        if (sqlite3_prepare_v2(db, SHAPE_SQL, -1, &shape.s, nullptr) != SQLITE_OK)
-            return fail("holds an events table of another shape");
+        if (sqlite3_prepare_v2(db, SHAPE_SQL, -1, &shape.s, nullptr) != SQLITE_OK) {
+            closeUnowned();
+            return Error{where + " holds an events table of another shape; it was left as it is."};
+        }
     }
-    std::unique_ptr<SqliteEventStore> store(new SqliteEventStore(db, file, window));
+    store.reset(new SqliteEventStore(db, file, window));
     // A file written with a wider window, or before there was one, is cut
     // to this window before anything is read from it.
     bool trimmed = false;
@@ -177,10 +197,7 @@ Result<std::unique_ptr<SqliteEventStore>> SqliteEventStore::open(const std::file
             }
         }
     }
-    if (!trimmed) {
-        const std::string reason = sqlite3_errmsg(db);
-        return Error{where + " cannot be cut to its window of records: " + reason + "."};
-    }
+    if (!trimmed) return fail("cannot be cut to its window of records");
     {
         Stmt kept;
         if (sqlite3_prepare_v2(db, KEPT_SQL, -1, &kept.s, nullptr) != SQLITE_OK) return fail("cannot be read");
@@ -195,6 +212,7 @@ Result<std::unique_ptr<SqliteEventStore>> SqliteEventStore::open(const std::file
     // short wait (a failed append is reported as such) instead of holding
     // up the frame for seconds.
     sqlite3_busy_timeout(db, APPEND_WAIT_MS);
+    made.keep();
     return store;
 }
 
@@ -222,10 +240,39 @@ bool SqliteEventStore::trim(double newestMs) {
 // The record and the records it pushes out of the window go in one
 // transaction: a killed process keeps either both or neither. What falls
 // out is decided from the ids and times kept in memory, so the append
-// touches only the rows it adds and drops.
+// touches only the rows it adds and drops. An append refused for want of
+// room (a full disk, the file size limit) empties the write-ahead log into
+// the database, which frees the room the log held, and is tried once more:
+// SQLite's own checkpoint runs only after a commit that succeeded.
 bool SqliteEventStore::append(StoredEvent record) {
-    if (!run(_stmts->begin)) return false;
-    bool ok = false;
+    int rc = appendOnce(record);
+    if (rc != SQLITE_DONE && !_logReclaimed && sqlite_files::outOfRoom(_db, rc)) {
+        _logReclaimed = true; // once a stretch of failures, as the save does
+        if (sqlite_files::emptyLog(_db)) rc = appendOnce(record);
+    }
+    if (rc != SQLITE_DONE) {
+        // Told once until an append succeeds again: the analytics of the
+        // run lose records, the saved game nothing.
+        if (!_failing)
+            std::fprintf(stderr, "[error] Event store \"%s\": could not keep a record: %s (the saved game is not affected)\n",
+                         _path.string().c_str(), sqlite_files::failureCause(_db, rc).c_str());
+        _failing = true;
+        return false;
+    }
+    if (_failing) std::fprintf(stderr, "[info] Event store \"%s\": keeping records works again\n", _path.string().c_str());
+    _failing = false;
+    _logReclaimed = false;
+    return true;
+}
+
+int SqliteEventStore::appendOnce(const StoredEvent& record) {
+    // The failing call's result, taken before a rollback replaces it.
+    const auto failed = [&] {
+        const int rc = sqlite3_extended_errcode(_db);
+        if (!sqlite3_get_autocommit(_db)) run(_stmts->rollback);
+        return rc == SQLITE_DONE || rc == SQLITE_OK ? SQLITE_ERROR : rc;
+    };
+    if (!run(_stmts->begin)) return failed();
     long long id = 0;
     {
         sqlite3_stmt* insert = _stmts->insert;
@@ -235,26 +282,22 @@ bool SqliteEventStore::append(StoredEvent record) {
         sqlite3_bind_text(insert, 2, storedKindName(record.kind), -1, SQLITE_STATIC);
         sqlite3_bind_text(insert, 3, record.name.data(), static_cast<int>(record.name.size()), SQLITE_STATIC);
         sqlite3_bind_text(insert, 4, params.data(), static_cast<int>(params.size()), SQLITE_STATIC);
-        ok = sqlite3_step(insert) == SQLITE_DONE;
+        if (sqlite3_step(insert) != SQLITE_DONE) return failed();
         id = sqlite3_last_insert_rowid(_db);
     }
     const std::size_t records = _kept.size() + 1;
     const std::size_t drop = _window.toDrop(records, record.timeMs, [&](std::size_t i) {
         return i < _kept.size() ? _kept[i].timeMs : record.timeMs;
     });
-    if (ok && drop > 0) {
+    if (drop > 0) {
         sqlite3_stmt* dropBefore = _stmts->dropBefore;
         sqlite3_bind_int64(dropBefore, 1, drop < _kept.size() ? _kept[drop].id : id);
-        ok = run(dropBefore);
+        if (!run(dropBefore)) return failed();
     }
-    ok = ok && run(_stmts->commit);
-    if (!ok) {
-        run(_stmts->rollback);
-        return false;
-    }
+    if (!run(_stmts->commit)) return failed();
     _kept.push_back({id, record.timeMs});
     _kept.erase(_kept.begin(), _kept.begin() + static_cast<std::ptrdiff_t>(drop));
-    return true;
+    return SQLITE_DONE;
 }
 
 std::vector<StoredEvent> SqliteEventStore::all() const {

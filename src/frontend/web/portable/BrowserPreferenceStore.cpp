@@ -1,4 +1,5 @@
 #include "frontend/web/portable/BrowserPreferenceStore.h"
+#include "platform/Printable.h"
 
 #include <nlohmann/json.hpp>
 
@@ -25,6 +26,9 @@ std::string BrowserPreferenceStore::encode(const engine::PrefValue& value) {
 }
 
 std::optional<engine::PrefValue> BrowserPreferenceStore::decode(const std::string& text) {
+    // JSON never holds a raw NUL (a NUL in a text is written \u0000), and
+    // the parser would take one for the end of the entry.
+    if (text.find('\0') != std::string::npos) return std::nullopt;
     const auto o = nlohmann::json::parse(text, nullptr, false);
     if (!o.is_object() || o.size() != 1) return std::nullopt;
     if (auto it = o.find("int"); it != o.end()) {
@@ -71,22 +75,25 @@ engine::Result<std::unique_ptr<BrowserPreferenceStore>> BrowserPreferenceStore::
     for (const std::string& entry : *entries) {
         const auto text = storage->read(entry);
         if (!text)
-            return fail(false, "The saved game in this browser cannot be read: its local storage entry \"" + entry +
+            return fail(false, "The saved game in this browser cannot be read: its local storage entry \"" + engine::printable(entry) +
                                    "\" could not be read (" + text.error().message + ")." + tryAgain);
         if (!*text)
-            return fail(false, "The saved game in this browser cannot be read: its local storage entry \"" + entry +
+            return fail(false, "The saved game in this browser cannot be read: its local storage entry \"" + engine::printable(entry) +
                                    "\" went missing while it was read." + tryAgain);
         const std::string& raw = **text;
         auto value = decode(raw);
         if (!value) {
-            const std::string shown = raw.size() <= 60 ? raw : raw.substr(0, 60) + "... (" + std::to_string(raw.size()) + " bytes)";
-            return fail(true, "The saved game in this browser cannot be read: its local storage entry \"" + entry +
+            // Escaped: a NUL would cut the message on its way to the page.
+            const std::string shown = raw.size() <= 60 ? engine::printable(raw)
+                                                       : engine::printable(raw.substr(0, 60)) + "... (" +
+                                                             std::to_string(raw.size()) + " bytes)";
+            return fail(true, "The saved game in this browser cannot be read: its local storage entry \"" + engine::printable(entry) +
                                   "\" holds \"" + shown + "\", which is not a saved value." + leftAlone);
         }
         const std::string key = entry.substr(prefix.size());
         if (check) {
             if (auto problem = check(key, *value))
-                return fail(true, "The saved game in this browser cannot be read: its local storage entry \"" + entry +
+                return fail(true, "The saved game in this browser cannot be read: its local storage entry \"" + engine::printable(entry) +
                                       "\" holds " + engine::describePrefValue(*value) +
                                       ", which the game cannot use (" + *problem + ")." + leftAlone);
         }
