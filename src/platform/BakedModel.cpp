@@ -16,8 +16,6 @@ namespace engine {
 namespace {
 
 static_assert(std::endian::native == std::endian::little, "baked models are written and read little-endian");
-// Keys are copied as whole arrays, so their layout is the file's.
-static_assert(std::is_trivially_copyable_v<RotationKey> && sizeof(RotationKey) == 20, "a baked key is 20 bytes");
 static_assert(sizeof(glm::vec3) == 12 && sizeof(glm::mat4) == 64, "glm types without padding");
 
 struct Fault {
@@ -87,8 +85,27 @@ public:
         _at += count * static_cast<std::size_t>(bytes);
         return out;
     }
+    // A track's keys: the times' float bits, the rotations' parts as 16-bit
+    // steps of one, made unit length (a rotation of zero stays zero, for the
+    // caller to refuse).
+    std::vector<RotationKey> keys(const std::string& what) {
+        std::vector<RotationKey> out(count(what, 4 + 8));
+        const auto times = stream(out.size(), 4, true, what);
+        // (memcpy: the web build's C++ library has no std::bit_cast)
+        for (std::size_t k = 0; k < out.size(); ++k) std::memcpy(&out[k].time, &times[k], sizeof(float));
+        for (int part = 0; part < 4; ++part) {
+            const auto q = stream(out.size(), 2, true, what);
+            for (std::size_t k = 0; k < out.size(); ++k)
+                out[k].rotation[part] = std::max(-1.0f, static_cast<float>(static_cast<std::int16_t>(q[k])) / 32767.0f);
+        }
+        for (RotationKey& key : out) {
+            const float length = glm::length(key.rotation);
+            if (length > 0.0f) key.rotation = key.rotation / length;
+        }
+        return out;
+    }
     // Offsets: their count, the largest size of any axis, and each axis as
-    // 16-bit steps of it.
+    // steps of it (baked::OFFSET_STEPS either way).
     std::vector<glm::vec3> offsets(const std::string& what) {
         std::vector<glm::vec3> out(count(what, 6));
         float largest = 0.0f;
@@ -96,7 +113,8 @@ public:
         for (int axis = 0; axis < 3; ++axis) {
             const auto q = stream(out.size(), 2, false, what);
             for (std::size_t i = 0; i < out.size(); ++i)
-                out[i][axis] = std::max(-1.0f, static_cast<float>(static_cast<std::int16_t>(q[i])) / 32767.0f) * largest;
+                out[i][axis] =
+                    std::max(-1.0f, static_cast<float>(static_cast<std::int16_t>(q[i])) / baked::OFFSET_STEPS) * largest;
         }
         return out;
     }
@@ -225,7 +243,7 @@ Model readModel(Reader& r) {
         for (std::size_t t = 0; t < tracks; ++t) {
             const std::string object = r.text(where + ": a track's object");
             const std::string what = where + ", track \"" + object + "\"";
-            const auto keys = r.array<RotationKey>(what);
+            const auto keys = r.keys(what);
             for (std::size_t k = 0; k < keys.size(); ++k) {
                 const RotationKey& key = keys[k];
                 if (!Reader::allFinite(&key.time, 1) || !Reader::allFinite(&key.rotation[0], 4))

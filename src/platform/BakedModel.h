@@ -15,17 +15,20 @@
 // meshoptimizer gives them (triangles for the vertex cache, vertices in the
 // order the triangles first use them), each attribute one stream
 // (platform/BakedModelStreams.h):
-//   * positions: 16-bit steps of the primitive's box on each axis (the box's
-//     corner and step as floats), each axis as differences from the vertex
-//     before; the error is at most half a step, 1/131070 of the box;
+//   * positions: 14-bit steps of the primitive's box on each axis (the box's
+//     corner and step as floats) in 16 bits, each axis as differences from
+//     the vertex before; the error is at most half a step, 1/32766 of the box;
 //   * normals: 8 bits an axis (signed, of 127), made unit length on reading;
 //   * joints (a skinned primitive only): 8 bits, or 16 where a joint's
 //     number needs them; weights 8 bits of 255, the four summing to 255;
 //   * indices: 16 bits where they fit, else 32, as differences from the
 //     index before;
 //   * morph targets' offsets: the largest size of any axis as a float, then
-//     16-bit signed steps of it (of 32767) on each axis.
-// Skins and clips are kept as floats. A baked file is checked as strictly
+//     12-bit signed steps of it (of 2047) on each axis, in 16 bits.
+//   * clips' keys: the times as floats (their bits as differences from the
+//     key before), the rotations' four parts as 16-bit signed steps of one
+//     (differences too), made unit length on reading.
+// Skins are kept as floats. A baked file is checked as strictly
 // as a .glb: every count against the bytes left, every number finite, every
 // index in range (modelFault), and one of another format version is refused
 // by its number, with a message naming the file.

@@ -16,8 +16,14 @@
 
 namespace engine::baked {
 
-// A position is a 16-bit step of its primitive's box on each axis.
-inline constexpr std::uint32_t POSITION_STEPS = 0xffff;
+// A position is one of 2^14 steps of its primitive's box on each axis (a
+// twentieth of a millimetre across a lifter two metres tall), stored in 16
+// bits; a morph offset one of 2047 steps either way of the largest of its
+// target (a fortieth of a millimetre for the muscles' few centimetres).
+inline constexpr int POSITION_BITS = 14;
+inline constexpr std::uint32_t POSITION_STEPS = (1u << POSITION_BITS) - 1u;
+inline constexpr int OFFSET_BITS = 12;
+inline constexpr float OFFSET_STEPS = static_cast<float>((1 << (OFFSET_BITS - 1)) - 1);
 
 inline std::uint32_t mask(int bytes) { return bytes >= 4 ? 0xffffffffu : (1u << (8 * bytes)) - 1u; }
 

@@ -60,7 +60,7 @@ ModelPrimitive reordered(const ModelPrimitive& p) {
     return out;
 }
 
-// The positions quantized to 16 bits an axis over the primitive's box.
+// The positions quantized to POSITION_BITS an axis over the primitive's box.
 void writePositions(StreamWriter& w, const std::vector<ModelVertex>& vertices) {
     glm::vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
     for (const ModelVertex& v : vertices) {
@@ -82,13 +82,13 @@ void writePositions(StreamWriter& w, const std::vector<ModelVertex>& vertices) {
         for (std::size_t i = 0; i < vertices.size(); ++i)
             q[i] = step[axis] > 0.0f
                        ? static_cast<std::uint32_t>(meshopt_quantizeUnorm((vertices[i].position[axis] - lo[axis]) /
-                                                                          (hi[axis] - lo[axis]), 16))
+                                                                          (hi[axis] - lo[axis]), baked::POSITION_BITS))
                        : 0u;
         w.stream(q, 2, true);
     }
 }
 
-// Each of the offsets' three axes as 16-bit steps of their largest size.
+// Each of the offsets' three axes as OFFSET_BITS-bit steps of their largest size.
 void writeOffsets(StreamWriter& w, const std::vector<glm::vec3>& offsets) {
     w.count(offsets.size());
     float largest = 0.0f;
@@ -97,7 +97,9 @@ void writeOffsets(StreamWriter& w, const std::vector<glm::vec3>& offsets) {
     for (int axis = 0; axis < 3; ++axis) {
         std::vector<std::uint32_t> q(offsets.size());
         for (std::size_t i = 0; i < offsets.size(); ++i)
-            q[i] = largest > 0.0f ? static_cast<std::uint16_t>(meshopt_quantizeSnorm(offsets[i][axis] / largest, 16)) : 0u;
+            q[i] = largest > 0.0f
+                       ? static_cast<std::uint16_t>(meshopt_quantizeSnorm(offsets[i][axis] / largest, baked::OFFSET_BITS))
+                       : 0u;
         w.stream(q, 2, false);
     }
 }
@@ -115,6 +117,26 @@ std::array<std::uint8_t, 4> weightBytes(const glm::vec4& w) {
     }
     if (sum > 0) b[largest] = static_cast<std::uint8_t>(std::clamp(b[largest] + 255 - sum, 0, 255));
     return b;
+}
+
+// A track's keys: the times as they are (their float bits, as differences
+// from the key before), each rotation's four parts as 16-bit steps of one
+// (differences too: a clip turns a bone smoothly). A rotation that is not
+// a number is written as none, which the reader refuses.
+void writeKeys(StreamWriter& w, const std::vector<RotationKey>& keys) {
+    w.count(keys.size());
+    std::vector<std::uint32_t> times(keys.size());
+    for (std::size_t k = 0; k < keys.size(); ++k) times[k] = std::bit_cast<std::uint32_t>(keys[k].time);
+    w.stream(times, 4, true);
+    for (int part = 0; part < 4; ++part) {
+        std::vector<std::uint32_t> q(keys.size());
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            const glm::quat& r = keys[k].rotation;
+            const bool finite = std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.z) && std::isfinite(r.w);
+            q[k] = finite ? static_cast<std::uint16_t>(meshopt_quantizeSnorm(r[part], 16)) : 0u;
+        }
+        w.stream(q, 2, true);
+    }
 }
 
 void writePrimitive(StreamWriter& w, const ModelPrimitive& original) {
@@ -212,7 +234,7 @@ std::string bakeModel(const Model& m) {
         w.count(clip.tracks().size());
         for (const auto& [object, keys] : clip.tracks()) {
             w.text(object);
-            w.array(keys);
+            writeKeys(w, keys);
         }
     }
     return w.take();

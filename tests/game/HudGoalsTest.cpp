@@ -13,6 +13,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "support/GamePlay.h"
+#include "support/PlayingGame.h"
 
 #include <gtest/gtest.h>
 
@@ -24,19 +25,9 @@ namespace {
 // The local ad network plays a rewarded video for 5 seconds; its reward comes at its end.
 constexpr const char* WATCH_VIDEO = "wait 5.5\n";
 
-class HudGoals : public ::testing::Test {
+class HudGoals : public testsupport::PlayingGame {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(runner.start().ok());
-        testsupport::play(runner, "type NameInput Pat\ntap StartButton\nwait 1\nclose-popups");
-    }
-    engine::Object& find(const std::string& name) {
-        if (engine::Object* o = testsupport::findAnywhere(runner.engine(), name)) return *o;
-        ADD_FAILURE() << name << " is not in the scene";
-        return runner.engine().root(0);
-    }
-    std::string text(const std::string& name) { return find(name).getComponent<engine::Text>()->text; }
-    headless::Runner runner{testsupport::gameOptions(9)};
+    HudGoals() : PlayingGame(9) {}
 };
 
 TEST_F(HudGoals, TheNextItemsBarFillsToMoneyOverItsCostAndTheBuyControlGlowsOnceAffordable) {

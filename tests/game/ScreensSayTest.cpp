@@ -8,7 +8,6 @@
 #include "core/itemData.h"
 #include "game/SceneNames.h"
 #include "gameplay/GameManager.h"
-#include "gameplay/HudGoals.h"
 #include "gameplay/ItemManager.h"
 #include "gameplay/UIManager.h"
 #include "gameplay/UpgradeManager.h"
@@ -20,6 +19,7 @@
 #include "platform/ui/UIElement.h"
 #include "services/AdManager.h"
 #include "support/GamePlay.h"
+#include "support/PlayingGame.h"
 
 #include <gtest/gtest.h>
 
@@ -30,29 +30,22 @@ namespace {
 
 namespace n = game::names;
 
-class ScreensSay : public ::testing::Test {
+class ScreensSay : public testsupport::PlayingGame {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(runner.start().ok());
-        testsupport::play(runner, "type NameInput Pat\ntap StartButton\nwait 1\nclose-popups");
-    }
-    engine::Object& find(const std::string& name) {
-        if (engine::Object* o = testsupport::findAnywhere(runner.engine(), name)) return *o;
-        ADD_FAILURE() << name << " is not in the scene";
-        return runner.engine().root(0);
-    }
+    ScreensSay() : PlayingGame(11) {}
     bool shown(const std::string& name) { return find(name).activeInHierarchy(); }
-    std::string text(const std::string& name) { return find(name).getComponent<engine::Text>()->text; }
     std::string spriteOf(const std::string& name) {
         const engine::Image* i = find(name).getComponent<engine::Image>();
         return i && i->sprite ? i->sprite->name : std::string();
     }
-    engine::Rect rectOf(const std::string& name) { return find(name).getComponent<engine::UIElement>()->screenRect(); }
+    engine::Rect rectOf(const std::string& name) {
+        const engine::UIElement* e = find(name).getComponent<engine::UIElement>();
+        return e ? e->screenRect() : engine::Rect{};
+    }
     void setMoney(float money) {
         GameManager::Instant()->currentMoney(money);
         runner.step();
     }
-    headless::Runner runner{testsupport::gameOptions(11)};
 };
 
 const char* const ROWS[] = {n::LiftSpeedRow, n::EarnRow, n::AfkRow};
@@ -105,15 +98,15 @@ TEST_F(ScreensSay, EachUpgradeRowHasItsIconRoomAndItsValueNowAndNext) {
 // is short and green once it is enough.
 TEST_F(ScreensSay, TheBuyControlShowsACoinBuyAndThePrice) {
     const float cost = ItemManager::Instant()->nextItemData()->cost;
-    EXPECT_EQ(spriteOf(n::BuyCoinIcon), "icon_money");
-    EXPECT_TRUE(shown(n::BuyCoinIcon));
-    EXPECT_EQ(text(n::BuyLabel), "BUY");
+    EXPECT_EQ(spriteOf("BuyCoinIcon"), "icon_money");
+    EXPECT_TRUE(shown("BuyCoinIcon"));
+    EXPECT_EQ(text("BuyLabel"), "BUY");
     EXPECT_EQ(text(n::BuyCostText), generalNumberForm(cost));
     EXPECT_EQ(spriteOf(n::BuyButton), "button_grey") << "short of money";
     setMoney(cost);
     EXPECT_EQ(spriteOf(n::BuyButton), "button_green");
     const engine::Rect face = rectOf(n::BuyButton);
-    for (const char* part : {n::BuyCoinIcon, n::BuyLabel, n::BuyCostText}) {
+    for (const char* part : {"BuyCoinIcon", "BuyLabel", n::BuyCostText}) {
         const engine::Rect r = rectOf(part);
         EXPECT_TRUE(face.contains(r.min) && face.contains(r.max - glm::vec2(0.01f))) << part << " lies on the button";
     }
@@ -130,26 +123,36 @@ TEST_F(ScreensSay, LockedBagItemsShowTheirSilhouetteLockAndPriceAndTheNextIsMark
     for (std::size_t i = 0; i < list.size(); ++i) {
         engine::Object& cell = find("BagCell" + std::to_string(i + 1));
         const bool locked = static_cast<int>(i) > items.maxItemIndex();
-        auto part = [&](const char* name) -> engine::Object& { return *cell.findChild(name); };
-        EXPECT_EQ(part(n::BagCellSilhouette).activeSelf(), locked) << i;
-        EXPECT_EQ(part(n::BagCellLock).activeSelf(), locked) << i;
-        EXPECT_EQ(part(n::BagCellPrice).activeSelf(), locked) << i;
-        EXPECT_EQ(part(n::BagCellNext).activeSelf(), static_cast<int>(i) == items.maxItemIndex() + 1) << i;
+        auto part = [&](const char* name) -> engine::Object& {
+            engine::Object* o = cell.findChild(name);
+            if (!o) ADD_FAILURE() << "BagCell" << i + 1 << " has no " << name;
+            return o ? *o : cell;
+        };
+        EXPECT_EQ(part("BagCellSilhouette").activeSelf(), locked) << i;
+        EXPECT_EQ(part("BagCellLock").activeSelf(), locked) << i;
+        EXPECT_EQ(part("BagCellPrice").activeSelf(), locked) << i;
+        EXPECT_EQ(part("BagCellNext").activeSelf(), static_cast<int>(i) == items.maxItemIndex() + 1) << i;
         if (!locked) continue;
-        const engine::Image& dark = *part(n::BagCellSilhouette).getComponent<engine::Image>();
+        const engine::Image& dark = *part("BagCellSilhouette").getComponent<engine::Image>();
         EXPECT_EQ(dark.sprite, list[i]->image) << "the item's own picture";
         EXPECT_LT(dark.color.r + dark.color.g + dark.color.b, 0.5f) << "drawn dark";
         EXPECT_GT(dark.color.a, 0.5f);
-        EXPECT_EQ(part(n::BagCellPriceText).getComponent<engine::Text>()->text, formatKNumber(list[i]->cost, ""));
+        const engine::Text* price = part("BagCellPriceText").getComponent<engine::Text>();
+        ASSERT_NE(price, nullptr);
+        EXPECT_EQ(price->text, formatKNumber(list[i]->cost, ""));
     }
     // Once the next item is bought, the mark moves on (the bag's BUY takes
     // money above the price).
     setMoney(list[1]->cost + 1.0f);
     testsupport::play(runner, "tap BagCell2\nframes 2\ntap BagFunctionButton\nframes 3");
     ASSERT_EQ(items.maxItemIndex(), 1);
-    EXPECT_FALSE(find("BagCell2").findChild(n::BagCellSilhouette)->activeSelf());
-    EXPECT_FALSE(find("BagCell2").findChild(n::BagCellNext)->activeSelf());
-    EXPECT_TRUE(find("BagCell3").findChild(n::BagCellNext)->activeSelf());
+    auto shownIn = [&](const char* cell, const char* part) {
+        const engine::Object* o = find(cell).findChild(part);
+        return o && o->activeSelf();
+    };
+    EXPECT_FALSE(shownIn("BagCell2", "BagCellSilhouette"));
+    EXPECT_FALSE(shownIn("BagCell2", "BagCellNext"));
+    EXPECT_TRUE(shownIn("BagCell3", "BagCellNext"));
 }
 
 // FREE ITEM first shows what its video gives: the next item's picture,
@@ -158,15 +161,15 @@ TEST_F(ScreensSay, FreeItemShowsTheItemBeforeTheVideo) {
     const ItemManager& items = *ItemManager::Instant();
     const itemDataRef next = items.nextItemData();
     testsupport::play(runner, "ads ready\nads outcome watched\ntap FreeItemButton\nwait 0.5");
-    EXPECT_TRUE(shown(n::FreeItemPopup));
-    EXPECT_EQ(spriteOf(n::FreeItemPopupImage), next->image->name);
-    EXPECT_EQ(text(n::FreeItemPopupName), next->name);
-    EXPECT_EQ(text(n::FreeItemPopupGain), NextItemPreview::gainText(next->muscleGain, items.currentItemData()->muscleGain));
+    EXPECT_TRUE(shown("FreeItemPopup"));
+    EXPECT_EQ(spriteOf("FreeItemPopupImage"), next->image->name);
+    EXPECT_EQ(text("FreeItemPopupName"), next->name);
+    EXPECT_EQ(text("FreeItemPopupGain"), "Muscle gain " + generalNumberForm(next->muscleGain) + " (now " + generalNumberForm(items.currentItemData()->muscleGain) + ")");
     EXPECT_FALSE(AdManager::Instant()->isShowingAd) << "no video yet";
     testsupport::play(runner, "tap FreeItemPopupClose\nwait 6");
     EXPECT_EQ(items.maxItemIndex(), 0) << "closing gives nothing";
     testsupport::play(runner, "tap FreeItemButton\nwait 0.5\ntap FreeItemPopupWatch\nwait 6");
-    EXPECT_FALSE(shown(n::FreeItemPopup));
+    EXPECT_FALSE(shown("FreeItemPopup"));
     EXPECT_EQ(items.maxItemIndex(), 1) << "the watched video unlocked the item shown";
 }
 
@@ -188,15 +191,17 @@ TEST_F(ScreensSay, OffersSayWhatTheyGiveAndARunningBoostShowsItsTimeRunningOut) 
         EXPECT_EQ(spriteOf(p + "WatchIcon"), "icon_video");
     }
     testsupport::play(runner, "ads ready\nads outcome watched\ntap OfferX2Button\nwait 5.5\nclose-popups\nframes 2");
-    ASSERT_TRUE(shown(n::OfferX2Running));
-    const engine::Image& ring = *find(std::string(n::OfferX2Running) + "Ring").getComponent<engine::Image>();
-    EXPECT_EQ(ring.sprite->name, "ring");
+    ASSERT_TRUE(shown("OfferX2Running"));
+    const engine::Image* ringImage = find(std::string("OfferX2Running") + "Ring").getComponent<engine::Image>();
+    ASSERT_NE(ringImage, nullptr);
+    const engine::Image& ring = *ringImage;
+    EXPECT_EQ(spriteOf(std::string("OfferX2Running") + "Ring"), "ring");
     const float early = ring.fillAmount();
     EXPECT_GT(early, 0.9f);
     testsupport::play(runner, "wait 15");
     EXPECT_NEAR(ring.fillAmount(), early - 15.0f / 30.0f, 0.02f) << "half of the boost's time has run out";
     testsupport::play(runner, "wait 16");
-    EXPECT_FALSE(shown(n::OfferX2Running));
+    EXPECT_FALSE(shown("OfferX2Running"));
     EXPECT_TRUE(shown(n::OfferX2Button));
 }
 
@@ -252,7 +257,7 @@ TEST_F(ScreensSay, ConfettiIsDrawnUnderTheOtherPopUps) {
     const int confetti = find(n::EffectsOverlay).siblingIndex();
     EXPECT_GT(confetti, find(n::UpgradePanel).siblingIndex());
     EXPECT_GT(confetti, find(n::BagScreen).siblingIndex());
-    for (const char* popup : {n::RatePopup, n::PopupX2, n::PopupAuto, n::PopupDual, n::NextItemPopup, n::FreeItemPopup,
+    for (const char* popup : {n::RatePopup, n::PopupX2, n::PopupAuto, n::PopupDual, n::NextItemPopup, "FreeItemPopup",
                               n::OfflinePopup, n::NoVideoPopup, n::NoInternetPopup})
         EXPECT_LT(confetti, find(popup).siblingIndex()) << popup;
     EXPECT_EQ(find(n::EffectsOverlay).parent(), find(n::RatePopup).parent());
@@ -266,20 +271,20 @@ TEST_F(ScreensSay, TheMoneyCounterLandsWithTheLastCoinOfASale) {
     const float before = GameManager::Instant()->currentMoney();
     testsupport::play(runner, "tap SellButton");
     const double sold = runner.gameTime();
-    std::string lastShown = text(n::MoneyShown);
+    std::string lastShown = text("MoneyShown");
     int changes = 0;
     double landedAt = -1.0;
     std::string final;
     while (runner.gameTime() - sold < 1.2) {
         runner.step();
-        const std::string now = text(n::MoneyShown);
+        const std::string now = text("MoneyShown");
         if (now != lastShown) ++changes;
         lastShown = now;
         if (runner.gameTime() - sold > 0.3 && final.empty()) final = text(n::MoneyText);
         if (!final.empty() && now == final && landedAt < 0.0) landedAt = runner.gameTime() - sold;
     }
     EXPECT_NE(final, formatKNumber(before, "0.0")) << "the sale was worth something";
-    EXPECT_EQ(text(n::MoneyShown), final);
+    EXPECT_EQ(text("MoneyShown"), final);
     EXPECT_GT(landedAt, UIManager::COUNT_UP_SECONDS + UIManager::ICON_FLIGHT_SECONDS - 0.05)
         << "the counter reached the new money only as the last coin landed";
     EXPECT_LT(landedAt, UIManager::COUNT_UP_SECONDS + UIManager::ICON_FLIGHT_SECONDS + 0.15);

@@ -5,6 +5,7 @@
 #include "game/GameAssets.h"
 #include "game/GameModels.h"
 #include "platform/BakedModel.h"
+#include "platform/BakedModelStreams.h"
 #include "platform/Model.h"
 #include "support/CaseName.h"
 #include "support/TempDir.h"
@@ -64,7 +65,7 @@ void expectSamePrimitive(const engine::ModelPrimitive& p, const engine::ModelPri
         lo = glm::min(lo, v.position);
         hi = glm::max(hi, v.position);
     }
-    const glm::vec3 tolerance = (hi - lo) / 65535.0f + 1e-6f;
+    const glm::vec3 tolerance = (hi - lo) / float(engine::baked::POSITION_STEPS) + 1e-6f;
     const auto near = [&](const glm::vec3& a, const glm::vec3& b) {
         const glm::vec3 d = glm::abs(a - b);
         return d.x <= tolerance.x && d.y <= tolerance.y && d.z <= tolerance.z;
@@ -74,7 +75,7 @@ void expectSamePrimitive(const engine::ModelPrimitive& p, const engine::ModelPri
         float largest = 0.0f;
         for (const auto& o : m.positionOffsets) largest = std::max({largest, std::abs(o.x), std::abs(o.y), std::abs(o.z)});
         for (const auto& o : m.normalOffsets) largest = std::max({largest, std::abs(o.x), std::abs(o.y), std::abs(o.z)});
-        morphTolerance.push_back(largest / 32767.0f * 2.0f + 1e-6f);
+        morphTolerance.push_back(largest / engine::baked::OFFSET_STEPS + 1e-6f);
     }
     const auto sameCorner = [&](std::uint32_t o, std::uint32_t b) {
         const auto &v = q.vertices[b], &w = p.vertices[o];
@@ -117,7 +118,8 @@ void expectSamePrimitive(const engine::ModelPrimitive& p, const engine::ModelPri
 }
 
 // Every field the renderer, the bounds and the animation read: the
-// primitives within the quantization's error, the rest to the bit.
+// primitives and the rotation keys within the quantization's error, the
+// rest to the bit.
 void expectSameModel(const Model& a, const Model& b) {
     ASSERT_EQ(a.materials.size(), b.materials.size());
     for (std::size_t i = 0; i < a.materials.size(); ++i) {
@@ -161,7 +163,14 @@ void expectSameModel(const Model& a, const Model& b) {
         for (const auto& [object, keys] : a.clips[i].tracks()) {
             auto it = b.clips[i].tracks().find(object);
             ASSERT_NE(it, b.clips[i].tracks().end()) << object;
-            EXPECT_TRUE(sameBytes(keys, it->second)) << a.clips[i].name() << " " << object;
+            // The times to the bit, the rotations within their 16-bit steps.
+            ASSERT_EQ(keys.size(), it->second.size()) << a.clips[i].name() << " " << object;
+            for (std::size_t k = 0; k < keys.size(); ++k) {
+                EXPECT_EQ(keys[k].time, it->second[k].time) << a.clips[i].name() << " " << object;
+                const glm::quat& p = keys[k].rotation;
+                const glm::quat q = it->second[k].rotation;
+                EXPECT_GT(std::abs(glm::dot(glm::normalize(p), q)), 1.0f - 1e-6f) << a.clips[i].name() << " " << object << " key " << k;
+            }
         }
     }
 }
@@ -358,9 +367,9 @@ TEST(BakedModelFiles, TheGameReadsTheBakedFileBesideOrInPlaceOfTheGlb) {
     const game::GameModels& models = *loaded->models;
     EXPECT_FALSE(models.isStandIn("male"));
     EXPECT_EQ(models.get("male").triangleCount(), male->triangleCount());
-    // Within the baked positions' and offsets' steps (a tenth of a millimetre).
+    // Within the baked positions' and offsets' steps (a fifth of a millimetre).
     const glm::vec3 size = models.get("male").restBounds(1.0f).size(), original = male->restBounds(1.0f).size();
-    for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(size[axis], original[axis], 1e-4f) << axis;
+    for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(size[axis], original[axis], 2e-4f) << axis;
     ASSERT_EQ(models.faults.size(), 1u);
     EXPECT_NE(models.faults[0].find("tyre.model: not a baked model file"), std::string::npos) << models.faults[0];
     EXPECT_TRUE(models.isStandIn("tyre"));
