@@ -4,28 +4,48 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <set>
 
 namespace {
 
 engine::AudioSystem* audioOf(engine::Engine& e) { return e.services().get<engine::AudioSystem>(); }
 
-bool readSwitch(const engine::PreferenceStore& prefs, engine::Log& log, const std::string& key, bool fallback) {
-    const auto all = prefs.all();
-    auto it = all.find(key);
-    if (it == all.end()) return fallback;
-    if (const int* v = std::get_if<int>(&it->second); v && (*v == 0 || *v == 1)) return *v == 1;
-    log.error("setting " + key + " is " + engine::describePrefValue(it->second) + ", not 0 or 1; using " +
-              (fallback ? "1" : "0"));
+// A bad saved setting is not progress: the game plays on with the default.
+// It is logged every time it is read, and named on standard error (the
+// page's console in the browser) once a program, whichever store holds it.
+void tellBadSetting(engine::Log& log, const std::string& message) {
+    log.error(message);
+    static std::set<std::string> told;
+    if (told.insert(message).second) std::cerr << "iron-idle: saved " << message << " (its default)\n";
+}
+
+const engine::PrefValue* savedValue(const std::map<std::string, engine::PrefValue>& all, const std::string& key) {
+    const auto it = all.find(key);
+    return it == all.end() ? nullptr : &it->second;
+}
+
+bool readSwitch(const std::map<std::string, engine::PrefValue>& all, engine::Log& log, const std::string& key,
+                bool fallback) {
+    const engine::PrefValue* saved = savedValue(all, key);
+    if (!saved) return fallback;
+    if (const int* v = std::get_if<int>(saved); v && (*v == 0 || *v == 1)) return *v == 1;
+    tellBadSetting(log, "setting " + key + " is " + engine::describePrefValue(*saved) + ", not 0 or 1; using " +
+                            (fallback ? "1" : "0"));
     return fallback;
 }
 
-float readVolume(const engine::PreferenceStore& prefs, engine::Log& log, const std::string& key, float fallback) {
-    const auto all = prefs.all();
-    auto it = all.find(key);
-    if (it == all.end()) return fallback;
-    if (const float* v = std::get_if<float>(&it->second); v && std::isfinite(*v) && *v >= 0.0f && *v <= 1.0f) return *v;
-    log.error("setting " + key + " is " + engine::describePrefValue(it->second) + ", not a volume from 0 to 1; using " +
-              std::to_string(fallback));
+float readVolume(const std::map<std::string, engine::PrefValue>& all, engine::Log& log, const std::string& key,
+                 float fallback) {
+    const engine::PrefValue* saved = savedValue(all, key);
+    if (!saved) return fallback;
+    if (const float* v = std::get_if<float>(saved); v && std::isfinite(*v) && *v >= 0.0f && *v <= 1.0f) return *v;
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "%g", static_cast<double>(fallback));
+    tellBadSetting(log, "setting " + key + " is " + engine::describePrefValue(*saved) +
+                            ", not a volume from 0 to 1; using " + shown);
     return fallback;
 }
 
@@ -38,11 +58,12 @@ std::string percent(float v) { return std::to_string(static_cast<int>(std::lroun
 engine::AudioSettings SettingsController::load(const engine::PreferenceStore& prefs, engine::Log& log) {
     const engine::AudioSettings d;
     engine::AudioSettings s;
-    s.musicOn = readSwitch(prefs, log, MUSIC_KEY, d.musicOn);
-    s.effectsOn = readSwitch(prefs, log, EFFECTS_KEY, d.effectsOn);
-    s.vibrationOn = readSwitch(prefs, log, VIBRATION_KEY, d.vibrationOn);
-    s.musicVolume = readVolume(prefs, log, MUSIC_VOLUME_KEY, d.musicVolume);
-    s.effectsVolume = readVolume(prefs, log, EFFECTS_VOLUME_KEY, d.effectsVolume);
+    const auto all = prefs.all();
+    s.musicOn = readSwitch(all, log, MUSIC_KEY, d.musicOn);
+    s.effectsOn = readSwitch(all, log, EFFECTS_KEY, d.effectsOn);
+    s.vibrationOn = readSwitch(all, log, VIBRATION_KEY, d.vibrationOn);
+    s.musicVolume = readVolume(all, log, MUSIC_VOLUME_KEY, d.musicVolume);
+    s.effectsVolume = readVolume(all, log, EFFECTS_VOLUME_KEY, d.effectsVolume);
     return s;
 }
 

@@ -14,9 +14,11 @@
 //   "SETTING_MUSIC_VOLUME" | float | 0.6     | music volume, 0 to 1
 //   "SETTING_SFX_VOLUME"   | float | 1       | effects volume, 0 to 1
 //
-// A saved setting of another type or out of its range is reported (one log
-// line naming the key and the value) and read as its default; nothing else
-// of the save depends on it.
+// A saved setting of another type or out of its range is reported (a log
+// line naming the key and the value, and the same once a program on
+// standard error, the page's console in the browser) and read as its
+// default; the game plays on, nothing else of the save depends on it, and
+// the value stays saved until the player changes that setting.
 
 #include "platform/Component.h"
 #include "platform/Handle.h"

@@ -317,11 +317,18 @@ TEST(SoundFile, WhatIsWrongWithAFileIsNamed) {
     slow[rate] = static_cast<char>(0xA0);
     slow[rate + 1] = 0x0F;
     slow[rate + 2] = slow[rate + 3] = 0;
+    // 20 bytes flipped through the sound's audio pages: sizes and headers
+    // stay whole, the decoder would play noise.
+    std::string flipped = good;
+    for (std::size_t k = 0; k < 20; ++k) flipped[good.size() / 2 + k * 37 % (good.size() / 3)] ^= 0x5A;
     const Case cases[] = {{"missing.ogg", "", "cannot be opened", false},
                           {"empty.ogg", "", "is empty", true},
                           {"text.ogg", "just some words", "not a readable Ogg Vorbis sound", true},
                           {"slow.ogg", slow, "mono or stereo at 8000 to 192000 Hz", true},
-                          {"cut.ogg", good.substr(0, good.size() / 3), "Ogg Vorbis sound", false}};
+                          {"cut.ogg", good.substr(0, good.size() / 3), "Ogg Vorbis sound", false},
+                          {"half.ogg", good.substr(0, good.size() / 2), "damaged Ogg Vorbis sound (it is cut short", false},
+                          {"flipped.ogg", flipped, "does not match its checksum", false},
+                          {"longer.ogg", good + "more", "4 bytes follow the end of its stream", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         if (std::string(c.file) != "missing.ogg") std::ofstream(dir.file(c.file), std::ios::binary) << c.bytes;

@@ -566,7 +566,24 @@ INSTANTIATE_TEST_SUITE_P(
                                       in.close();
                                       std::ofstream(f, std::ios::binary | std::ios::trunc) << bytes.substr(0, 200);
                                   },
-                                  "Ogg Vorbis sound"}),
+                                  "Ogg Vorbis sound"},
+                      BadFileCase{"cut_in_half",
+                                  [](const fs::path& f) {
+                                      std::ifstream in(f, std::ios::binary);
+                                      std::string bytes((std::istreambuf_iterator<char>(in)), {});
+                                      in.close();
+                                      std::ofstream(f, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() / 2);
+                                  },
+                                  "is a damaged Ogg Vorbis sound (it is cut short"},
+                      BadFileCase{"flipped_bytes",
+                                  [](const fs::path& f) {
+                                      std::ifstream in(f, std::ios::binary);
+                                      std::string bytes((std::istreambuf_iterator<char>(in)), {});
+                                      in.close();
+                                      for (std::size_t k = 0; k < 20; ++k) bytes[bytes.size() / 2 + k] ^= 0x10;
+                                      std::ofstream(f, std::ios::binary | std::ios::trunc) << bytes;
+                                  },
+                                  "does not match its checksum"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(GameSound, SoundNeverChangesTheGame) {

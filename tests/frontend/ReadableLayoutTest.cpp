@@ -138,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
     EveryScreen, TextFit,
     ::testing::Values(Screen{"CreationScreen", ""}, Screen{"GamePlayUI", PLAYING}, Screen{"UpgradePanel", PLAYING},
                       Screen{"BagScreen", PLAYING}, Screen{"PopupX2", PLAYING}, Screen{"PopupAuto", PLAYING},
-                      Screen{"PopupDual", PLAYING}, Screen{"NextItemPopup", PLAYING}, Screen{"OfflinePopup", PLAYING},
+                      Screen{"PopupDual", PLAYING}, Screen{"NextItemPopup", PLAYING}, Screen{"FreeItemPopup", PLAYING},
+                      Screen{"OfflinePopup", PLAYING},
                       Screen{"NoInternetPopup", PLAYING}, Screen{"NoVideoPopup", PLAYING},
                       Screen{"RatePopup", PLAYING}, Screen{"SettingsPanel", PLAYING}),
     [](const ::testing::TestParamInfo<Screen>& info) { return std::string(info.param.name); });

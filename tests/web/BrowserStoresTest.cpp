@@ -3,8 +3,11 @@
 #include "frontend/web/portable/BrowserEventStore.h"
 #include "frontend/web/portable/BrowserPreferenceStore.h"
 #include "core/SavedProgress.h"
+#include "platform/Log.h"
+#include "screens/SettingsController.h"
 
 #include "support/SaveKeys.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -371,3 +374,69 @@ TEST(BrowserPreferenceStore, AnEntryHoldingANulIsNamedWholeWithItEscaped) {
         EXPECT_NE(message.find(c.says), std::string::npos) << message;
     }
 }
+
+// A saved setting the game cannot use is not progress: both stores open the
+// save, the setting reads as its default, and it is named (the key and the
+// value) in the log at every read and on standard error once a program,
+// whichever store holds it.
+TEST(SavedSettings, ABadValueIsNamedOnceAndReadAsItsDefaultInBothStores) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        std::string key;
+        PrefValue value;
+    } cases[] = {
+        {"SETTING_MUSIC", PrefValue{-1}},
+        {"SETTING_SFX", PrefValue{2}},
+        {"SETTING_VIBRATION", PrefValue{-1}},
+        {"SETTING_MUSIC", PrefValue{std::string("abc")}},
+        {"SETTING_VIBRATION", PrefValue{std::string(4 * 1024 * 1024, 'x')}},
+        {"SETTING_SFX", PrefValue{1.0f}},
+        {"SETTING_MUSIC_VOLUME", PrefValue{std::numeric_limits<float>::quiet_NaN()}},
+        {"SETTING_MUSIC_VOLUME", PrefValue{inf}},
+        {"SETTING_SFX_VOLUME", PrefValue{-inf}},
+        {"SETTING_SFX_VOLUME", PrefValue{-1.0f}},
+        {"SETTING_MUSIC_VOLUME", PrefValue{std::string("abc")}},
+        {"SETTING_SFX_VOLUME", PrefValue{1}},
+    };
+    const engine::AudioSettings defaults;
+    testsupport::TempDir dir;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key + " = " + engine::describePrefValue(c.value));
+        const auto write = [&](engine::PreferenceStore& prefs) {
+            std::visit([&](const auto& v) {
+                using V = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<V, int>) prefs.setInt(c.key, v);
+                else if constexpr (std::is_same_v<V, float>) prefs.setFloat(c.key, v);
+                else prefs.setString(c.key, v);
+            }, c.value);
+        };
+        // Each store as the game opens it: the value written by a run before.
+        const auto file = dir.file("save-" + std::to_string(++n) + ".db");
+        write(*engine::SqlitePreferenceStore::open(file).value());
+        auto sqlite = engine::SqlitePreferenceStore::open(file, SavedProgress::problemWith);
+        ASSERT_TRUE(sqlite.ok()) << sqlite.error().message;
+        auto storage = std::make_shared<MemoryKeyValueStorage>();
+        write(*openPrefs(storage));
+        auto browser = BrowserPreferenceStore::open(storage, SavedProgress::problemWith);
+        ASSERT_TRUE(browser.ok()) << browser.error().message;
+
+        testing::internal::CaptureStderr();
+        auto sink = std::make_shared<engine::CapturingLogSink>(), sink2 = std::make_shared<engine::CapturingLogSink>();
+        engine::Log fromSqlite(sink), fromBrowser(sink2);
+        const engine::AudioSettings a = SettingsController::load(**sqlite, fromSqlite);
+        const engine::AudioSettings b = SettingsController::load(**browser, fromBrowser);
+        SettingsController::load(**sqlite, fromSqlite);
+        const std::string err = testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(a, defaults);
+        EXPECT_EQ(b, defaults);
+        ASSERT_EQ(sink->lines().size(), 2u) << "logged at every read";
+        EXPECT_EQ(sink2->texts(), std::vector<std::string>{sink->lines()[0].text}) << "the stores read it alike";
+        EXPECT_NE(sink->lines()[0].text.find(c.key + " is " + engine::describePrefValue(c.value)), std::string::npos)
+            << sink->lines()[0].text;
+        EXPECT_EQ(err, "iron-idle: saved " + sink->lines()[0].text + " (its default)\n") << "named once";
+        EXPECT_LT(err.size(), 300u);
+    }
+}
+

@@ -6,6 +6,7 @@
 #include <stb/stb_vorbis.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 namespace engine {
@@ -29,6 +30,61 @@ Result<stb_vorbis*> openStream(std::string_view bytes, const std::string& what, 
                      " Hz; a sound is mono or stereo at 8000 to 192000 Hz"};
     }
     return v;
+}
+
+// Ogg's own page checksum: CRC-32 with the polynomial 0x04C11DB7, not
+// reflected, from 0, over the page with its checksum field read as zeros.
+constexpr std::array<std::uint32_t, 256> oggCrcTable() {
+    std::array<std::uint32_t, 256> table{};
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        std::uint32_t c = i << 24;
+        for (int k = 0; k < 8; ++k) c = (c & 0x80000000u) ? (c << 1) ^ 0x04C11DB7u : c << 1;
+        table[i] = c;
+    }
+    return table;
+}
+
+// The whole stream, page by page, as a decoder that does not check
+// checksums cannot: each page whole and matching its checksum, the last one
+// marked as the stream's end and ending the file. A sound cut short or with
+// bytes changed anywhere is named instead of playing noise or stopping
+// early.
+Result<void> checkOggPages(std::string_view bytes, const std::string& what) {
+    static constexpr auto TABLE = oggCrcTable();
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const auto damaged = [&](const std::string& why) { return Error{what + " is a damaged Ogg Vorbis sound (" + why + ")"}; };
+    constexpr std::size_t HEADER = 27;
+    constexpr unsigned char END_OF_STREAM = 0x04;
+    std::size_t at = 0;
+    for (int page = 1;; ++page) {
+        const std::string where = "page " + std::to_string(page) + " at byte " + std::to_string(at);
+        if (at + HEADER > bytes.size() || bytes.substr(at, 4) != "OggS" || byte(at + 4) != 0)
+            return damaged(at + HEADER > bytes.size() ? "it is cut short: " + where + " is incomplete"
+                                                       : where + " is not an Ogg page");
+        const std::size_t segments = byte(at + 26);
+        if (at + HEADER + segments > bytes.size()) return damaged("it is cut short: " + where + " is incomplete");
+        std::size_t body = 0;
+        for (std::size_t k = 0; k < segments; ++k) body += byte(at + HEADER + k);
+        const std::size_t end = at + HEADER + segments + body;
+        if (end > bytes.size()) return damaged("it is cut short: " + where + " is incomplete");
+        std::uint32_t crc = 0;
+        for (std::size_t i = at; i < end; ++i) {
+            const unsigned char b = (i >= at + 22 && i < at + 26) ? 0 : byte(i);
+            crc = (crc << 8) ^ TABLE[((crc >> 24) ^ b) & 0xFFu];
+        }
+        const std::uint32_t stated = static_cast<std::uint32_t>(byte(at + 22)) | static_cast<std::uint32_t>(byte(at + 23)) << 8 |
+                                     static_cast<std::uint32_t>(byte(at + 24)) << 16 |
+                                     static_cast<std::uint32_t>(byte(at + 25)) << 24;
+        if (crc != stated) return damaged(where + " does not match its checksum");
+        const bool last = (byte(at + 5) & END_OF_STREAM) != 0;
+        at = end;
+        if (last) {
+            if (at != bytes.size())
+                return damaged(std::to_string(bytes.size() - at) + " bytes follow the end of its stream");
+            return {};
+        }
+        if (at == bytes.size()) return damaged("it is cut short: it ends before the end of its stream");
+    }
 }
 
 } // namespace
@@ -60,6 +116,12 @@ Result<void> checkOggVorbis(std::string_view bytes, const std::string& what) {
 
 Result<PcmSound> decodeOggVorbis(std::string_view bytes, const std::string& what) {
     PcmSound sound;
+    // A file that is not Ogg at all is named by the stream's opening below;
+    // the format at its start is named before damage further on.
+    if (bytes.substr(0, 4) == "OggS") {
+        if (auto start = checkOggVorbis(bytes, what); !start) return start.error();
+        if (auto whole = checkOggPages(bytes, what); !whole) return whole.error();
+    }
     auto opened = openStream(bytes, what, sound);
     if (!opened) return opened.error();
     stb_vorbis* v = *opened;

@@ -1,7 +1,11 @@
 #pragma once
 // Reads an Ogg Vorbis sound file (the game's sounds are all Ogg Vorbis) into
 // 16-bit samples, with stb_vorbis in every build. A missing, unreadable or
-// damaged file is an error naming the file and what is wrong with it.
+// damaged file is an error naming the file and what is wrong with it: before
+// decoding, every Ogg page is checked against its own checksum and the
+// stream must end, marked as its end, where the file ends, so a file cut
+// short or with bytes changed anywhere is refused (the decoder alone would
+// play what it could of it).
 
 #include "platform/Result.h"
 #include "platform/audio/AudioDevice.h"
