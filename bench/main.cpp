@@ -92,6 +92,14 @@ void printGoals(const GoalReporter& runs) {
              if (!disk || !memory) return std::nullopt;
              return secondsPerIteration(*disk) / secondsPerIteration(*memory);
          }},
+        timeGoal("one frame's recording, the pointer moving (a drag)", "us", 1e6, 1.0, "BM_RecordFrame/drag:1",
+                 "BM_RecordFrame/drag:1"),
+        {"the recording of an hour's play in the window", "kB", 300.0, "BM_RecordedHourOfPlay",
+         [](const GoalReporter& g) -> std::optional<double> {
+             const auto bytes = counter(g.find("BM_RecordedHourOfPlay/iterations:1/real_time"), "bytesPerHour");
+             if (!bytes) return std::nullopt;
+             return *bytes / 1000.0;
+         }},
     };
     std::printf("\nGoals of this run (times are CPU time, wall time in brackets)\n");
     std::printf("%-58s %26s %10s  %-7s %s\n", "figure", "measured", "goal", "", "benchmark");

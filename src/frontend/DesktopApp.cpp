@@ -302,12 +302,7 @@ int runDesktop(const DesktopOptions& options) {
     if (options.record) {
         program.realClock = false;
         program.clockStart = std::chrono::system_clock::now();
-        headless::RecordingHeader header;
-        header.source = headless::RecordingSource::Window;
-        header.seed = program.seed;
-        header.effects = program.effects;
-        header.clockStart = *program.clockStart;
-        auto made = headless::SessionRecorder::toFile(*options.record, header);
+        auto made = headless::SessionRecorder::toFile(*options.record, headless::windowRecordingHeader(program));
         if (!made) {
             std::cerr << "iron-idle: " << made.error().message << "\n";
             return 2;

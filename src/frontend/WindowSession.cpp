@@ -138,6 +138,7 @@ void WindowSession::frame(double pacedSeconds, const std::function<void()>& draw
         if (draw) draw();
     });
     _runner.frame(dt);
+    e.setDrawCallback({}); // it holds this call's `draw`
 }
 
 } // namespace frontend

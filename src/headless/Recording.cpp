@@ -108,8 +108,16 @@ engine::PrefValue savedValue(Words& w) {
     return 0;
 }
 
-// Steps that the body may hold: the word and what it reads.
-engine::Result<RecordedStep> parseStep(std::string_view verb, Words& w) {
+// What the lines before say of the lines after: the frame length, and where
+// the pointer is.
+struct Place {
+    long long units = FIRST_FRAME_UNITS;
+    std::pair<int, int> pointer{0, 0};
+};
+
+// Steps that the body may hold: the word and what it reads. A line that
+// only sets what later lines mean (`dt`) gives no step.
+engine::Result<std::optional<RecordedStep>> parseStep(std::string_view verb, Words& w, Place& place) {
     RecordedStep s;
     auto point = [&](const char* what) {
         s.x = w.integer<int>(what, -100000, 100000);
@@ -117,11 +125,22 @@ engine::Result<RecordedStep> parseStep(std::string_view verb, Words& w) {
     };
     if (verb == "f") {
         s.kind = StepKind::Frames;
-        s.units = w.integer<long long>("the frame length (in 1/720 s)", 0, 720);
+        s.units = place.units;
         s.count = w.atEnd() ? 1 : w.integer<long long>("the frame count", 1, 1'000'000'000);
+    } else if (verb == "dt") {
+        place.units = w.integer<long long>("the frame length (in 1/720 s)", 0, 720);
+        w.end();
+        if (w.error) return engine::Error{*w.error};
+        return std::optional<RecordedStep>{};
     } else if (verb == "d" || verb == "u" || verb == "m") {
         s.kind = verb == "d" ? StepKind::Press : verb == "u" ? StepKind::Release : StepKind::Move;
-        point("X");
+        if (verb == "m" || !w.atEnd()) {
+            point("X");
+            place.pointer = {s.x, s.y};
+        } else {
+            s.x = place.pointer.first;
+            s.y = place.pointer.second;
+        }
     } else if (verb == "type" || verb == "set-text") {
         s.kind = verb == "type" ? StepKind::Type : StepKind::SetText;
         s.name = w.word("the field's name");
@@ -188,7 +207,7 @@ engine::Result<RecordedStep> parseStep(std::string_view verb, Words& w) {
     }
     w.end();
     if (w.error) return engine::Error{*w.error};
-    return s;
+    return std::optional<RecordedStep>{std::move(s)};
 }
 
 } // namespace
@@ -221,6 +240,7 @@ engine::Result<Recording> parseRecording(std::string_view text, const std::strin
     std::size_t pos = 0;
     enum class Part { Magic, Header, Body, End } part = Part::Magic;
     bool sawSeed = false, sawClock = false;
+    Place place;
     while (pos < text.size()) {
         const std::size_t nl = text.find('\n', pos);
         std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
@@ -310,11 +330,13 @@ engine::Result<Recording> parseRecording(std::string_view text, const std::strin
             continue;
         }
         if (part == Part::Body) {
-            auto step = parseStep(verb, w);
-            if (!step) {
-                const std::string& m = step.error().message;
+            auto parsed = parseStep(verb, w, place);
+            if (!parsed) {
+                const std::string& m = parsed.error().message;
                 return engine::Error{m.rfind(source, 0) == 0 ? m : where + m};
             }
+            if (!*parsed) continue;
+            RecordedStep* step = &**parsed;
             step->line = lineNo;
             if (step->kind == StepKind::AdEnd && step->duringFrame &&
                 [&] {

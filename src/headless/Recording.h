@@ -38,6 +38,8 @@ constexpr int RECORDING_VERSION = 1;
 // common display rates (60, 72, 80, 90, 120, 144, 240 Hz), so a steady
 // display gives one length all the time and the frames compress to runs.
 constexpr int FRAME_UNITS_PER_SECOND = 720;
+// The frame length a recording starts with (1/60 s), until a `dt` line says otherwise.
+constexpr long long FIRST_FRAME_UNITS = 12;
 
 // The game time of a frame of `units` units.
 inline double frameSeconds(long long units) { return static_cast<double>(units) / FRAME_UNITS_PER_SECOND; }

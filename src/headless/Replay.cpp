@@ -221,6 +221,15 @@ private:
 
 } // namespace
 
+RecordingHeader windowRecordingHeader(const ProgramOptions& options) {
+    RecordingHeader h;
+    h.source = RecordingSource::Window;
+    h.seed = options.seed;
+    h.effects = options.effects;
+    h.clockStart = options.clockStart.value_or(engine::WallTime{});
+    return h;
+}
+
 void recordRun(Runner& runner, SessionRecorder& recorder) {
     runner.wrapStores(
         [&runner, &recorder](std::shared_ptr<engine::PreferenceStore> store) {
@@ -284,7 +293,6 @@ engine::Result<ReplayResult> replayRecording(const Recording& recording, const s
     for (const auto& [key, value] : h.remote) runner.serveRemote(key, value);
     runner.setReviewOutcomes(h.reviewRequest, h.reviewLaunch);
     runner.prepareRuns([&](engine::Engine& e, engine::LocalServices& services) {
-        e.app().setScreenSize(h.screenWidth, h.screenHeight);
         e.app().setNetworkReachable(h.network);
         services.ads->setShowSeconds(DRIVEN_SHOW_SECONDS);
         if (h.source == RecordingSource::Page)
@@ -292,7 +300,13 @@ engine::Result<ReplayResult> replayRecording(const Recording& recording, const s
                 [&](std::function<void(RemoteAnswer)> done) { replayer.waitingRequests.push_back(std::move(done)); },
                 services.queue, [&e] { return e.clock().utcNow(); }));
     });
+    // The window starts its game as the headless runner does (two frames);
+    // the page plays every frame from the first in its own shell.
+    if (h.source == RecordingSource::Page) runner.setStartFrames(0);
     if (auto r = runner.start(); !r) return r.error();
+    // The scene is built on the scene data's screen; the recorded frames
+    // see the recording's from the first on.
+    runner.engine().app().setScreenSize(h.screenWidth, h.screenHeight);
     return replayer.play();
 }
 

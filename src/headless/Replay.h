@@ -44,6 +44,9 @@ class SessionRecorder;
 // watched, and the wall clock is the runner's, which moves with game time
 // (the runner must not read the machine's clock, `realClock`).
 void recordRun(Runner& runner, SessionRecorder& recorder);
+// The header of a window's recording of a run with `options`: its seed, its
+// effects and its clock's start (which a recorded run must be given).
+RecordingHeader windowRecordingHeader(const ProgramOptions& options);
 
 struct ReplayResult {
     bool same = true;

@@ -210,8 +210,7 @@ engine::Result<void> Runner::startRun() {
     // have run (a returning character loads its weight on its own first
     // frame, one frame after character creation has shown it, and its body
     // is restored on the next).
-    step();
-    step();
+    for (int i = 0; i < _startFrames; ++i) step();
     return {};
 }
 

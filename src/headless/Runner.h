@@ -71,6 +71,9 @@ public:
     // scene is built: a replay gives the run what a window or a page had
     // (the screen, the network, the page's remote configuration).
     using RunPreparer = std::function<void(engine::Engine&, engine::LocalServices&)>;
+    // How many frames a run plays as it starts (two: what a player first
+    // sees; none for a page's session, whose shell plays every frame).
+    void setStartFrames(int frames) { _startFrames = frames; }
     void prepareRuns(RunPreparer prepare) { _prepareRun = std::move(prepare); }
 
     engine::Engine& engine() { return *_engine; }
@@ -96,6 +99,7 @@ private:
     SaveWrapper _wrapSave;
     EventsWrapper _wrapEvents;
     RunPreparer _prepareRun;
+    int _startFrames = 2;
     std::unique_ptr<engine::FolderLock> _folderLock; // held for the whole run, restarts included
     game::GameAssets _assets;
     std::shared_ptr<engine::ManualClock> _clock;

@@ -17,6 +17,12 @@ glm::ivec2 pixel(glm::vec2 p) {
 
 std::string pointText(glm::ivec2 p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
 
+// "d X Y", or "d" alone where the pointer already is (a tap where the last
+// one was, the common case).
+std::string pointerLine(const char* verb, glm::ivec2 at, glm::ivec2 pointer) {
+    return at == pointer ? std::string(verb) : std::string(verb) + " " + pointText(at);
+}
+
 long long nanosSinceEpoch(engine::WallTime t) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
 }
@@ -76,11 +82,15 @@ void SessionRecorder::line(std::string text) {
 void SessionRecorder::flushRun() {
     if (_runCount == 0) return;
     _text += runLine();
+    _writtenUnits = _runUnits;
     _runCount = 0;
 }
 
+// "f" for one frame, "f N" for more, after "dt UNITS" when their length
+// is not the one the file had last.
 std::string SessionRecorder::runLine() const {
-    return "f " + std::to_string(_runUnits) + (_runCount > 1 ? " " + std::to_string(_runCount) : std::string()) + "\n";
+    std::string out = _runUnits != _writtenUnits ? "dt " + std::to_string(_runUnits) + "\n" : std::string();
+    return out + (_runCount > 1 ? "f " + std::to_string(_runCount) + "\n" : std::string("f\n"));
 }
 
 // A move is told only as the frame samples it, and only when the pointer
@@ -112,16 +122,16 @@ void SessionRecorder::press(glm::vec2 at) {
     syncClock();
     flushRun();
     _pendingMove.reset(); // a press puts the pointer where it lands
+    line(pointerLine("d", pixel(at), _pointer));
     _pointer = pixel(at);
-    line("d " + pointText(_pointer));
 }
 
 void SessionRecorder::release(glm::vec2 at) {
     syncClock();
     flushRun();
     _pendingMove.reset();
+    line(pointerLine("u", pixel(at), _pointer));
     _pointer = pixel(at);
-    line("u " + pointText(_pointer));
 }
 
 void SessionRecorder::move(glm::vec2 to) { _pendingMove = pixel(to); }

@@ -8,7 +8,7 @@
 // last second.
 //
 // A frame costs a comparison and a counter: consecutive frames of one
-// length with nothing between them are one line ("f 12 600").
+// length with nothing between them are one line ("f 600").
 
 #include "headless/Recording.h"
 #include "platform/Application.h"
@@ -113,6 +113,7 @@ private:
     long long _frames = 0;
     long long _runUnits = -1;   // the frame run not yet written: its length and count
     long long _runCount = 0;
+    long long _writtenUnits = FIRST_FRAME_UNITS; // the frame length the file has last said
     int _framesSinceFlush = 0;
     glm::ivec2 _pointer{0, 0};  // the last place the game was told
     std::optional<glm::ivec2> _pendingMove;

@@ -29,11 +29,7 @@ public:
     RecordedWindow() {
         headless::ProgramOptions o = testsupport::gameOptions(7);
         o.clockStart = std::chrono::system_clock::now();
-        headless::RecordingHeader h;
-        h.source = headless::RecordingSource::Window;
-        h.seed = o.seed;
-        h.effects = o.effects;
-        h.clockStart = *o.clockStart;
+        const headless::RecordingHeader h = headless::windowRecordingHeader(o);
         recorder = std::make_unique<headless::SessionRecorder>(h);
         machine = h.clockStart;
         recorder->setMachineClock([this] { return machine; });
@@ -204,8 +200,11 @@ TEST(WindowRecording, AnEditedRecordingIsCaughtAtItsFirstDifference) {
     const std::vector<std::string> original = lines(firstSession());
     const headless::Recording r = parsed(firstSession());
     auto lineOf = [&](const std::string& prefix, int after = 0) {
+        // "d " also finds a "d" alone (a press where the pointer already is).
+        const std::string word = prefix.substr(0, prefix.find(' '));
         for (std::size_t i = static_cast<std::size_t>(after); i < original.size(); ++i)
-            if (original[i].rfind(prefix, 0) == 0) return static_cast<int>(i) + 1;
+            if (original[i].rfind(prefix, 0) == 0 || (prefix == word + " " && original[i] == word))
+                return static_cast<int>(i) + 1;
         ADD_FAILURE() << "no line starts with " << prefix;
         return 0;
     };

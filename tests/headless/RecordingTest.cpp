@@ -33,8 +33,8 @@ TEST(RecordingFormat, EachBadFileIsToldWithItsLineAndFault) {
         {"iron-idle recording 1\nsave MONEY double 5\n", "s.rec:2: a saved value's type is int, float or text, not 'double'"},
         {"iron-idle recording 1\nframes 5\n",
          "s.rec:2: unknown header line 'frames' (the header ends with 'begin'; see docs/recording.md)"},
-        {HEADER + "f 12 x\n", "s.rec:6: the frame count must be a whole number from 1 to 1000000000, not 'x'"},
-        {HEADER + "f 900\n", "s.rec:6: the frame length (in 1/720 s) must be a whole number from 0 to 720, not '900'"},
+        {HEADER + "f x\n", "s.rec:6: the frame count must be a whole number from 1 to 1000000000, not 'x'"},
+        {HEADER + "dt 900\n", "s.rec:6: the frame length (in 1/720 s) must be a whole number from 0 to 720, not '900'"},
         {HEADER + "d 10\n", "s.rec:6: missing Y"},
         {HEADER + "d 10 20 30\n", "s.rec:6: unexpected '30' at the end"},
         {HEADER + "zap\n", "s.rec:6: unknown line 'zap' (see docs/recording.md for the lines of a recording)"},
@@ -45,8 +45,8 @@ TEST(RecordingFormat, EachBadFileIsToldWithItsLineAndFault) {
         {HEADER + "ad-end watched\n" + "ad-end skipped\n", "s.rec:7: ad-end takes watched or closed, not 'skipped'"},
         {HEADER + "d 1 2\nad-end watched during\n", "s.rec:7: an ad that ends 'during' a frame follows that frame's line"},
         {HEADER + "network maybe\n", "s.rec:6: network must be 'on' or 'off', not 'maybe'"},
-        {HEADER + "f 12 3\nend 5\n", "s.rec:7: the end says 5 frames, the recording holds 3"},
-        {HEADER + "f 12 3\nend 3\nf 12\n", "s.rec:8: after the end only 'state KEY VALUE' lines may follow"},
+        {HEADER + "f 3\nend 5\n", "s.rec:7: the end says 5 frames, the recording holds 3"},
+        {HEADER + "f 3\nend 3\nf\n", "s.rec:8: after the end only 'state KEY VALUE' lines may follow"},
         {HEADER + "end 0\nstate money {\n", "s.rec:7: the value of state money must be a JSON value, not ' {'"},
         {HEADER + "end 0\nstate money 1\nstate money 2\n", "s.rec:8: state money is given twice"},
     };
@@ -76,6 +76,7 @@ TEST(RecordingFormat, ReadsBackWhatTheRecorderWrites) {
     rec.frame(app, 12.0 / 720);
     rec.press({10.4f, 20.6f});
     rec.frame(app, 13.0 / 720);
+    rec.release({10.0f, 21.0f}); // where the pointer is: "u" alone
     rec.setText("NameInput", "A\u00e9");
     watched->setFloat("MONEY", 1.0f / 3.0f);
     app.setScreenSize(1200, 1920);
@@ -95,16 +96,21 @@ TEST(RecordingFormat, ReadsBackWhatTheRecorderWrites) {
     using K = headless::StepKind;
     std::vector<K> kinds;
     for (const auto& s : r->steps) kinds.push_back(s.kind);
-    EXPECT_EQ(kinds, (std::vector<K>{K::Frames, K::Press, K::Frames, K::SetText, K::Saved, K::Screen, K::Frames, K::AdEnd}));
+    EXPECT_EQ(kinds, (std::vector<K>{K::Frames, K::Press, K::Frames, K::Release, K::SetText, K::Saved, K::Screen,
+                                     K::Frames, K::AdEnd}));
+    EXPECT_NE(rec.text().find("\nd 10 21\ndt 13\nf\nu\n"), std::string::npos) << rec.text();
     EXPECT_EQ(r->steps[0].count, 2);
     EXPECT_EQ(r->steps[1].x, 10);
     EXPECT_EQ(r->steps[1].y, 21);
     EXPECT_EQ(r->steps[2].units, 13);
-    EXPECT_EQ(r->steps[3].text, "A\u00e9");
-    EXPECT_EQ(r->steps[4].value, engine::PrefValue(1.0f / 3.0f)); // the float exactly
-    EXPECT_EQ(r->steps[5].x, 1200);
-    EXPECT_TRUE(r->steps[7].duringFrame);
-    EXPECT_EQ(r->steps[7].outcome, engine::ShowOutcome::ClosedEarly);
+    EXPECT_EQ(r->steps[3].x, 10);
+    EXPECT_EQ(r->steps[3].y, 21);
+    EXPECT_EQ(r->steps[4].text, "A\u00e9");
+    EXPECT_EQ(r->steps[5].value, engine::PrefValue(1.0f / 3.0f)); // the float exactly
+    EXPECT_EQ(r->steps[6].x, 1200);
+    EXPECT_EQ(r->steps[7].units, 12);
+    EXPECT_TRUE(r->steps[8].duringFrame);
+    EXPECT_EQ(r->steps[8].outcome, engine::ShowOutcome::ClosedEarly);
     EXPECT_TRUE(r->ended);
     EXPECT_EQ(r->frames, 4);
     EXPECT_EQ(r->endState.back(), (std::pair<std::string, nlohmann::json>{"events", 0}));

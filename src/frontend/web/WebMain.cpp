@@ -19,6 +19,12 @@
 // itself with iron_step, in fixed 1/60 s frames, so that a test waits on
 // game time whatever the machine's speed. A player's page never sets it.
 //
+// Recording (the page opened with the "record" query parameter): the
+// session is recorded in memory as the window records it (SessionRecorder.h,
+// docs/recording.md): the wall clock then moves with the frames, and
+// iron_recording hands the page the recording so far, ended with the state
+// of the moment, for the player to download.
+//
 // The page reaches the game through the functions exported at the end
 // (iron_state and friends); each returns JSON text owned by the shell,
 // valid until the next call.
@@ -38,6 +44,7 @@
 #include "game/GameModels.h"
 #include "game/GameScene.h"
 #include "headless/GameState.h"
+#include "headless/SessionRecorder.h"
 #include "platform/Engine.h"
 #include "platform/services/AppStateNotifier.h"
 #include "platform/services/InAppReview.h"
@@ -48,6 +55,7 @@
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
+#include <glm/common.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -71,6 +79,7 @@ EM_JS(void, iron_page_mark, (const char* what), {
 });
 EM_JS(int, iron_page_online, (), { return navigator.onLine ? 1 : 0; });
 EM_JS(int, iron_page_stepped, (), { return Module.ironStepped ? 1 : 0; });
+EM_JS(int, iron_page_recording, (), { return new URLSearchParams(location.search).has("record") ? 1 : 0; });
 EM_JS(int, iron_page_antialias, (), { return Module.ironAntialias === false ? 0 : 1; });
 // `field` names the focused field's object, so the page can lay its own
 // text box over it.
@@ -115,6 +124,7 @@ public:
     // Pointer, in CSS pixels from the canvas's top-left corner.
     void pointer(int kind, double cssX, double cssY);
     std::string state(bool consume);
+    std::string recording();
     std::string controlRect(const std::string& name);
     void setFocusedText(const std::string& text);
     void endTextEntry();
@@ -139,6 +149,9 @@ private:
     std::unique_ptr<engine::Engine> _engine;
     engine::LocalServices _services;
     std::shared_ptr<web::WebRemoteConfig> _remoteConfig;
+    std::unique_ptr<headless::SessionRecorder> _recorder; // while the page records the session
+    std::shared_ptr<engine::ManualClock> _recordedClock;  // the wall clock of a recorded session
+    headless::FrameQuantizer _quantizer;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE _context = 0;
     std::optional<frontend::StartedPrograms> _programs; // handed to the renderer in the start's second task
     std::unique_ptr<frontend::FrameRenderer> _renderer;
@@ -220,13 +233,31 @@ void WebShell::startSaveAndRenderer() {
 void WebShell::startScene() {
     _engine = std::make_unique<engine::Engine>();
     engine::Engine& e = *_engine;
-    e.setPrefs(_prefs);
+    std::shared_ptr<engine::PreferenceStore> prefsPlayed = _prefs;
+    std::shared_ptr<engine::EventStore> eventsPlayed = _events;
+    if (iron_page_recording() != 0) {
+        headless::RecordingHeader header;
+        header.source = headless::RecordingSource::Page;
+        header.seed = engine::Random::DEFAULT_SEED;
+        header.effects = _assets.effects;
+        header.clockStart = std::chrono::system_clock::now();
+        header.screenWidth = _mapping.screen.x;
+        header.screenHeight = _mapping.screen.y;
+        header.network = iron_page_online() != 0;
+        _recorder = std::make_unique<headless::SessionRecorder>(header);
+        _recordedClock = std::make_shared<engine::ManualClock>(header.clockStart);
+        _recorder->attachClock(_recordedClock.get());
+        e.setClock(_recordedClock);
+        prefsPlayed = _recorder->watchSave(prefsPlayed);
+        eventsPlayed = _recorder->watchEvents(eventsPlayed);
+    }
+    e.setPrefs(prefsPlayed);
     e.log().setSink(std::make_shared<engine::TeeLogSink>(std::make_shared<engine::StderrLogSink>(), _logCapture));
     e.app().setScreenSize(_mapping.screen.x, _mapping.screen.y);
     e.app().setNetworkReachable(iron_page_online() != 0);
 
     engine::LocalServicesOptions options;
-    options.eventStore = _events;
+    options.eventStore = eventsPlayed;
     _services = engine::installLocalServices(e, options);
     engine::Engine* raw = &e;
     _remoteConfig = std::make_shared<web::WebRemoteConfig>(
@@ -240,6 +271,11 @@ void WebShell::startScene() {
     game::applyLocalAdBehaviour(*_services.ads, _assets.localAds);
     _services.ads->setShowSeconds(DRIVEN_SHOW_SECONDS);
     _overlays = std::make_unique<frontend::Overlays>(_assets.localAds.showSeconds, true);
+    if (_recorder)
+        _overlays->setPlayerActions({
+            [this](engine::ShowOutcome outcome) { _recorder->adEnded(outcome, _engine->inFrame()); },
+            [this] { _recorder->bannerClicked(); },
+        });
     // The overlays step with every frame (they end the ads they drive);
     // only the drawing may be left out.
     e.setDrawCallback([this] {
@@ -294,7 +330,7 @@ bool WebShell::startRenderer(frontend::StartedPrograms programs) {
 void WebShell::frame() {
     if (!_engine || _stepped) return;
     _draw = true;
-    advance(_pacer.next(emscripten_get_now() / 1000.0));
+    advance(_quantizer.next(_pacer.next(emscripten_get_now() / 1000.0)));
 }
 
 // Runs `frames` fixed frames and answers the game time reached, or -1 when
@@ -316,6 +352,11 @@ void WebShell::advance(double dt) {
     _mapping = frontend::ScreenMapping::fit({w, h}, {_assets.scene.screenWidth, _assets.scene.screenHeight});
     e.app().setScreenSize(_mapping.screen.x, _mapping.screen.y);
     e.app().setNetworkReachable(iron_page_online() != 0);
+    if (_recorder) {
+        // The recorded clock moves with the frame, as the headless runner's.
+        _recorder->frame(e.app(), dt);
+        _recordedClock->advance(std::chrono::duration<double>(dt));
+    }
     e.tick(dt);
     if (_logCapture->lines().size() > MAX_CAPTURED_LOG_LINES) _logCapture->dropOldest(MAX_CAPTURED_LOG_LINES / 2);
 
@@ -363,16 +404,19 @@ void WebShell::setVisible(bool visible) {
     if (!_engine || visible == _visible) return;
     _visible = visible;
     if (visible) _pacer.restart(emscripten_get_now() / 1000.0);
-    if (auto* notifier = _engine->services().get<engine::AppStateNotifier>())
-        notifier->report(visible ? engine::AppState::Foreground : engine::AppState::Background);
+    const engine::AppState state = visible ? engine::AppState::Foreground : engine::AppState::Background;
+    if (_recorder) _recorder->appState(state);
+    if (auto* notifier = _engine->services().get<engine::AppStateNotifier>()) notifier->report(state);
 }
 
 glm::vec2 WebShell::toScreen(double cssX, double cssY) const {
     double cssW = 1.0;
     double cssH = 1.0;
     emscripten_get_element_css_size(CANVAS, &cssW, &cssH);
-    return _mapping.windowToScreen({static_cast<float>(cssX), static_cast<float>(cssY)},
-                                   {static_cast<int>(std::lround(cssW)), static_cast<int>(std::lround(cssH))});
+    // Whole screen pixels, as the window gives them: a recording holds the
+    // very points the game was given.
+    return glm::round(_mapping.windowToScreen({static_cast<float>(cssX), static_cast<float>(cssY)},
+                                              {static_cast<int>(std::lround(cssW)), static_cast<int>(std::lround(cssH))}));
 }
 
 // kind: 0 press, 1 move, 2 release. A press the overlay takes (an ad's
@@ -383,15 +427,20 @@ void WebShell::pointer(int kind, double cssX, double cssY) {
     const glm::vec2 at = toScreen(cssX, cssY);
     const glm::vec2 screen(_mapping.screen);
     engine::Input& input = _engine->input();
+    headless::SessionRecorder* rec = _recorder.get();
     if (kind == 0) {
         _overlayHasPointer = _overlays->press(*_engine, at, screen);
-        if (!_overlayHasPointer) input.press(at);
+        if (_overlayHasPointer) return;
+        if (rec) rec->press(at);
+        input.press(at);
     } else if (kind == 1) {
+        if (rec) rec->move(at);
         input.moveTo(at);
     } else if (_overlayHasPointer) {
         _overlayHasPointer = false;
         _overlays->release(*_engine, at, screen);
     } else {
+        if (rec) rec->release(at);
         input.release(at);
     }
 }
@@ -405,6 +454,12 @@ std::string WebShell::state(bool consume) {
     if (!_engine) return "null";
     return headless::gameState({*_engine, _engine->time().time(), *_events, _eventsSeen, *_logCapture}, consume)
         .dump();
+}
+
+std::string WebShell::recording() {
+    if (!_engine || !_recorder) return "";
+    return _recorder->textEndingWith(
+        headless::gameState({*_engine, _engine->time().time(), *_events, _eventsSeen, *_logCapture}, false));
 }
 
 std::string WebShell::controlRect(const std::string& name) {
@@ -434,13 +489,17 @@ std::string WebShell::controlRect(const std::string& name) {
 
 void WebShell::setFocusedText(const std::string& text) {
     if (engine::InputField* f = _engine ? focusedField() : nullptr) {
+        if (_recorder) _recorder->setText(f->object().name(), text);
         f->setText("");
         f->type(text);
     }
 }
 
 void WebShell::endTextEntry() {
-    if (engine::InputField* f = _engine ? focusedField() : nullptr) f->unfocus();
+    if (engine::InputField* f = _engine ? focusedField() : nullptr) {
+        if (_recorder) _recorder->unfocus(f->object().name());
+        f->unfocus();
+    }
 }
 
 void WebShell::remoteConfigAnswer(int request, bool ok, std::string text) {
@@ -448,6 +507,7 @@ void WebShell::remoteConfigAnswer(int request, bool ok, std::string text) {
     if (it == _requests.end()) return;
     auto done = std::move(it->second);
     _requests.erase(it);
+    if (_recorder) _recorder->remoteAnswer(ok, text);
     web::WebRemoteConfig::Answer answer;
     answer.ok = ok;
     (ok ? answer.body : answer.error) = std::move(text);
@@ -513,6 +573,14 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE const char* iron_state(int consume) {
     static std::string text;
     text = g_shell.state(consume != 0);
+    return text.c_str();
+}
+
+// The recording of the session so far, ended with the state of now (the
+// page opened with "record"), or "" when the page does not record.
+EMSCRIPTEN_KEEPALIVE const char* iron_recording() {
+    static std::string text;
+    text = g_shell.recording();
     return text.c_str();
 }
 

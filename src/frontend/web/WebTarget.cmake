@@ -5,9 +5,9 @@ file(GLOB IRON_WEB_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/src/frontend/web/*.cpp
   ${PROJECT_SOURCE_DIR}/src/frontend/web/portable/*.cpp)
 # The renderer of src/frontend draws with OpenGL ES 3.0 calls that WebGL 2
-# offers; only the desktop window's GLFW shell stays out.
+# offers; only the desktop window's GLFW shell and its input layer stay out.
 file(GLOB IRON_WEB_RENDERER_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/frontend/*.cpp)
-list(FILTER IRON_WEB_RENDERER_SOURCES EXCLUDE REGEX ".*/DesktopApp\\.cpp$")
+list(FILTER IRON_WEB_RENDERER_SOURCES EXCLUDE REGEX ".*/(DesktopApp|WindowSession)\\.cpp$")
 if(NOT EXISTS /usr/include/stb/stb_truetype.h)
   message(FATAL_ERROR "/usr/include/stb is missing: run scripts/setup.sh")
 endif()
@@ -34,7 +34,8 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/baked-models.stamp
   VERBATIM)
 add_custom_target(iron-web-baked-models DEPENDS ${CMAKE_BINARY_DIR}/baked-models.stamp)
 
-add_executable(iron-idle-web ${IRON_WEB_SOURCES} ${IRON_WEB_RENDERER_SOURCES} ${PROJECT_SOURCE_DIR}/src/headless/GameState.cpp)
+add_executable(iron-idle-web ${IRON_WEB_SOURCES} ${IRON_WEB_RENDERER_SOURCES} ${PROJECT_SOURCE_DIR}/src/headless/GameState.cpp
+  ${PROJECT_SOURCE_DIR}/src/headless/Recording.cpp ${PROJECT_SOURCE_DIR}/src/headless/SessionRecorder.cpp)
 target_link_libraries(iron-idle-web PRIVATE iron_scene)
 set_target_properties(iron-idle-web PROPERTIES OUTPUT_NAME iron-idle SUFFIX ".js")
 target_link_options(iron-idle-web PRIVATE
@@ -45,7 +46,7 @@ target_link_options(iron-idle-web PRIVATE
   -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_iron_state,_iron_control_rect,_iron_set_focused_text,_iron_end_text_entry,_iron_remote_config_answer,_iron_set_aside_damaged_save,_iron_step,_iron_open_audio
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_iron_state,_iron_control_rect,_iron_set_focused_text,_iron_end_text_entry,_iron_remote_config_answer,_iron_set_aside_damaged_save,_iron_step,_iron_open_audio,_iron_recording
   -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,UTF8ToString,FS
   # The scene data. The font goes as its atlas, baked ahead of time
   # (assets/fonts/*.atlas), and the models as their baked files: the page
