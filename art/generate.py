@@ -1033,7 +1033,24 @@ def world(paving, white, trunk, leaves):
     def behind(a, wedge):  # an angle from +X out of the wedge of that many degrees in front
         return abs(math.degrees(math.atan2(math.sin(a + math.pi / 2), math.cos(a + math.pi / 2)))) > wedge / 2
 
-    objs.append(prim("cube", grass, location=(0, 0, -0.17), scale=(60000, 60000, 0.01)))
+    # the ground: a grid whose squares double in size outwards, so that no
+    # triangle near the camera is kilometres wide (a browser's rasteriser
+    # loses depth precision across one such); it reaches 60 km out, past
+    # the view of a lifter thousands of feet tall
+    steps = [0.0, 30.0, 60.0, 120.0, 240.0, 480.0, 960.0, 1920.0, 3840.0, 7680.0, 60000.0]
+    lines = sorted({v * s for v in steps for s in (1, -1)})
+    bm = bmesh.new()
+    grid = [[bm.verts.new((x, y, -0.3)) for x in lines] for y in lines]
+    for j in range(len(lines) - 1):
+        for i in range(len(lines) - 1):
+            bm.faces.new((grid[j][i], grid[j][i + 1], grid[j + 1][i + 1], grid[j + 1][i]))
+    ground_mesh = bpy.data.meshes.new("ground")
+    bm.to_mesh(ground_mesh)
+    bm.free()
+    ground = bpy.data.objects.new("ground", ground_mesh)
+    bpy.context.collection.objects.link(ground)
+    set_material(ground, grass)
+    objs.append(ground)
     # streets every 40 m out to 260 m, and paving round the gym
     objs.append(prim("cube", paving, location=(0, -6, -0.155), scale=(22, 22, 0.005)))
     for i in range(-6, 7):

@@ -267,6 +267,7 @@ void FrameRenderer::bindUniforms() {
         u.fog = glGetUniformLocation(p, "u_fog");
         u.rim = glGetUniformLocation(p, "u_rim");
         u.darkest = glGetUniformLocation(p, "u_darkest");
+        u.shadowOffset = glGetUniformLocation(p, "u_shadowOffset");
     }
     _sky.invViewProj = glGetUniformLocation(_sky.program, "u_invViewProj");
     _sky.eye = glGetUniformLocation(_sky.program, "u_eye");
@@ -447,6 +448,7 @@ void FrameRenderer::beginPass(Pass pass, const glm::mat4& viewProj, const glm::v
         glUniform2f(u.fog, _air.fogStart, _air.fogEnd);
         glUniform2fv(u.rim, 1, glm::value_ptr(_rim));
         glUniform1f(u.darkest, _rim == PICTURE_RIM ? PICTURE_DARKEST : 0.0f);
+        glUniform1f(u.shadowOffset, _shadowTexel * 1.5f);
     }
     _current = &uniforms(pass, false);
 }
@@ -654,6 +656,7 @@ void FrameRenderer::drawShadowMap() {
     lo -= glm::vec3(around, around, std::max(3.0f, 2.0f * big));
     hi += glm::vec3(around, around, around);
     _lightViewProj = glm::ortho(lo.x, hi.x, lo.y, hi.y, -hi.z, -lo.z) * lightView;
+    _shadowTexel = std::max(hi.x - lo.x, hi.y - lo.y) / static_cast<float>(SHADOW_SIZE);
     glBindFramebuffer(GL_FRAMEBUFFER, _shadowFramebuffer);
     glViewport(0, 0, SHADOW_SIZE, SHADOW_SIZE);
     glClear(GL_DEPTH_BUFFER_BIT);

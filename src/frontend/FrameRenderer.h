@@ -177,6 +177,7 @@ private:
     std::vector<float> _uiVertices;
     std::vector<glm::mat4> _jointScratch;
     glm::mat4 _lightViewProj{1.0f};
+    float _shadowTexel = 0.0f; // the world size of a shadow map texel this frame
     glm::vec3 _eye{0.0f};
     bool _haveShadow = false;
     // Each mesh program with its uniform locations: for each pass, a build
@@ -185,7 +186,7 @@ private:
         unsigned program = 0;
         int model = -1, viewProj = -1, lightViewProj = -1, normal = -1, morph = -1, joints = -1;
         int colour = -1, metallic = -1, roughness = -1, eye = -1, toLight = -1, receiveShadow = -1, shadowMap = -1;
-        int haze = -1, fog = -1, rim = -1, darkest = -1;
+        int haze = -1, fog = -1, rim = -1, darkest = -1, shadowOffset = -1;
     };
     struct SkyProgram {
         unsigned program = 0, vao = 0;

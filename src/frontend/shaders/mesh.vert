@@ -25,6 +25,10 @@ uniform mat3 u_normalMatrix;
 uniform mat4 u_viewProj;
 uniform mat4 u_lightViewProj;
 uniform float u_morph;
+// How far a surface is looked up in the shadow map in front of itself, along
+// its normal, in world units (a texel and a half of the map): a surface
+// turned almost along the light then never shadows itself in streaks.
+uniform float u_shadowOffset;
 out vec3 v_normal;
 out vec3 v_world;
 out vec3 v_shadow;
@@ -43,6 +47,8 @@ void main() {
     v_normal = u_normalMatrix * n;
 #endif
     v_world = world.xyz;
-    v_shadow = (u_lightViewProj * world).xyz * 0.5 + 0.5 - vec3(0.0, 0.0, SHADOW_BIAS);
+    float length2 = dot(v_normal, v_normal);
+    vec3 out_ = length2 > 1e-12 ? v_normal * inversesqrt(length2) * u_shadowOffset : vec3(0.0);
+    v_shadow = (u_lightViewProj * (world + vec4(out_, 0.0))).xyz * 0.5 + 0.5 - vec3(0.0, 0.0, SHADOW_BIAS);
     gl_Position = u_viewProj * world;
 }
