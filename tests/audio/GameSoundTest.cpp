@@ -525,6 +525,15 @@ TEST_F(GameSound, EveryPopUpIsHeardOpeningAndClosing) {
 
 // A sound file that cannot be read: one message naming it, and the game
 // plays on without that sound.
+// Rewrites `file` with its bytes changed by `change`.
+void edit(const fs::path& file, void (*change)(std::string& bytes)) {
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    in.close();
+    change(bytes);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
 struct BadFileCase {
     const char* what;
     void (*spoil)(const fs::path& file);
@@ -559,29 +568,16 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFileCase{"not_a_sound",
                                   [](const fs::path& f) { std::ofstream(f, std::ios::binary) << "this is not a sound"; },
                                   "not a readable Ogg Vorbis sound"},
-                      BadFileCase{"cut_short",
-                                  [](const fs::path& f) {
-                                      std::ifstream in(f, std::ios::binary);
-                                      std::string bytes((std::istreambuf_iterator<char>(in)), {});
-                                      in.close();
-                                      std::ofstream(f, std::ios::binary | std::ios::trunc) << bytes.substr(0, 200);
-                                  },
+                      BadFileCase{"cut_short", [](const fs::path& f) { edit(f, [](std::string& b) { b.resize(200); }); },
                                   "Ogg Vorbis sound"},
                       BadFileCase{"cut_in_half",
-                                  [](const fs::path& f) {
-                                      std::ifstream in(f, std::ios::binary);
-                                      std::string bytes((std::istreambuf_iterator<char>(in)), {});
-                                      in.close();
-                                      std::ofstream(f, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() / 2);
-                                  },
+                                  [](const fs::path& f) { edit(f, [](std::string& b) { b.resize(b.size() / 2); }); },
                                   "is a damaged Ogg Vorbis sound (it is cut short"},
                       BadFileCase{"flipped_bytes",
                                   [](const fs::path& f) {
-                                      std::ifstream in(f, std::ios::binary);
-                                      std::string bytes((std::istreambuf_iterator<char>(in)), {});
-                                      in.close();
-                                      for (std::size_t k = 0; k < 20; ++k) bytes[bytes.size() / 2 + k] ^= 0x10;
-                                      std::ofstream(f, std::ios::binary | std::ios::trunc) << bytes;
+                                      edit(f, [](std::string& b) {
+                                          for (std::size_t k = 0; k < 20; ++k) b[b.size() / 2 + k] ^= 0x10;
+                                      });
                                   },
                                   "does not match its checksum"}),
     [](const auto& info) { return std::string(info.param.what); });
