@@ -446,8 +446,8 @@ void FrameRenderer::beginPass(Pass pass, const glm::mat4& viewProj, const glm::v
         glUniform1i(u.receiveShadow, receiveShadow ? 1 : 0);
         glUniform3fv(u.haze, 1, glm::value_ptr(_air.haze));
         glUniform2f(u.fog, _air.fogStart, _air.fogEnd);
-        glUniform2fv(u.rim, 1, glm::value_ptr(_rim));
-        glUniform1f(u.darkest, _rim == PICTURE_RIM ? PICTURE_DARKEST : 0.0f);
+        glUniform2fv(u.rim, 1, glm::value_ptr(_drawingPictures ? PICTURE_RIM : SCENE_RIM));
+        glUniform1f(u.darkest, _drawingPictures ? PICTURE_DARKEST : 0.0f);
         glUniform1f(u.shadowOffset, _shadowTexel * 1.5f);
     }
     _current = &uniforms(pass, false);
@@ -549,7 +549,7 @@ void FrameRenderer::drawItemPictures() {
     _air.fogEnd = 2e30f;
     // A strong, broad rim light outlines every item in light, so a dark one
     // (cast iron, rubber) stands off the dark card as well as a bright one.
-    _rim = PICTURE_RIM;
+    _drawingPictures = true;
     beginPass(Pass::Lit, vp, eye, false);
     for (std::size_t i = 0; i < _pictureModels.size(); ++i) {
         const int cx = static_cast<int>(i) % PICTURE_COLUMNS, cy = static_cast<int>(i) / PICTURE_COLUMNS;
@@ -567,7 +567,7 @@ void FrameRenderer::drawItemPictures() {
                      glm::translate(glm::mat4(1.0f), -b.center);
         drawItem(item, false);
     }
-    _rim = SCENE_RIM;
+    _drawingPictures = false;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     // Drawn once: the depth buffer and the target are not needed again.
     glDeleteRenderbuffers(1, &_pictureDepth);

@@ -195,7 +195,7 @@ private:
     SkyProgram _sky;
     // The air of the frame being drawn: the sky's colours and the fog.
     Atmosphere _air;
-    glm::vec2 _rim{0.18f, 3.0f}; // the rim light's strength and narrowness (SCENE_RIM)
+    bool _drawingPictures = false; // the item pictures' lighting instead of the scene's
     Uniforms _u[4];
     Uniforms& uniforms(Pass pass, bool skinned) { return _u[static_cast<int>(pass) * 2 + (skinned ? 1 : 0)]; }
     Pass _pass = Pass::Lit;
