@@ -270,7 +270,15 @@ TEST_F(ScreenshotTest, MuscleWidensTheShouldersAndTheBodyGrowsAgainstTheGym) {
 // beside the lifter, between the HUD's side buttons, from the top bar down
 // to the floor.
 TEST_F(ScreenshotTest, ABotsGameShowsAWorldAboveTheFloorAtEverySize) {
-    for (const int minutes : {30, 120, 480}) {
+#ifdef IRON_SANITIZED_BUILD
+    // An unoptimised, instrumented build plays the bot some hundred times
+    // slower: it checks the drawing of a grown world once, at half an hour;
+    // the plain build checks every size.
+    const std::vector<int> games{30};
+#else
+    const std::vector<int> games{30, 120, 480};
+#endif
+    for (const int minutes : games) {
         const Picture p = shoot("bot" + std::to_string(minutes), "", 0.0, " --bot --minutes " + std::to_string(minutes));
         if (p.rgba.empty()) return;
         std::map<int, int> buckets; // colours in steps of 16 per channel
