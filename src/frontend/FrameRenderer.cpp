@@ -152,7 +152,7 @@ struct TextureSpec {
     GLint minFilter = GL_LINEAR;  // a mipmap filter makes the mipmaps from the pixels
 };
 
-// A new 2D texture, left bound, sampled linearly (with the spec's filter
+// A new 2D texture, left bound, sampled linearly (with its own minFilter
 // when it shrinks) and clamped at its edges.
 unsigned makeTexture(const TextureSpec& spec) {
     unsigned texture = 0;
