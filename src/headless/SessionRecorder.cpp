@@ -79,6 +79,12 @@ void SessionRecorder::line(std::string text) {
     _text += '\n';
 }
 
+void SessionRecorder::inputLine(std::string text) {
+    syncClock();
+    flushRun();
+    line(std::move(text));
+}
+
 void SessionRecorder::flushRun() {
     if (_runCount == 0) return;
     _text += runLine();
@@ -137,27 +143,19 @@ void SessionRecorder::release(glm::vec2 at) {
 void SessionRecorder::move(glm::vec2 to) { _pendingMove = pixel(to); }
 
 void SessionRecorder::typed(const std::string& field, const std::string& text) {
-    syncClock();
-    flushRun();
-    line("type " + field + " " + quotedText(text));
+    inputLine("type " + field + " " + quotedText(text));
 }
 
 void SessionRecorder::backspace(const std::string& field) {
-    syncClock();
-    flushRun();
-    line("backspace " + field);
+    inputLine("backspace " + field);
 }
 
 void SessionRecorder::setText(const std::string& field, const std::string& text) {
-    syncClock();
-    flushRun();
-    line("set-text " + field + " " + quotedText(text));
+    inputLine("set-text " + field + " " + quotedText(text));
 }
 
 void SessionRecorder::unfocus(const std::string& field) {
-    syncClock();
-    flushRun();
-    line("unfocus " + field);
+    inputLine("unfocus " + field);
 }
 
 void SessionRecorder::appState(engine::AppState state) {
@@ -177,15 +175,11 @@ void SessionRecorder::adEnded(engine::ShowOutcome outcome, bool duringFrame) {
 }
 
 void SessionRecorder::bannerClicked() {
-    syncClock();
-    flushRun();
-    line("banner-click");
+    inputLine("banner-click");
 }
 
 void SessionRecorder::remoteAnswer(bool ok, const std::string& text) {
-    syncClock();
-    flushRun();
-    line(std::string("remote-answer ") + (ok ? "ok " : "error ") + quotedText(text));
+    inputLine(std::string("remote-answer ") + (ok ? "ok " : "error ") + quotedText(text));
 }
 
 void SessionRecorder::frame(const engine::Application& app, double seconds) {

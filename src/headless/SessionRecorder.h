@@ -94,6 +94,9 @@ public:
 
 private:
     void line(std::string text);
+    // An input or outcome between frames: the clock set to the machine's,
+    // the frames so far written, then its line.
+    void inputLine(std::string text);
     void flushRun();
     std::string runLine() const;
     std::string endLines(const nlohmann::json& state) const;
