@@ -25,7 +25,9 @@ TEST(Atmosphere, DarkensFromADaySkyIntoStarlitSpaceAsTheCameraClimbs) {
         const auto a = atmosphereAt(c.altitude, 1.0f, 100.0f);
         EXPECT_LE(brightness(a.zenith), last) << c.altitude << " m: the sky never brightens as it climbs";
         last = brightness(a.zenith);
-        if (c.day) EXPECT_GT(a.zenith.b, 0.8f) << c.altitude << " m: a blue day sky";
+        if (c.day) {
+            EXPECT_GT(a.zenith.b, 0.8f) << c.altitude << " m: a blue day sky";
+        }
         EXPECT_EQ(a.stars > 0.5f, c.stars) << c.altitude << " m";
         // the horizon is always lighter than the sky overhead, so the sky is a gradient
         EXPECT_GT(brightness(a.haze), brightness(a.zenith) + 0.3f) << c.altitude << " m";

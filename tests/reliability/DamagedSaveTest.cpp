@@ -155,7 +155,7 @@ TEST_F(DamagedSaveTest, AReadOnlyDataFolderIsNamedAndTheSaveKept) {
     ::chmod(_dir.path().c_str(), 0755);
     ::chmod(data().c_str(), 0555);
     ::chmod(save().c_str(), 0444);
-    const auto r = run({}, reliability::RunAs{.unprivileged = true});
+    const auto r = run({}, reliability::RunAs{.fileSizeLimit = {}, .unprivileged = true});
     ::chmod(save().c_str(), 0644);
     ::chmod(data().c_str(), 0755);
     EXPECT_EQ(r.signal, 0);

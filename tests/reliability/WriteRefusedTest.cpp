@@ -99,7 +99,7 @@ TEST_F(WriteRefusedTest, AStartThatCannotWriteSaysWhyAndCreatesNothing) {
              std::filesystem::create_directories(data);
              ::chmod(data.c_str(), 0555);
          },
-         RunAs{.unprivileged = true}, "cannot be written (Permission denied)", {}},
+         RunAs{.fileSizeLimit = {}, .unprivileged = true}, "cannot be written (Permission denied)", {}},
         {"a file size limit of nothing", [](const std::filesystem::path&) {}, RunAs{.fileSizeLimit = 0},
          "the file is at the file size limit of this program", {}},
         {"a save that cannot be read",
@@ -123,9 +123,12 @@ TEST_F(WriteRefusedTest, AStartThatCannotWriteSaysWhyAndCreatesNothing) {
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("readable database"), std::string::npos) << "a write named as a read:\n" << r.err;
         EXPECT_EQ(files(), c.left);
-        if (c.left.empty() && c.how.fileSizeLimit) EXPECT_FALSE(std::filesystem::exists(data())) << "a new data folder";
-        if (c.left == std::vector<std::string>{"save.db"})
+        if (c.left.empty() && c.how.fileSizeLimit) {
+            EXPECT_FALSE(std::filesystem::exists(data())) << "a new data folder";
+        }
+        if (c.left == std::vector<std::string>{"save.db"}) {
             EXPECT_EQ(readBytes(data() / "save.db"), std::string(4096, 'x'));
+        }
     }
 }
 
