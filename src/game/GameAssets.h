@@ -98,5 +98,8 @@ engine::Result<std::string> readTextFile(const std::filesystem::path& file);
 
 // Reads and checks every file of the folder.
 engine::Result<GameAssets> loadGameAssets(const std::filesystem::path& dir);
+// The same but for the models, which are left to the caller (`models`
+// stays empty): a page reads them in steps of its own (GameModelReader).
+engine::Result<GameAssets> loadGameData(const std::filesystem::path& dir);
 
 } // namespace game

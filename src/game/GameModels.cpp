@@ -47,23 +47,29 @@ std::filesystem::path modelFile(const std::filesystem::path& assetsDir, const st
     return folder / (name + ".glb");
 }
 
-GameModels loadGameModels(const std::filesystem::path& assetsDir, const std::vector<ItemEntry>& items) {
-    std::vector<std::string> names = {"male", "female", "gym"};
+GameModelReader::GameModelReader(std::filesystem::path assetsDir, const std::vector<ItemEntry>& items)
+    : _dir(std::move(assetsDir)), _names{"male", "female", "gym"} {
     for (const ItemEntry& item : items)
-        if (std::find(names.begin(), names.end(), item.model) == names.end()) names.push_back(item.model);
-    GameModels out;
-    for (const std::string& name : names) {
-        auto model = engine::loadModel(modelFile(assetsDir, name));
-        if (model) {
-            out.byName[name] = std::make_shared<const engine::Model>(std::move(*model));
-            continue;
-        }
-        out.faults.push_back(model.error().message + "; a plain box stands in for it");
-        const StandIn s = standInFor(name);
-        out.byName[name] = std::make_shared<const engine::Model>(engine::plainBoxModel(s.halfSize, s.colour, name));
-        out._standIns.push_back(name);
+        if (std::find(_names.begin(), _names.end(), item.model) == _names.end()) _names.push_back(item.model);
+}
+
+void GameModelReader::readNext() {
+    const std::string& name = _names[_next++];
+    auto model = engine::loadModel(modelFile(_dir, name));
+    if (model) {
+        _models.byName[name] = std::make_shared<const engine::Model>(std::move(*model));
+        return;
     }
-    return out;
+    _models.faults.push_back(model.error().message + "; a plain box stands in for it");
+    const StandIn s = standInFor(name);
+    _models.byName[name] = std::make_shared<const engine::Model>(engine::plainBoxModel(s.halfSize, s.colour, name));
+    _models._standIns.push_back(name);
+}
+
+GameModels loadGameModels(const std::filesystem::path& assetsDir, const std::vector<ItemEntry>& items) {
+    GameModelReader reader(assetsDir, items);
+    while (!reader.done()) reader.readNext();
+    return reader.take();
 }
 
 } // namespace game

@@ -36,7 +36,7 @@ struct GameModels {
     bool isStandIn(std::string_view name) const;
 
 private:
-    friend GameModels loadGameModels(const std::filesystem::path&, const std::vector<ItemEntry>&);
+    friend class GameModelReader;
     std::vector<std::string> _standIns;
 };
 
@@ -47,5 +47,26 @@ std::filesystem::path modelFile(const std::filesystem::path& assetsDir, const st
 
 // Reads the lifters, the gym and one model per item model of `items`.
 GameModels loadGameModels(const std::filesystem::path& assetsDir, const std::vector<ItemEntry>& items);
+
+// The same reading one file at a time, in the same order, so that a caller
+// can spread it over steps of its own (the page reads one model a browser
+// task); loadGameModels is its loop.
+class GameModelReader {
+public:
+    GameModelReader(std::filesystem::path assetsDir, const std::vector<ItemEntry>& items);
+    bool done() const { return _next == _names.size(); }
+    // The name of the model readNext reads.
+    const std::string& next() const { return _names[_next]; }
+    // Reads the next model, or its stand-in when its file cannot be used.
+    void readNext();
+    // The models read, once done.
+    GameModels take() { return std::move(_models); }
+
+private:
+    std::filesystem::path _dir;
+    std::vector<std::string> _names;
+    std::size_t _next = 0;
+    GameModels _models;
+};
 
 } // namespace game
