@@ -6,7 +6,8 @@
 //
 //   ironIdle.ready              a promise, settled once the game runs its frames
 //   ironIdle.state(consume)     the game's state (the headless `dump`), as an object
-//   ironIdle.frameStats()       what the last drawn frame sent to WebGL: {drawCalls, triangles}
+//   ironIdle.frameStats()       what the last drawn frame sent to WebGL: {drawCalls,
+//                               triangles, modelTriangles (the models' part of them)}
 //   ironIdle.controlCenter(n)   the centre of the active UI object n, in CSS pixels
 //                               of the page, or null; "@close" is the close control
 //                               of a full-screen ad, "@reviewOk" the review sheet's OK

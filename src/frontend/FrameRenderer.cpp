@@ -524,6 +524,7 @@ void FrameRenderer::drawItem(const DrawItem& item, bool depthOnly) {
         glDrawElements(GL_TRIANGLES, part.indexCount, GL_UNSIGNED_INT, nullptr);
         ++_stats.drawCalls;
         _stats.triangles += part.indexCount / 3;
+        _stats.modelTriangles += part.indexCount / 3;
     }
 }
 

@@ -95,6 +95,7 @@ public:
     struct FrameStats {
         int drawCalls = 0;
         long long triangles = 0;
+        long long modelTriangles = 0; // of them, the models' (the 3D view's and its shadow's)
     };
     const FrameStats& lastFrameStats() const { return _stats; }
 

@@ -58,7 +58,8 @@ const geometryIn = (phone, names) =>
 
 const modelName = (file) => file.slice(file.lastIndexOf("/") + 1).replace(GEOMETRY, "");
 const isItem = (file) => file.includes("/items/");
-const stats = (phone) => phone.page.evaluate(() => ironIdle.frameStats());
+// The models' triangles the last frame drew (the UI's change with its texts).
+const modelTriangles = async (phone) => (await phone.page.evaluate(() => ironIdle.frameStats())).modelTriangles;
 
 // No box was drawn for a model and no file was missed.
 function assertNoBoxes(phone) {
@@ -82,27 +83,26 @@ describe("the models' geometry after the first frame", { concurrency: false }, (
     assert.deepEqual(await phone.page.evaluate(() => ironIdle.geometry), ["female"]);
 
     await phone.step(1);
-    const first = await stats(phone);
+    const first = await modelTriangles(phone);
     // After the first frame every other geometry file is asked for.
     for (let tries = 0; !files.every((f) => hold.requested.includes(f)); ++tries) {
       assert.ok(tries < 600, `not asked for after the first frame: ${files.filter((f) => !hold.requested.includes(f))}`);
       await phone.page.waitForTimeout(50);
     }
     await phone.step(1);
-    assert.deepEqual(await stats(phone), first, "a frame drew something of a model whose geometry had not come");
+    assert.equal(await modelTriangles(phone), first, "a frame drew something of a model whose geometry had not come");
 
     hold.release(isItem);
     await geometryIn(phone, files.filter(isItem).map(modelName));
     await phone.step(1);
-    const withItem = await stats(phone);
-    assert.ok(withItem.triangles > first.triangles && withItem.drawCalls > first.drawCalls,
-              `the held item was not drawn once its geometry came: ${JSON.stringify(first)} then ${JSON.stringify(withItem)}`);
+    const withItem = await modelTriangles(phone);
+    assert.ok(withItem > first, `the held item was not drawn once its geometry came: ${first} triangles, then ${withItem}`);
 
     hold.release(() => true);
     await geometryIn(phone, ["male"]);
     await phone.step(1);
     // The hidden lifter's geometry changes nothing on screen.
-    assert.deepEqual(await stats(phone), withItem);
+    assert.equal(await modelTriangles(phone), withItem);
     assertNoBoxes(phone);
   });
 
@@ -115,15 +115,14 @@ describe("the models' geometry after the first frame", { concurrency: false }, (
     await geometryIn(phone, files.filter((f) => !f.endsWith("/female.mesh")).map(modelName));
     await phone.tap("FemaleButton");
     await phone.step(10);
-    const waiting = await stats(phone);
+    const waiting = await modelTriangles(phone);
     hold.release(() => true);
     await geometryIn(phone, files.map(modelName));
     await phone.step(1);
-    const whole = await stats(phone);
+    const whole = await modelTriangles(phone);
     assertNoBoxes(phone);
 
-    assert.ok(whole.triangles > waiting.triangles + 1000,
-              `she was drawn (or a box for her) before her geometry came: ${JSON.stringify(waiting)}, then ${JSON.stringify(whole)}`);
+    assert.ok(whole > waiting + 1000, `she was drawn (or a box for her) before her geometry came: ${waiting} triangles, then ${whole}`);
     // The same frames on a page whose geometry all came before the choice.
     const reference = await Phone.open();
     try {
@@ -132,7 +131,7 @@ describe("the models' geometry after the first frame", { concurrency: false }, (
       await reference.tap("FemaleButton");
       await reference.step(10);
       await reference.step(1);
-      assert.deepEqual(whole, await stats(reference), "she is not drawn as a page that had her from the start draws her");
+      assert.equal(whole, await modelTriangles(reference), "she is not drawn as a page that had her from the start draws her");
     } finally {
       await reference.context.close();
     }
@@ -154,7 +153,7 @@ describe("the models' geometry after the first frame", { concurrency: false }, (
     await geometryIn(phone, files.map(modelName));
     await phone.tap("FemaleButton");
     await phone.step(10);
-    assert.ok((await stats(phone)).triangles > 1000);
+    assert.ok((await modelTriangles(phone)) > 1000);
     assertNoBoxes(phone);
   });
 });

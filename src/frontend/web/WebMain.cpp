@@ -529,7 +529,7 @@ std::string WebShell::recording() {
 std::string WebShell::frameStats() const {
     if (!_renderer) return "null";
     const frontend::FrameRenderer::FrameStats& f = _renderer->lastFrameStats();
-    return nlohmann::json{{"drawCalls", f.drawCalls}, {"triangles", f.triangles}}.dump();
+    return nlohmann::json{{"drawCalls", f.drawCalls}, {"triangles", f.triangles}, {"modelTriangles", f.modelTriangles}}.dump();
 }
 
 std::string WebShell::controlRect(const std::string& name) {
@@ -655,7 +655,7 @@ EMSCRIPTEN_KEEPALIVE const char* iron_recording() {
 }
 
 // What the last drawn frame sent to the graphics library: {"drawCalls",
-// "triangles"}, or "null" before the renderer is made.
+// "triangles", "modelTriangles"}, or "null" before the renderer is made.
 EMSCRIPTEN_KEEPALIVE const char* iron_frame_stats() {
     static std::string text;
     text = g_shell.frameStats();
