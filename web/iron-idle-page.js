@@ -382,18 +382,19 @@
 
   // A model's geometry, when the game asks for it (the shown lifter's while
   // it starts, the rest after its first frame): the site's `file` into the
-  // same path of the module's files, then the game is told; a file that
-  // cannot be fetched is told too, and the game names it and draws the
-  // model's box.
+  // same path of the module's files, then the game is told. A file that
+  // cannot be fetched is left out and the game told all the same: it names
+  // the file, once, and draws the model's box.
   async function fetchGeometry(name, file) {
     try {
       const response = await fetch(file);
-      if (!response.ok) throw new Error(`the server answered ${response.status}`);
-      const bytes = new Uint8Array(await response.arrayBuffer());
-      Module.FS.mkdirTree("/" + file.slice(0, file.lastIndexOf("/")));
-      Module.FS.writeFile("/" + file, bytes);
+      if (response.ok) {
+        const bytes = new Uint8Array(await response.arrayBuffer());
+        Module.FS.mkdirTree("/" + file.slice(0, file.lastIndexOf("/")));
+        Module.FS.writeFile("/" + file, bytes);
+      }
     } catch (e) {
-      console.warn(`Iron Idle draws a box for ${name}: ${file} could not be downloaded (${e.message})`);
+      // (not fetched: the game names the file)
     }
     ironIdle.geometry.push(name);
     Module.ccall("iron_geometry_arrived", null, ["string"], [name]);

@@ -63,7 +63,7 @@ const modelTriangles = async (phone) => (await phone.page.evaluate(() => ironIdl
 
 // No box was drawn for a model and no file was missed.
 function assertNoBoxes(phone) {
-  const boxes = phone.console.filter((line) => /draws a box|stands in for it/.test(line));
+  const boxes = phone.console.filter((line) => /stands in for it/.test(line));
   assert.deepEqual(boxes, [], "a model's geometry was missed");
 }
 
@@ -134,6 +134,25 @@ describe("the models' geometry after the first frame", { concurrency: false }, (
       assert.equal(whole, await modelTriangles(reference), "she is not drawn as a page that had her from the start draws her");
     } finally {
       await reference.context.close();
+    }
+
+    // Where her geometry cannot be fetched, the file is named once and her box is drawn.
+    const broken = await Phone.open();
+    try {
+      await broken.context.route(/female\.mesh$/, (route) => route.fulfill({ status: 404, body: "" }));
+      await broken.load();
+      await geometryIn(broken, files.map(modelName));
+      await broken.tap("FemaleButton");
+      await broken.step(10);
+      await broken.step(1);
+      const box = await modelTriangles(broken);
+      assert.ok(box > waiting && box < waiting + 100, `not her box: ${waiting} triangles without her, ${box} with it`);
+      // (the worker says too that it cannot keep the build for offline play)
+      const named = broken.console.filter((line) => line.includes("iron-idle: /assets/models/female.mesh"));
+      assert.equal(named.length, 1, named.join("\n"));
+      assert.match(named[0], /a plain box stands in for it/);
+    } finally {
+      await broken.context.close();
     }
   });
 
