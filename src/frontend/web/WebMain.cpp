@@ -197,7 +197,10 @@ WebShell g_shell;
 // phone's browser counts a task over 50 ms as long, and the page cannot
 // answer a touch during it): the context, the shaders and the files; the
 // save and the renderer; the game's scene. The animation frames run
-// nothing until the scene is built.
+// nothing until the scene is built. The scene's task also waits for the
+// geometry of the lifter the save shows (asked for in the second task, as
+// soon as the save is read), so that no frame shows the game without its
+// lifter; the other models' geometry is asked for after the first frame.
 void WebShell::start() {
     // A full storage still holds the saved game: the game reads it and says
     // that its progress is not being saved. Only a blocked one stops here.
