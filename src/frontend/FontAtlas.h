@@ -67,7 +67,9 @@ public:
     // `baked()`'s bytes, written by the iron-bake-font-atlas tool), or bakes
     // any other file as a TrueType font: the game starts on the baked atlas,
     // without the distance fields a slow device spends a tenth of a second
-    // or more on. The error names the file and what is wrong with it.
+    // or more on. The error names the file and what is wrong with it. The
+    // web build reads baked atlases only: there `load`, and `open` of any
+    // other file, give an error saying so (frontend/web/BakedOnly.cpp).
     static engine::Result<std::shared_ptr<FontAtlas>> open(const std::filesystem::path& file);
     // The atlas as a file `open` reads back to an equal atlas: the glyphs'
     // metrics and the texel rows down to the last one a glyph uses, closed

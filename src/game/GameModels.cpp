@@ -43,7 +43,7 @@ std::filesystem::path modelFile(const std::filesystem::path& assetsDir, const st
     const std::filesystem::path folder = lifterOrGym ? assetsDir / "models" : assetsDir / "models" / "items";
     std::filesystem::path baked = folder / (name + std::string(engine::BAKED_MODEL_EXTENSION));
     std::error_code ec;
-    if (std::filesystem::exists(baked, ec)) return baked;
+    if (!engine::readsGltf() || std::filesystem::exists(baked, ec)) return baked;
     return folder / (name + ".glb");
 }
 

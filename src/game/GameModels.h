@@ -42,7 +42,8 @@ private:
 
 // The file a model of that name is read from, under the assets folder: its
 // baked file (name.model, which the web build ships) when there is one, else
-// its .glb.
+// its .glb. A build that reads no glTF (the web's) always reads the baked
+// file, so a missing one is named as itself.
 std::filesystem::path modelFile(const std::filesystem::path& assetsDir, const std::string& name);
 
 // Reads the lifters, the gym and one model per item model of `items`.

@@ -121,6 +121,11 @@ struct Model {
 Result<Model> loadModel(const std::filesystem::path& file);
 // Reads a .glb held in memory; `file` names it in messages.
 Result<Model> parseModel(std::span<const unsigned char> bytes, const std::string& file);
+// Whether this build reads glTF at all. The window's and the headless builds
+// do (platform/GltfModel.cpp). The web build reads baked models only: its
+// scene data ships them baked, and its parseModel refuses every file with a
+// message naming it and saying so (frontend/web/BakedOnly.cpp).
+bool readsGltf();
 
 // The first way the parts of `model` fail to fit together, or none: an
 // index of a node, mesh, material, joint or vertex out of range, a skinned

@@ -5,9 +5,10 @@ file(GLOB IRON_WEB_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/src/frontend/web/*.cpp
   ${PROJECT_SOURCE_DIR}/src/frontend/web/portable/*.cpp)
 # The renderer of src/frontend draws with OpenGL ES 3.0 calls that WebGL 2
-# offers; only the desktop window's GLFW shell and its input layer stay out.
+# offers; only the desktop window's GLFW shell and its input layer stay out,
+# and the font baking: the page reads the baked atlas only (BakedOnly.cpp).
 file(GLOB IRON_WEB_RENDERER_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/frontend/*.cpp)
-list(FILTER IRON_WEB_RENDERER_SOURCES EXCLUDE REGEX ".*/(DesktopApp|WindowSession)\\.cpp$")
+list(FILTER IRON_WEB_RENDERER_SOURCES EXCLUDE REGEX ".*/(DesktopApp|WindowSession|FontAtlasBake)\\.cpp$")
 if(NOT EXISTS /usr/include/stb/stb_truetype.h)
   message(FATAL_ERROR "/usr/include/stb is missing: run scripts/setup.sh")
 endif()
