@@ -239,8 +239,12 @@ engine::Result<GameAssets> loadGameData(const std::filesystem::path& dir) {
 }
 
 engine::Result<GameAssets> loadGameAssets(const std::filesystem::path& dir) {
+    return loadGameAssets(dir, GeometryTiming::AtStart);
+}
+
+engine::Result<GameAssets> loadGameAssets(const std::filesystem::path& dir, GeometryTiming timing) {
     auto a = loadGameData(dir);
-    if (a) a->models = std::make_shared<const GameModels>(loadGameModels(dir, a->items));
+    if (a) a->models = std::make_shared<const GameModels>(loadGameModels(dir, a->items, timing));
     return a;
 }
 

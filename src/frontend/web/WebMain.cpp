@@ -66,6 +66,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 // clang-format off
 EM_JS(void, iron_page_error, (const char* title, const char* text, int canSetAside), {
@@ -101,6 +102,12 @@ EM_JS(void, iron_page_fetch_config, (int request), {
               err => Module.ccall("iron_remote_config_answer", null, ["number", "number", "string"],
                                   [request, 0, String(err && err.message || err)]));
 });
+// Fetches a model's geometry file (`file`, the site's path, which is also
+// its path in the module's files) into the module's files; answers through
+// iron_geometry_arrived, whether or not the file came.
+EM_JS(void, iron_page_fetch_geometry, (const char* name, const char* file), {
+    if (Module.ironPage && Module.ironPage.fetchGeometry) Module.ironPage.fetchGeometry(UTF8ToString(name), UTF8ToString(file));
+});
 // clang-format on
 
 namespace {
@@ -127,11 +134,13 @@ public:
     void pointer(int kind, double cssX, double cssY);
     std::string state(bool consume);
     std::string recording();
+    std::string frameStats() const;
     std::string controlRect(const std::string& name);
     void setFocusedText(const std::string& text);
     void endTextEntry();
     void remoteConfigAnswer(int request, bool ok, std::string text);
     void setAsideDamagedSave();
+    void geometryArrived(const std::string& name);
 
 private:
     void reportSaveHealth();
@@ -141,6 +150,7 @@ private:
     // The start's steps, run by runStart: each names the one after it (then).
     void then(void (WebShell::*step)()) { _nextStep = step; }
     void runStart();
+    void handOnStart(); // runStart in a task of its own
     void openContext();
     void readGameData();
     void readModel();
@@ -149,6 +159,7 @@ private:
     void startScene();
     void buildScene();
     void advance(double dt);
+    void fetchGeometry(const std::string& name);
 
     game::GameAssets _assets;
     std::shared_ptr<web::LocalStorage> _storage = std::make_shared<web::LocalStorage>();
@@ -186,6 +197,13 @@ private:
     int _nextRequest = 1;
     std::map<int, std::function<void(web::WebRemoteConfig::Answer)>> _requests;
     std::string _answer;
+    // The models' geometry that comes after the start: the lifter the first
+    // frame shows is asked for as soon as the save says which, the scene
+    // waits for it, and the rest is asked for after the first frame.
+    std::vector<std::string> _geometryAskedFor;
+    std::vector<std::string> _geometryArrived; // before the renderer was made
+    std::string _firstFrameGeometry;          // the lifter the scene waits for, until it comes
+    bool _sceneWaits = false;                  // the start waits for _firstFrameGeometry before its scene
 };
 
 WebShell g_shell;
@@ -203,7 +221,10 @@ WebShell g_shell;
 // stepped mode (tests) every step is a task of its own, so that a test
 // meets every break. The animation frames, touches and the page's calls do
 // nothing until the scene is built: they reach the engine only once it is
-// whole (_engine, set last).
+// whole (_engine, set last). The scene also waits for the geometry of the
+// lifter the save shows (asked for as soon as the save is read), so that no
+// frame shows the game without its lifter; the other models' geometry is
+// asked for after the first frame.
 constexpr double START_TASK_MS = 25.0;
 
 void WebShell::start() {
@@ -217,8 +238,11 @@ void WebShell::runStart() {
     do {
         (this->*std::exchange(_nextStep, nullptr))();
     } while (_nextStep && !_stepTasks && emscripten_get_now() - began < START_TASK_MS);
-    if (_nextStep)
-        emscripten_set_immediate([](void* self) { static_cast<WebShell*>(self)->runStart(); }, this);
+    if (_nextStep) handOnStart();
+}
+
+void WebShell::handOnStart() {
+    emscripten_set_immediate([](void* self) { static_cast<WebShell*>(self)->runStart(); }, this);
 }
 
 void WebShell::openContext() {
@@ -240,13 +264,15 @@ void WebShell::openContext() {
 }
 
 void WebShell::readGameData() {
+    // The lifters' and the items' geometry is not in the scene data: the
+    // page fetches it while the game starts and runs (fetchGeometry).
     auto assets = game::loadGameData(ASSETS_DIR);
     if (!assets) {
         iron_page_error("The game data cannot be read", assets.error().message.c_str(), 0);
         return;
     }
     _assets = std::move(*assets);
-    _modelReader.emplace(_assets.dir, _assets.items);
+    _modelReader.emplace(_assets.dir, _assets.items, game::GeometryTiming::Later);
     iron_page_mark("data-read");
     then(&WebShell::readModel);
 }
@@ -282,6 +308,17 @@ void WebShell::openSave() {
     }
     _events = std::move(*events);
     iron_page_mark("save-opened");
+    // The lifter the first frame shows is known now: its geometry is
+    // fetched while the renderer is made, and the scene waits for it.
+    const char* shown =
+        SavedProgress::shownPlayerModel(_prefs->getInt(SavedProgress::PLAYER_MODEL, SavedProgress::NO_PLAYER_MODEL)) == 0
+            ? "male"
+            : "female";
+    const auto& later = _assets.models->later;
+    if (std::find(later.begin(), later.end(), shown) != later.end()) {
+        _firstFrameGeometry = shown;
+        fetchGeometry(shown);
+    }
     _rendererBuild = std::make_unique<frontend::RendererBuild>(
         _assets.dir / frontend::UI_FONT_ATLAS_FILE, _assets.dir / frontend::UI_ICON_FILE, _assets.items, _assets.models,
         std::move(*_programs));
@@ -306,8 +343,41 @@ void WebShell::makeRenderer() {
     int w = 1, h = 1;
     emscripten_webgl_get_drawing_buffer_size(_context, &w, &h);
     _mapping = frontend::ScreenMapping::fit({w, h}, {_assets.scene.screenWidth, _assets.scene.screenHeight});
+    for (const std::string& name : _geometryArrived) geometryArrived(name);
+    _geometryArrived.clear();
     iron_page_mark("renderer-made");
+    if (!_firstFrameGeometry.empty()) {
+        _sceneWaits = true; // geometryArrived goes on with the scene
+        return;
+    }
     then(&WebShell::startScene);
+}
+
+void WebShell::fetchGeometry(const std::string& name) {
+    if (std::find(_geometryAskedFor.begin(), _geometryAskedFor.end(), name) != _geometryAskedFor.end()) return;
+    _geometryAskedFor.push_back(name);
+    // The module's path of the file, without its leading "/", is its path on the site.
+    const std::string file = _assets.models->geometryFile(name).string();
+    iron_page_fetch_geometry(name.c_str(), file.c_str() + (file.front() == '/' ? 1 : 0));
+}
+
+// The page fetched the geometry of `name` into the module's files, or could
+// not: the renderer reads it (a missing or damaged file is named once, and
+// the model's box is drawn from then on).
+void WebShell::geometryArrived(const std::string& name) {
+    if (!_renderer) {
+        _geometryArrived.push_back(name);
+        return;
+    }
+    if (auto received = _renderer->receiveGeometry(name); !received)
+        std::fprintf(stderr, "iron-idle: %s\n", received.error().message.c_str());
+    if (name != _firstFrameGeometry) return;
+    _firstFrameGeometry.clear();
+    if (_sceneWaits) {
+        _sceneWaits = false;
+        then(&WebShell::startScene);
+        handOnStart();
+    }
 }
 
 void WebShell::startScene() {
@@ -455,8 +525,10 @@ void WebShell::advance(double dt) {
     if (!_firstFrameReported) {
         _firstFrameReported = true;
         // The page then fetches the sounds and opens the sound device
-        // (iron_open_audio, WebAudio.h).
+        // (iron_open_audio, WebAudio.h), and the geometry that the first
+        // frame did not draw.
         iron_page_event("first-frame");
+        for (const std::string& name : _assets.models->later) fetchGeometry(name);
     } else {
         // The frame after the first draws the item pictures (the cards' and
         // the bag's; once drawn this does nothing), which a new player's
@@ -541,6 +613,12 @@ std::string WebShell::recording() {
     if (!_engine || !_recorder) return "";
     return _recorder->textEndingWith(
         headless::gameState({*_engine, _engine->time().time(), *_events, _eventsSeen, *_logCapture}, false));
+}
+
+std::string WebShell::frameStats() const {
+    if (!_renderer) return "null";
+    const frontend::FrameRenderer::FrameStats& f = _renderer->lastFrameStats();
+    return nlohmann::json{{"drawCalls", f.drawCalls}, {"triangles", f.triangles}, {"modelTriangles", f.modelTriangles}}.dump();
 }
 
 std::string WebShell::controlRect(const std::string& name) {
@@ -665,6 +743,14 @@ EMSCRIPTEN_KEEPALIVE const char* iron_recording() {
     return text.c_str();
 }
 
+// What the last drawn frame sent to the graphics library: {"drawCalls",
+// "triangles", "modelTriangles"}, or "null" before the renderer is made.
+EMSCRIPTEN_KEEPALIVE const char* iron_frame_stats() {
+    static std::string text;
+    text = g_shell.frameStats();
+    return text.c_str();
+}
+
 // The screen rectangle of the active UI object `name` in the game's
 // screen points (origin bottom-left) with the screen size, or "null".
 // "@close" and "@reviewOk" name the close control of a full-screen ad and
@@ -687,6 +773,9 @@ EMSCRIPTEN_KEEPALIVE void iron_remote_config_answer(int request, int ok, const c
 // The sounds are in /assets/sounds (the page fetched them after the first
 // frame, or gave up on them): the sound device opens and decodes them.
 EMSCRIPTEN_KEEPALIVE void iron_open_audio() { frontend::openWebAudio(); }
+// The page fetched the geometry of model `name` into the module's files (or
+// could not; the renderer names the file then).
+EMSCRIPTEN_KEEPALIVE void iron_geometry_arrived(const char* name) { g_shell.geometryArrived(name ? name : ""); }
 // Moves the saved game that could not be read aside (it stays in local
 // storage under a "damaged" name); the page then reloads for a new game.
 EMSCRIPTEN_KEEPALIVE void iron_set_aside_damaged_save() { g_shell.setAsideDamagedSave(); }
