@@ -204,45 +204,101 @@ engine::Result<std::unique_ptr<FrameRenderer>> FrameRenderer::create(const std::
                                                                      const std::vector<game::ItemEntry>& items,
                                                                      std::shared_ptr<const game::GameModels> models,
                                                                      std::optional<StartedPrograms> started) {
-    std::unique_ptr<FrameRenderer> r(new FrameRenderer());
-    r->_models = models ? std::move(models) : std::make_shared<const game::GameModels>();
-    if (auto ok = r->init(fontFile, iconFile, items, started ? std::move(*started) : startPrograms()); !ok)
-        return ok.error();
-    return r;
+    RendererBuild build(fontFile, iconFile, items, std::move(models), std::move(started));
+    while (build.step()) {
+    }
+    return build.finish();
 }
 
-engine::Result<void> FrameRenderer::init(const std::filesystem::path& fontFile, const std::filesystem::path& iconFile,
-                                         const std::vector<game::ItemEntry>& items, StartedPrograms started) {
-    // The shaders compile while the atlases are read.
-    std::vector<PendingProgram> pending = std::move(started._pending);
-    started._pending.clear();
-    std::vector<unsigned*> programs;
-    for (const Pass pass : {Pass::Lit, Pass::Depth})
-        for (const bool skinned : {false, true}) programs.push_back(&uniforms(pass, skinned).program);
-    programs.push_back(&_uiProgram);
-    programs.push_back(&_sky.program);
-    auto font = FontAtlas::open(fontFile);
-    auto icons = font ? IconAtlas::load(iconFile) : engine::Result<std::shared_ptr<IconAtlas>>(font.error());
-    // Every program is finished, also after a failure, so that none is left
-    // behind (the destructor deletes the ones kept).
-    std::optional<engine::Error> failed;
-    if (!icons) failed = icons.error();
-    for (std::size_t i = 0; i < pending.size(); ++i) {
-        auto made = finishProgram(pending[i]);
-        if (made)
-            *programs[i] = *made;
-        else if (!failed)
-            failed = made.error();
+namespace {
+// RendererBuild's steps before the models' and after them.
+constexpr std::size_t FONT_STEP = 0, ICONS_STEP = 1, SHADERS_STEP = 2, TEXTURES_STEP = 3, FIRST_MODEL_STEP = 4;
+} // namespace
+
+RendererBuild::RendererBuild(std::filesystem::path fontFile, std::filesystem::path iconFile,
+                             std::vector<game::ItemEntry> items, std::shared_ptr<const game::GameModels> models,
+                             std::optional<StartedPrograms> started)
+    : _renderer(new FrameRenderer()), _fontFile(std::move(fontFile)), _iconFile(std::move(iconFile)),
+      _items(std::move(items)), _programs(started ? std::move(*started) : FrameRenderer::startPrograms()) {
+    _renderer->_models = models ? std::move(models) : std::make_shared<const game::GameModels>();
+    for (const auto& entry : _renderer->_models->byName) _modelNames.push_back(entry.first);
+}
+
+std::string RendererBuild::nextStep() const {
+    if (_failed || !_renderer) return "";
+    const std::size_t models = _modelNames.size();
+    if (_next == FONT_STEP) return "font";
+    if (_next == ICONS_STEP) return "icons";
+    if (_next == SHADERS_STEP) return "shaders";
+    if (_next == TEXTURES_STEP) return "textures";
+    if (_next < FIRST_MODEL_STEP + models) return "meshes " + _modelNames[_next - FIRST_MODEL_STEP];
+    if (_next == FIRST_MODEL_STEP + models) return "pictures";
+    return "";
+}
+
+bool RendererBuild::step() {
+    if (nextStep().empty()) return false;
+    FrameRenderer& r = *_renderer;
+    const std::size_t models = _modelNames.size();
+    // Meanwhile the graphics library compiles the shaders.
+    if (_next == FONT_STEP) {
+        auto font = FontAtlas::open(_fontFile);
+        if (!font) {
+            _failed = font.error();
+            return false;
+        }
+        r._font = *font;
+    } else if (_next == ICONS_STEP) {
+        auto icons = IconAtlas::load(_iconFile);
+        if (!icons) {
+            _failed = icons.error();
+            return false;
+        }
+        r._icons = *icons;
+    } else if (_next == SHADERS_STEP) {
+        // Every program is finished, also after a failure, so that none is
+        // left behind (the renderer deletes the ones it keeps).
+        std::vector<unsigned*> programs;
+        for (const FrameRenderer::Pass pass : {FrameRenderer::Pass::Lit, FrameRenderer::Pass::Depth})
+            for (const bool skinned : {false, true}) programs.push_back(&r.uniforms(pass, skinned).program);
+        programs.push_back(&r._uiProgram);
+        programs.push_back(&r._sky.program);
+        const std::vector<PendingProgram> pending = std::move(_programs._pending);
+        _programs._pending.clear();
+        for (std::size_t i = 0; i < pending.size(); ++i) {
+            auto made = finishProgram(pending[i]);
+            if (made)
+                *programs[i] = *made;
+            else if (!_failed)
+                _failed = made.error();
+        }
+        if (_failed) return false;
+    } else if (_next == TEXTURES_STEP) {
+        r.bindUniforms();
+        r.makeTextures();
+        r.makeUiBuffer();
+    } else if (_next < FIRST_MODEL_STEP + models) {
+        const std::string& name = _modelNames[_next - FIRST_MODEL_STEP];
+        const engine::Model& model = *r._models->byName.find(name)->second;
+        if (!model.geometryToCome) {
+            r.uploadModel(name, model);
+        } else {
+            // Not drawn until its geometry comes (receiveGeometry): no parts yet.
+            r._waiting.push_back(name);
+            r._parts[name];
+            for (const engine::ModelMesh& mesh : model.meshes) r._parts[name + ":" + mesh.name];
+        }
+    } else {
+        r.layOutPictures(_items);
     }
-    if (failed) return *failed;
-    _font = *font;
-    _icons = *icons;
-    bindUniforms();
-    makeTextures();
-    makeUiBuffer();
-    for (const auto& [name, model] : _models->byName) uploadModel(name, *model);
-    layOutPictures(items);
-    return {};
+    ++_next;
+    return !nextStep().empty();
+}
+
+engine::Result<std::unique_ptr<FrameRenderer>> RendererBuild::finish() {
+    if (_failed) return *_failed;
+    if (!_renderer || !nextStep().empty()) return engine::Error{"the renderer is not made yet"};
+    return std::move(_renderer);
 }
 
 // Finds the programs' uniforms and sets the ones that never change: the
@@ -354,7 +410,7 @@ FrameRenderer::~FrameRenderer() {
 
 void FrameRenderer::uploadModel(const std::string& name, const engine::Model& model) {
     const std::vector<glm::mat4> world = model.restWorldMatrices();
-    const engine::Bounds modelBounds = model.restBounds(1.0f);
+    const engine::Bounds modelBounds = model.extent().muscled;
     std::vector<GpuPart>& whole = _parts[name];
     for (std::size_t ni = 0; ni < model.nodes.size(); ++ni) {
         const engine::ModelNode& node = model.nodes[ni];
@@ -422,6 +478,29 @@ void FrameRenderer::uploadModel(const std::string& name, const engine::Model& mo
             whole.push_back(part);
         }
     }
+}
+
+engine::Result<void> FrameRenderer::receiveGeometry(const std::string& name) {
+    auto waiting = std::find(_waiting.begin(), _waiting.end(), name);
+    if (waiting == _waiting.end()) return engine::Error{name + ": no model of that name waits for its geometry"};
+    _waiting.erase(waiting);
+    auto whole = _models->readGeometry(name);
+    if (whole) {
+        _late.push_back(*whole);
+        uploadModel(name, *_late.back());
+        return {};
+    }
+    // The box is drawn from now on where the model's first mesh would be,
+    // so the gap shows instead of vanishing.
+    _late.push_back(std::make_shared<const engine::Model>(game::GameModels::standIn(name)));
+    uploadModel(name, *_late.back());
+    const engine::Model& model = _models->get(name);
+    if (!model.meshes.empty()) _parts[name + ":" + model.meshes.front().name] = _parts[name];
+    return whole.error();
+}
+
+bool FrameRenderer::drawsModel(const std::string& name) const {
+    return std::find(_waiting.begin(), _waiting.end(), name) == _waiting.end();
 }
 
 const std::vector<FrameRenderer::GpuPart>& FrameRenderer::parts(const std::string& kind) {
@@ -492,6 +571,7 @@ void FrameRenderer::drawItem(const DrawItem& item, bool depthOnly) {
         glDrawElements(GL_TRIANGLES, part.indexCount, GL_UNSIGNED_INT, nullptr);
         ++_stats.drawCalls;
         _stats.triangles += part.indexCount / 3;
+        _stats.modelTriangles += part.indexCount / 3;
     }
 }
 
@@ -531,6 +611,9 @@ void FrameRenderer::layOutPictures(const std::vector<game::ItemEntry>& items) {
 
 void FrameRenderer::drawItemPictures() {
     if (_picturesDrawn) return;
+    // A picture is drawn from its model whole: they wait for every item's geometry.
+    for (const std::string& model : _pictureModels)
+        if (!drawsModel(model)) return;
     _picturesDrawn = true;
     const FrameStats frame = _stats; // the pictures are not the frame's own cost
     const glm::ivec2 size = _pictureSize;
@@ -554,7 +637,7 @@ void FrameRenderer::drawItemPictures() {
     for (std::size_t i = 0; i < _pictureModels.size(); ++i) {
         const int cx = static_cast<int>(i) % PICTURE_COLUMNS, cy = static_cast<int>(i) / PICTURE_COLUMNS;
         glViewport(cx * PICTURE_CELL, cy * PICTURE_CELL, PICTURE_CELL, PICTURE_CELL);
-        const engine::Bounds b = _models->get(_pictureModels[i]).restBounds();
+        const engine::Bounds b = _models->get(_pictureModels[i]).extent().rest;
         // A long item (a bar, a log) lies across the cell's diagonal and
         // is scaled by its length; the others by their largest side.
         const glm::vec3 e = b.extents;

@@ -93,6 +93,34 @@ Bounds Model::restBounds(float morphWeight) const {
     return Bounds::fromMinMax(lo, hi);
 }
 
+ModelExtent Model::measuredExtent() const {
+    ModelExtent e{restBounds(0.0f), restBounds(1.0f), {}};
+    if (skins.empty()) return e;
+    const ModelSkin& skin = skins.front();
+    std::vector<glm::vec3> lo(skin.joints.size(), glm::vec3(std::numeric_limits<float>::max()));
+    std::vector<glm::vec3> hi(skin.joints.size(), glm::vec3(-std::numeric_limits<float>::max()));
+    std::vector<bool> any(skin.joints.size(), false);
+    for (const ModelMesh& mesh : meshes) {
+        if (!mesh.skinned) continue;
+        for (const ModelPrimitive& p : mesh.primitives)
+            for (const ModelVertex& v : p.vertices)
+                for (int k = 0; k < 4; ++k) {
+                    const std::size_t j = v.joints[k];
+                    if (j >= skin.joints.size() || !(v.weights[k] > 0.5f)) continue;
+                    const glm::vec3 q(skin.inverseBindMatrices[j] * glm::vec4(v.position, 1.0f));
+                    lo[j] = glm::min(lo[j], q);
+                    hi[j] = glm::max(hi[j], q);
+                    any[j] = true;
+                }
+    }
+    e.joints.resize(skin.joints.size());
+    for (std::size_t j = 0; j < skin.joints.size(); ++j)
+        if (any[j]) e.joints[j] = Bounds::fromMinMax(lo[j], hi[j]);
+    return e;
+}
+
+ModelExtent Model::extent() const { return bakedExtent ? *bakedExtent : measuredExtent(); }
+
 std::size_t Model::triangleCount() const {
     std::size_t n = 0;
     for (const auto& node : nodes)
@@ -172,7 +200,11 @@ Result<Model> loadModel(const std::filesystem::path& file) {
     if (!bytes) return bytes.error();
     const std::span<const unsigned char> data(reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size());
     const bool baked = file.extension() == BAKED_MODEL_EXTENSION || isBakedModel(data);
-    return baked ? parseBakedModel(data, file.string()) : parseModel(data, file.string());
+    if (!baked) return parseModel(data, file.string());
+    auto scene = parseBakedModel(data, file.string());
+    // A baked model is read whole here: its geometry file beside it too.
+    if (!scene) return scene;
+    return loadBakedGeometry(*scene, bakedGeometryFile(file));
 }
 
 Model plainBoxModel(glm::vec3 h, glm::vec4 colour, const std::string& name) {

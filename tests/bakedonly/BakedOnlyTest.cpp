@@ -71,7 +71,9 @@ TEST(BakedOnlyBuild, ReadsBakedFilesAndStandsABoxInForAModelWithoutOne) {
     for (const char* lifter : {"male.glb", "female.glb"})
         std::filesystem::copy_file(shippedAssetsDir() / "models" / lifter, models / lifter);
     const engine::Model room = engine::plainBoxModel({5.0f, 0.1f, 4.0f}, {0.5f, 0.5f, 0.5f, 1.0f}, "gym");
-    std::ofstream(models / "gym.model", std::ios::binary) << engine::bakeModel(room);
+    const engine::BakedModel baked = engine::bakeModel(room);
+    std::ofstream(models / "gym.model", std::ios::binary) << baked.model;
+    std::ofstream(models / "gym.mesh", std::ios::binary) << baked.geometry;
 
     const game::GameModels loaded = game::loadGameModels(dir.path(), {});
     EXPECT_FALSE(loaded.isStandIn("gym"));

@@ -54,6 +54,7 @@
 #include "platform/ui/UIElement.h"
 
 #include <emscripten.h>
+#include <emscripten/eventloop.h>
 #include <emscripten/html5.h>
 #include <glm/common.hpp>
 
@@ -64,6 +65,8 @@
 #include <optional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 // clang-format off
 EM_JS(void, iron_page_error, (const char* title, const char* text, int canSetAside), {
@@ -99,6 +102,12 @@ EM_JS(void, iron_page_fetch_config, (int request), {
               err => Module.ccall("iron_remote_config_answer", null, ["number", "number", "string"],
                                   [request, 0, String(err && err.message || err)]));
 });
+// Fetches a model's geometry file (`file`, the site's path, which is also
+// its path in the module's files) into the module's files; answers through
+// iron_geometry_arrived, whether or not the file came.
+EM_JS(void, iron_page_fetch_geometry, (const char* name, const char* file), {
+    if (Module.ironPage && Module.ironPage.fetchGeometry) Module.ironPage.fetchGeometry(UTF8ToString(name), UTF8ToString(file));
+});
 // clang-format on
 
 namespace {
@@ -125,35 +134,52 @@ public:
     void pointer(int kind, double cssX, double cssY);
     std::string state(bool consume);
     std::string recording();
+    std::string frameStats() const;
     std::string controlRect(const std::string& name);
     void setFocusedText(const std::string& text);
     void endTextEntry();
     void remoteConfigAnswer(int request, bool ok, std::string text);
     void setAsideDamagedSave();
+    void geometryArrived(const std::string& name);
 
 private:
     void reportSaveHealth();
     glm::vec2 toScreen(double cssX, double cssY) const;
     engine::InputField* focusedField() const;
     bool makeContext();
-    void startSaveAndRenderer();
+    // The start's steps, run by runStart: each names the one after it (then).
+    void then(void (WebShell::*step)()) { _nextStep = step; }
+    void runStart();
+    void handOnStart(); // runStart in a task of its own
+    void openContext();
+    void readGameData();
+    void readModel();
+    void openSave();
+    void makeRenderer();
     void startScene();
-    bool startRenderer(frontend::StartedPrograms programs);
+    void buildScene();
     void advance(double dt);
+    void fetchGeometry(const std::string& name);
 
     game::GameAssets _assets;
     std::shared_ptr<web::LocalStorage> _storage = std::make_shared<web::LocalStorage>();
     std::shared_ptr<web::BrowserPreferenceStore> _prefs;
     std::shared_ptr<web::BrowserEventStore> _events;
     std::shared_ptr<engine::CapturingLogSink> _logCapture = std::make_shared<engine::CapturingLogSink>();
-    std::unique_ptr<engine::Engine> _engine;
+    std::unique_ptr<engine::Engine> _engine;   // once the game runs: the frames, touches and calls reach it
+    std::unique_ptr<engine::Engine> _starting; // the engine while its scene is built
+    std::unique_ptr<game::GameSceneBuild> _sceneBuild;
     engine::LocalServices _services;
     std::shared_ptr<web::WebRemoteConfig> _remoteConfig;
     std::unique_ptr<headless::SessionRecorder> _recorder; // while the page records the session
     std::shared_ptr<engine::ManualClock> _recordedClock;  // the wall clock of a recorded session
     headless::FrameQuantizer _quantizer;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE _context = 0;
-    std::optional<frontend::StartedPrograms> _programs; // handed to the renderer in the start's second task
+    std::optional<frontend::StartedPrograms> _programs;   // until the renderer's build takes them
+    std::optional<game::GameModelReader> _modelReader;     // while the models are read
+    std::unique_ptr<frontend::RendererBuild> _rendererBuild; // while the renderer is made
+    void (WebShell::*_nextStep)() = nullptr;                // the start's step to run next, if any
+    bool _stepTasks = false;                                // every step of the start is a task of its own
     std::unique_ptr<frontend::FrameRenderer> _renderer;
     std::unique_ptr<frontend::Overlays> _overlays;
     frontend::ScreenMapping _mapping;
@@ -171,17 +197,55 @@ private:
     int _nextRequest = 1;
     std::map<int, std::function<void(web::WebRemoteConfig::Answer)>> _requests;
     std::string _answer;
+    // The models' geometry that comes after the start: the lifter the first
+    // frame shows is asked for as soon as the save says which, the scene
+    // waits for it, and the rest is asked for after the first frame.
+    std::vector<std::string> _geometryAskedFor;
+    std::vector<std::string> _geometryArrived; // before the renderer was made
+    std::string _firstFrameGeometry;          // the lifter the scene waits for, until it comes
+    bool _sceneWaits = false;                  // the start waits for _firstFrameGeometry before its scene
 };
 
 WebShell g_shell;
 
-// The start runs in three tasks of the browser, each handing the next to a
-// zero-delay timeout, so that no one task holds the page for long (a slow
-// phone's browser counts a task over 50 ms as long, and the page cannot
-// answer a touch during it): the context, the shaders and the files; the
-// save and the renderer; the game's scene. The animation frames run
-// nothing until the scene is built.
+// The start runs in short tasks of the browser, so that no one task holds
+// the page for long (a slow phone's browser counts a task over 50 ms as
+// long, and the page cannot answer a touch during it). It is a chain of
+// steps, each what the start did before in one piece, in the same order:
+// the context and the shaders; the game's data files; each model; the
+// save; each step of the renderer (RendererBuild); the engine's services;
+// each step of the game's scene (GameSceneBuild). A task runs steps until
+// START_TASK_MS have passed, then hands the rest on through a zero-delay
+// message (a timeout would be held back to 4 ms once several are chained):
+// a fast machine starts in a few tasks, a slow one in a task a step. In
+// stepped mode (tests) every step is a task of its own, so that a test
+// meets every break. The animation frames, touches and the page's calls do
+// nothing until the scene is built: they reach the engine only once it is
+// whole (_engine, set last). The scene also waits for the geometry of the
+// lifter the save shows (asked for as soon as the save is read), so that no
+// frame shows the game without its lifter; the other models' geometry is
+// asked for after the first frame.
+constexpr double START_TASK_MS = 25.0;
+
 void WebShell::start() {
+    _stepTasks = iron_page_stepped() != 0;
+    then(&WebShell::openContext);
+    runStart();
+}
+
+void WebShell::runStart() {
+    const double began = emscripten_get_now();
+    do {
+        (this->*std::exchange(_nextStep, nullptr))();
+    } while (_nextStep && !_stepTasks && emscripten_get_now() - began < START_TASK_MS);
+    if (_nextStep) handOnStart();
+}
+
+void WebShell::handOnStart() {
+    emscripten_set_immediate([](void* self) { static_cast<WebShell*>(self)->runStart(); }, this);
+}
+
+void WebShell::openContext() {
     // A full storage still holds the saved game: the game reads it and says
     // that its progress is not being saved. Only a blocked one stops here.
     if (web::LocalStorage::access() == web::LocalStorage::Access::Blocked) {
@@ -195,19 +259,39 @@ void WebShell::start() {
     // The context first, so that the shaders compile while the files are read.
     if (!makeContext()) return;
     _programs.emplace(frontend::FrameRenderer::startPrograms());
-    auto assets = game::loadGameAssets(ASSETS_DIR);
+    iron_page_mark("shaders-started");
+    then(&WebShell::readGameData);
+}
+
+void WebShell::readGameData() {
+    // The lifters' and the items' geometry is not in the scene data: the
+    // page fetches it while the game starts and runs (fetchGeometry).
+    auto assets = game::loadGameData(ASSETS_DIR);
     if (!assets) {
         iron_page_error("The game data cannot be read", assets.error().message.c_str(), 0);
         return;
     }
     _assets = std::move(*assets);
+    _modelReader.emplace(_assets.dir, _assets.items, game::GeometryTiming::Later);
+    iron_page_mark("data-read");
+    then(&WebShell::readModel);
+}
+
+void WebShell::readModel() {
+    _modelReader->readNext();
+    if (!_modelReader->done()) {
+        then(&WebShell::readModel);
+        return;
+    }
+    _assets.models = std::make_shared<const game::GameModels>(_modelReader->take());
+    _modelReader.reset();
     // A model that cannot be used is told once; the game goes on with a box.
     for (const std::string& fault : _assets.models->faults) std::fprintf(stderr, "iron-idle: %s\n", fault.c_str());
     iron_page_mark("assets-read");
-    emscripten_async_call([](void* shell) { static_cast<WebShell*>(shell)->startSaveAndRenderer(); }, this, 0);
+    then(&WebShell::openSave);
 }
 
-void WebShell::startSaveAndRenderer() {
+void WebShell::openSave() {
     // Only a damaged save is offered to be set aside; one the storage failed
     // to hand over may be whole.
     bool damaged = false;
@@ -223,16 +307,82 @@ void WebShell::startSaveAndRenderer() {
         return;
     }
     _events = std::move(*events);
-    const bool made = startRenderer(std::move(*_programs));
+    iron_page_mark("save-opened");
+    // The lifter the first frame shows is known now: its geometry is
+    // fetched while the renderer is made, and the scene waits for it.
+    const char* shown =
+        SavedProgress::shownPlayerModel(_prefs->getInt(SavedProgress::PLAYER_MODEL, SavedProgress::NO_PLAYER_MODEL)) == 0
+            ? "male"
+            : "female";
+    const auto& later = _assets.models->later;
+    if (std::find(later.begin(), later.end(), shown) != later.end()) {
+        _firstFrameGeometry = shown;
+        fetchGeometry(shown);
+    }
+    _rendererBuild = std::make_unique<frontend::RendererBuild>(
+        _assets.dir / frontend::UI_FONT_ATLAS_FILE, _assets.dir / frontend::UI_ICON_FILE, _assets.items, _assets.models,
+        std::move(*_programs));
     _programs.reset();
-    if (!made) return;
+    then(&WebShell::makeRenderer);
+}
+
+void WebShell::makeRenderer() {
+    const std::string step = _rendererBuild->nextStep();
+    if (_rendererBuild->step()) {
+        iron_page_mark(("renderer " + step).c_str());
+        then(&WebShell::makeRenderer);
+        return;
+    }
+    auto made = _rendererBuild->finish();
+    _rendererBuild.reset();
+    if (!made) {
+        iron_page_error("The game cannot draw", made.error().message.c_str(), 0);
+        return;
+    }
+    _renderer = std::move(*made);
+    int w = 1, h = 1;
+    emscripten_webgl_get_drawing_buffer_size(_context, &w, &h);
+    _mapping = frontend::ScreenMapping::fit({w, h}, {_assets.scene.screenWidth, _assets.scene.screenHeight});
+    for (const std::string& name : _geometryArrived) geometryArrived(name);
+    _geometryArrived.clear();
     iron_page_mark("renderer-made");
-    emscripten_async_call([](void* shell) { static_cast<WebShell*>(shell)->startScene(); }, this, 0);
+    if (!_firstFrameGeometry.empty()) {
+        _sceneWaits = true; // geometryArrived goes on with the scene
+        return;
+    }
+    then(&WebShell::startScene);
+}
+
+void WebShell::fetchGeometry(const std::string& name) {
+    if (std::find(_geometryAskedFor.begin(), _geometryAskedFor.end(), name) != _geometryAskedFor.end()) return;
+    _geometryAskedFor.push_back(name);
+    // The module's path of the file, without its leading "/", is its path on the site.
+    const std::string file = _assets.models->geometryFile(name).string();
+    iron_page_fetch_geometry(name.c_str(), file.c_str() + (file.front() == '/' ? 1 : 0));
+}
+
+// The page fetched the geometry of `name` into the module's files, or could
+// not: the renderer reads it (a missing or damaged file is named once, and
+// the model's box is drawn from then on).
+void WebShell::geometryArrived(const std::string& name) {
+    if (!_renderer) {
+        _geometryArrived.push_back(name);
+        return;
+    }
+    if (auto received = _renderer->receiveGeometry(name); !received)
+        std::fprintf(stderr, "iron-idle: %s\n", received.error().message.c_str());
+    if (name != _firstFrameGeometry) return;
+    _firstFrameGeometry.clear();
+    if (_sceneWaits) {
+        _sceneWaits = false;
+        then(&WebShell::startScene);
+        handOnStart();
+    }
 }
 
 void WebShell::startScene() {
-    _engine = std::make_unique<engine::Engine>();
-    engine::Engine& e = *_engine;
+    _starting = std::make_unique<engine::Engine>();
+    engine::Engine& e = *_starting;
     std::shared_ptr<engine::PreferenceStore> prefsPlayed = _prefs;
     std::shared_ptr<engine::EventStore> eventsPlayed = _events;
     if (iron_page_recording() != 0) {
@@ -283,11 +433,27 @@ void WebShell::startScene() {
         if (_draw) _renderer->drawFrame(*_engine, _mapping, _overlays.get(), _engine->time().time());
     });
     e.services().set<engine::InAppReviewService>(std::make_shared<engine::LocalInAppReview>(e.time()));
-    if (auto built = game::buildGameScene(e, _assets); !built) {
-        iron_page_error("The game cannot start", built.error().message.c_str(), 0);
-        _engine.reset();
+    _sceneBuild = std::make_unique<game::GameSceneBuild>(e, _assets);
+    iron_page_mark("services-made");
+    then(&WebShell::buildScene);
+}
+
+void WebShell::buildScene() {
+    const std::string step = _sceneBuild->nextStep();
+    if (_sceneBuild->step()) {
+        iron_page_mark(("scene " + step).c_str());
+        then(&WebShell::buildScene);
         return;
     }
+    const auto built = _sceneBuild->result();
+    _sceneBuild.reset();
+    if (!built) {
+        iron_page_error("The game cannot start", built.error().message.c_str(), 0);
+        _starting.reset();
+        return;
+    }
+    // From here on the frames, touches and the page's calls reach the game.
+    _engine = std::move(_starting);
 
     EmscriptenVisibilityChangeEvent visibility{};
     if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS && visibility.hidden)
@@ -309,21 +475,6 @@ bool WebShell::makeContext() {
                         0);
         return false;
     }
-    return true;
-}
-
-bool WebShell::startRenderer(frontend::StartedPrograms programs) {
-    auto made = frontend::FrameRenderer::create(_assets.dir / frontend::UI_FONT_ATLAS_FILE,
-                                                _assets.dir / frontend::UI_ICON_FILE, _assets.items, _assets.models,
-                                                std::move(programs));
-    if (!made) {
-        iron_page_error("The game cannot draw", made.error().message.c_str(), 0);
-        return false;
-    }
-    _renderer = std::move(*made);
-    int w = 1, h = 1;
-    emscripten_webgl_get_drawing_buffer_size(_context, &w, &h);
-    _mapping = frontend::ScreenMapping::fit({w, h}, {_assets.scene.screenWidth, _assets.scene.screenHeight});
     return true;
 }
 
@@ -374,8 +525,10 @@ void WebShell::advance(double dt) {
     if (!_firstFrameReported) {
         _firstFrameReported = true;
         // The page then fetches the sounds and opens the sound device
-        // (iron_open_audio, WebAudio.h).
+        // (iron_open_audio, WebAudio.h), and the geometry that the first
+        // frame did not draw.
         iron_page_event("first-frame");
+        for (const std::string& name : _assets.models->later) fetchGeometry(name);
     } else {
         // The frame after the first draws the item pictures (the cards' and
         // the bag's; once drawn this does nothing), which a new player's
@@ -460,6 +613,12 @@ std::string WebShell::recording() {
     if (!_engine || !_recorder) return "";
     return _recorder->textEndingWith(
         headless::gameState({*_engine, _engine->time().time(), *_events, _eventsSeen, *_logCapture}, false));
+}
+
+std::string WebShell::frameStats() const {
+    if (!_renderer) return "null";
+    const frontend::FrameRenderer::FrameStats& f = _renderer->lastFrameStats();
+    return nlohmann::json{{"drawCalls", f.drawCalls}, {"triangles", f.triangles}, {"modelTriangles", f.modelTriangles}}.dump();
 }
 
 std::string WebShell::controlRect(const std::string& name) {
@@ -584,6 +743,14 @@ EMSCRIPTEN_KEEPALIVE const char* iron_recording() {
     return text.c_str();
 }
 
+// What the last drawn frame sent to the graphics library: {"drawCalls",
+// "triangles", "modelTriangles"}, or "null" before the renderer is made.
+EMSCRIPTEN_KEEPALIVE const char* iron_frame_stats() {
+    static std::string text;
+    text = g_shell.frameStats();
+    return text.c_str();
+}
+
 // The screen rectangle of the active UI object `name` in the game's
 // screen points (origin bottom-left) with the screen size, or "null".
 // "@close" and "@reviewOk" name the close control of a full-screen ad and
@@ -606,6 +773,9 @@ EMSCRIPTEN_KEEPALIVE void iron_remote_config_answer(int request, int ok, const c
 // The sounds are in /assets/sounds (the page fetched them after the first
 // frame, or gave up on them): the sound device opens and decodes them.
 EMSCRIPTEN_KEEPALIVE void iron_open_audio() { frontend::openWebAudio(); }
+// The page fetched the geometry of model `name` into the module's files (or
+// could not; the renderer names the file then).
+EMSCRIPTEN_KEEPALIVE void iron_geometry_arrived(const char* name) { g_shell.geometryArrived(name ? name : ""); }
 // Moves the saved game that could not be read aside (it stays in local
 // storage under a "damaged" name); the page then reloads for a new game.
 EMSCRIPTEN_KEEPALIVE void iron_set_aside_damaged_save() { g_shell.setAsideDamagedSave(); }
