@@ -454,9 +454,10 @@
   };
 
   async function start() {
-    // The worker starts once the game draws: storing the build for offline
-    // play then never competes with this start.
-    ironIdle.ready.then(startWorker, () => {});
+    // The worker starts once the game draws (in a task after the first
+    // frame's): storing the build for offline play then never competes
+    // with this start.
+    ironIdle.ready.then(() => nextTask(startWorker), () => {});
     // The downloads start first, and the game's own WebGL 2 context is made
     // on its canvas while they run (making one takes a software renderer
     // tens of milliseconds): the module's request for a context on the

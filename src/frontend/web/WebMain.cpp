@@ -160,6 +160,7 @@ private:
     void buildScene();
     void advance(double dt);
     void fetchGeometry(const std::string& name);
+    void fetchLaterGeometry(); // every model's the first frame did not draw
 
     game::GameAssets _assets;
     std::shared_ptr<web::LocalStorage> _storage = std::make_shared<web::LocalStorage>();
@@ -229,8 +230,10 @@ constexpr double START_TASK_MS = 25.0;
 
 void WebShell::start() {
     _stepTasks = iron_page_stepped() != 0;
-    then(&WebShell::openContext);
-    runStart();
+    // The module's own start (its instance, its files) ran in this task
+    // already: the first step alone joins it.
+    openContext();
+    if (_nextStep) handOnStart();
 }
 
 void WebShell::runStart() {
@@ -351,6 +354,10 @@ void WebShell::makeRenderer() {
         return;
     }
     then(&WebShell::startScene);
+}
+
+void WebShell::fetchLaterGeometry() {
+    for (const std::string& name : _assets.models->later) fetchGeometry(name);
 }
 
 void WebShell::fetchGeometry(const std::string& name) {
@@ -526,9 +533,9 @@ void WebShell::advance(double dt) {
         _firstFrameReported = true;
         // The page then fetches the sounds and opens the sound device
         // (iron_open_audio, WebAudio.h), and the geometry that the first
-        // frame did not draw.
+        // frame did not draw is asked for, each in a task after this one.
         iron_page_event("first-frame");
-        for (const std::string& name : _assets.models->later) fetchGeometry(name);
+        emscripten_set_immediate([](void* self) { static_cast<WebShell*>(self)->fetchLaterGeometry(); }, this);
     } else {
         // The frame after the first draws the item pictures (the cards' and
         // the bag's; once drawn this does nothing), which a new player's
