@@ -80,11 +80,11 @@ iron_embed_shaders(iron-idle-web)
 # (src/game), the browser stores, the state dump and the recorder. What runs
 # every frame (the engine's update, the animation, the managers, the UI and
 # the renderer's drawing) stays at -O3. Measured side by side
-# (docs/performance.md, "The module lean"): the module is 23 kB smaller
+# (docs/performance.md, "The module lean"): the module is 23 KiB smaller
 # (brotli) than at -O3 throughout and a frame costs the same; at -Oz
-# throughout it is 67 kB smaller, but the frame's own code costs half as
-# much again and the start's longest task grows. The native builds keep
-# their own levels.
+# throughout it is 67 KiB smaller, but a drawn frame's own code costs about
+# 1.6 times as much and the start's longest task grows. The native builds
+# keep their own levels.
 set(IRON_WEB_START_SOURCES
   ${PROJECT_SOURCE_DIR}/src/platform/Json.cpp
   ${PROJECT_SOURCE_DIR}/src/platform/BakedModel.cpp
