@@ -8,7 +8,11 @@ lifter's head, shirt and dumbbell are cropped out of it (CROP, in frame
 pixels: between the side buttons and below the height gauge's line) and
 set over the game's name:
 
-  icon-512.png, icon-192.png   rounded corners, transparent outside ("any")
+  icon-512.png, icon-192.png   rounded corners, transparent outside ("any");
+                               the 192 is also the page's loading picture and
+                               its tab icon, which a first visit downloads
+                               before the game's first frame, so it is kept
+                               in a palette (small_png)
   icon-maskable-512.png        full bleed, everything that matters inside
                                the central 80 % circle a launcher may keep
                                (the name too: a round mask cuts nothing)
@@ -90,6 +94,47 @@ def startup_image(icon, width, height):
     return out
 
 
+def small_png(icon):
+    """The icon in 256 palette entries: the opaque pixels in 240 colours,
+    error-diffused so gradients stay smooth instead of banding, and the
+    anti-aliased edge of its rounded corners in the other 15 with their
+    alpha, so the edge stays soft on any home screen; fully transparent
+    pixels take the last entry. About a third of a full-colour PNG's size."""
+    rgba = icon.convert("RGBA")
+    alpha = rgba.getchannel("A")
+    opaque = Image.new("RGB", rgba.size, BACKGROUND)
+    opaque.paste(rgba, (0, 0), rgba)
+    body = opaque.quantize(240, method=Image.Quantize.MEDIANCUT, dither=Image.Dither.FLOYDSTEINBERG)
+    edge_pixels = [p for p in rgba.getdata() if 0 < p[3] < 255]
+    edge = Image.new("RGBA", (max(1, len(edge_pixels)), 1))
+    edge.putdata(edge_pixels or [(0, 0, 0, 0)])
+    edge_palette = edge.quantize(15, method=Image.Quantize.FASTOCTREE)
+    edge_colours = edge_palette.getpalette(rawmode="RGBA")[: 15 * 4]
+    edge_colours += [0, 0, 0, 0] * (15 - len(edge_colours) // 4)
+    palette = body.getpalette()[: 240 * 3]
+    palette += [0] * (240 * 3 - len(palette))
+    transparency = [255] * 240
+    for i in range(15):
+        palette += edge_colours[i * 4 : i * 4 + 3]
+        transparency.append(edge_colours[i * 4 + 3])
+    palette += [0, 0, 0]
+    transparency.append(0)
+    out = body.copy()
+    out.putpalette(palette)
+    pixels, a = out.load(), alpha.load()
+    edge_index = edge_palette.load()
+    n = 0
+    for y in range(rgba.size[1]):
+        for x in range(rgba.size[0]):
+            if a[x, y] == 0:
+                pixels[x, y] = 255
+            elif a[x, y] < 255:
+                pixels[x, y] = 240 + edge_index[n, 0]
+                n += 1
+    out.info["transparency"] = bytes(transparency)
+    return out
+
+
 def rounded(icon, radius_share):
     mask = Image.new("L", icon.size, 0)
     ImageDraw.Draw(mask).rounded_rectangle((0, 0, icon.width - 1, icon.height - 1),
@@ -110,7 +155,7 @@ def main():
     out.mkdir(parents=True, exist_ok=True)
     icon = rounded(compose(lifter, 512, 0.92), 0.2)
     icon.save(out / "icon-512.png", optimize=True)
-    icon.resize((192, 192), Image.LANCZOS).save(out / "icon-192.png", optimize=True)
+    small_png(icon.resize((192, 192), Image.LANCZOS)).save(out / "icon-192.png", optimize=True)
     # A maskable icon keeps what matters inside the central 80 % circle.
     maskable = compose(lifter, 512, 0.8, safe_circle=True)
     maskable.convert("RGB").save(out / "icon-maskable-512.png", optimize=True)
