@@ -6,6 +6,8 @@
 //
 //   ironIdle.ready              a promise, settled once the game runs its frames
 //   ironIdle.state(consume)     the game's state (the headless `dump`), as an object
+//   ironIdle.frameStats()       what the last drawn frame sent to WebGL: {drawCalls,
+//                               triangles, modelTriangles (the models' part of them)}
 //   ironIdle.controlCenter(n)   the centre of the active UI object n, in CSS pixels
 //                               of the page, or null; "@close" is the close control
 //                               of a full-screen ad, "@reviewOk" the review sheet's OK
@@ -19,6 +21,9 @@
 //   ironIdle.updateReady        true once a newer build is stored; it starts at the next visit
 //   ironIdle.soundReady         true once the sounds (fetched after the first frame) are
 //                               in and the sound device is open
+//   ironIdle.geometry           the models whose geometry has come (fetched while the
+//                               game starts, the shown lifter's, and after the first
+//                               frame the rest), in order of arrival
 //   ironIdle.step(n, draw)      stepped mode only (the page opened with ?step): runs n
 //                               frames of 1/60 s, drawing the last when draw is true,
 //                               and answers the game time reached; the browser's own
@@ -28,7 +33,9 @@
 // (.data) download side by side with their bytes counted on the bar, the
 // module compiling while it streams in, and meanwhile WebGL 2 is checked by
 // making the game's context on its canvas; the game starts and its first
-// frame hides the screen; then the sounds are fetched and the service
+// frame hides the screen (the shown lifter's geometry is fetched while the
+// game starts, as soon as the game has read the save, and the scene waits
+// for it); then the sounds and the other models' geometry are fetched and the service
 // worker starts (web/sw.js:
 // it keeps one build for offline play; a newer build it stores while the
 // game runs serves the next start, never the running game, which holds its
@@ -57,12 +64,16 @@
     build: info.build,
     updateReady: false,
     soundReady: false,
+    geometry: [],
     stepped: stepped,
     started: false,
     // Stops and restarts the frames (a test holds the game still around a reload).
     pause() { Module.pauseMainLoop(); },
     state(consume) {
       return JSON.parse(Module.UTF8ToString(Module._iron_state(consume ? 1 : 0)));
+    },
+    frameStats() {
+      return JSON.parse(Module.UTF8ToString(Module._iron_frame_stats()));
     },
     step(frames, draw) { return Module._iron_step(frames, draw ? 1 : 0); },
     controlCenter(name) {
@@ -369,6 +380,26 @@
     ironIdle.soundReady = true;
   }
 
+  // A model's geometry, when the game asks for it (the shown lifter's while
+  // it starts, the rest after its first frame): the site's `file` into the
+  // same path of the module's files, then the game is told. A file that
+  // cannot be fetched is left out and the game told all the same: it names
+  // the file, once, and draws the model's box.
+  async function fetchGeometry(name, file) {
+    try {
+      const response = await fetch(file);
+      if (response.ok) {
+        const bytes = new Uint8Array(await response.arrayBuffer());
+        Module.FS.mkdirTree("/" + file.slice(0, file.lastIndexOf("/")));
+        Module.FS.writeFile("/" + file, bytes);
+      }
+    } catch (e) {
+      // (not fetched: the game names the file)
+    }
+    ironIdle.geometry.push(name);
+    Module.ccall("iron_geometry_arrived", null, ["string"], [name]);
+  }
+
   function storageError(e) {
     return e && (e.name === "QuotaExceededError" || /quota|storage is full/i.test(String(e.message)));
   }
@@ -382,6 +413,7 @@
     ironPage: {
       showError: showError,
       textEntry: textEntry,
+      fetchGeometry: fetchGeometry,
       neverSleep(on) {
         wake.wanted = on;
         keepAwake();

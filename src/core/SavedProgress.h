@@ -48,6 +48,11 @@ inline const std::string EARN{UPGRADE_TRACKS[1].key};
 inline const std::string AFK{UPGRADE_TRACKS[2].key};
 
 constexpr int NO_PLAYER_MODEL = -1;
+// The character a game of the save `saved` under PLAYER_MODEL shows first:
+// model 0 for a new player (the creation screen shows it first), else the
+// saved one. Only 0 and 1 are ever written; any other value (a damaged
+// save) takes model 1, as the choice of the other model treats it.
+constexpr int shownPlayerModel(int saved) { return saved == NO_PLAYER_MODEL || saved == 0 ? 0 : 1; }
 inline const std::string DEFAULT_NAME = "Player";
 // Far beyond what the name field lets a player type (16 characters).
 constexpr std::size_t MAX_NAME_BYTES = 256;

@@ -44,9 +44,20 @@ struct GlyphQuad {
 
 class FontAtlas {
 public:
-    static constexpr int ATLAS_SIZE = 1024;
-    static constexpr float BAKE_PIXELS = 44.0f;
-    static constexpr int SDF_PAD = 6;      // baked pixels of distance kept around each glyph
+    // The smallest bake that draws text as well as a larger one: the field
+    // is interpolated between texels, so the largest labels (the title and
+    // the money, three screen pixels a texel on a dense phone) keep clean
+    // edges, and this rounded face's finest detail, the dot in its zero,
+    // still spans texels (at 28 pixels it turns into a dash). Every texel
+    // is download before the first frame (docs/performance.md measures it).
+    static constexpr int ATLAS_SIZE = 512; // the glyphs at BAKE_PIXELS fill about half of it
+    static constexpr float BAKE_PIXELS = 32.0f;
+    // Baked pixels of distance kept around each glyph: 0.16 em. The field
+    // must reach past the widest ink the UI draws around a glyph, its
+    // shadow (the glyph made bolder and softened, UiDrawList::addText),
+    // which at the smallest label, 12 px on a screen of one pixel a CSS
+    // pixel, fades out within the pad.
+    static constexpr int SDF_PAD = 4;
     static constexpr int OVERSAMPLE = 3;   // the rasterisation the distances are measured on
 
     // Reads and bakes a TrueType file; the error names the file and what is
@@ -56,7 +67,9 @@ public:
     // `baked()`'s bytes, written by the iron-bake-font-atlas tool), or bakes
     // any other file as a TrueType font: the game starts on the baked atlas,
     // without the distance fields a slow device spends a tenth of a second
-    // or more on. The error names the file and what is wrong with it.
+    // or more on. The error names the file and what is wrong with it. The
+    // web build reads baked atlases only: there `load`, and `open` of any
+    // other file, give an error saying so (frontend/web/BakedOnly.cpp).
     static engine::Result<std::shared_ptr<FontAtlas>> open(const std::filesystem::path& file);
     // The atlas as a file `open` reads back to an equal atlas: the glyphs'
     // metrics and the texel rows down to the last one a glyph uses, closed

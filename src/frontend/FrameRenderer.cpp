@@ -240,7 +240,16 @@ engine::Result<void> FrameRenderer::init(const std::filesystem::path& fontFile, 
     bindUniforms();
     makeTextures();
     makeUiBuffer();
-    for (const auto& [name, model] : _models->byName) uploadModel(name, *model);
+    for (const auto& [name, model] : _models->byName) {
+        if (!model->geometryToCome) {
+            uploadModel(name, *model);
+            continue;
+        }
+        // Not drawn until its geometry comes (receiveGeometry): no parts yet.
+        _waiting.push_back(name);
+        _parts[name];
+        for (const engine::ModelMesh& mesh : model->meshes) _parts[name + ":" + mesh.name];
+    }
     layOutPictures(items);
     return {};
 }
@@ -354,7 +363,7 @@ FrameRenderer::~FrameRenderer() {
 
 void FrameRenderer::uploadModel(const std::string& name, const engine::Model& model) {
     const std::vector<glm::mat4> world = model.restWorldMatrices();
-    const engine::Bounds modelBounds = model.restBounds(1.0f);
+    const engine::Bounds modelBounds = model.extent().muscled;
     std::vector<GpuPart>& whole = _parts[name];
     for (std::size_t ni = 0; ni < model.nodes.size(); ++ni) {
         const engine::ModelNode& node = model.nodes[ni];
@@ -422,6 +431,29 @@ void FrameRenderer::uploadModel(const std::string& name, const engine::Model& mo
             whole.push_back(part);
         }
     }
+}
+
+engine::Result<void> FrameRenderer::receiveGeometry(const std::string& name) {
+    auto waiting = std::find(_waiting.begin(), _waiting.end(), name);
+    if (waiting == _waiting.end()) return engine::Error{name + ": no model of that name waits for its geometry"};
+    _waiting.erase(waiting);
+    auto whole = _models->readGeometry(name);
+    if (whole) {
+        _late.push_back(*whole);
+        uploadModel(name, *_late.back());
+        return {};
+    }
+    // The box is drawn from now on where the model's first mesh would be,
+    // so the gap shows instead of vanishing.
+    _late.push_back(std::make_shared<const engine::Model>(game::GameModels::standIn(name)));
+    uploadModel(name, *_late.back());
+    const engine::Model& model = _models->get(name);
+    if (!model.meshes.empty()) _parts[name + ":" + model.meshes.front().name] = _parts[name];
+    return whole.error();
+}
+
+bool FrameRenderer::drawsModel(const std::string& name) const {
+    return std::find(_waiting.begin(), _waiting.end(), name) == _waiting.end();
 }
 
 const std::vector<FrameRenderer::GpuPart>& FrameRenderer::parts(const std::string& kind) {
@@ -492,6 +524,7 @@ void FrameRenderer::drawItem(const DrawItem& item, bool depthOnly) {
         glDrawElements(GL_TRIANGLES, part.indexCount, GL_UNSIGNED_INT, nullptr);
         ++_stats.drawCalls;
         _stats.triangles += part.indexCount / 3;
+        _stats.modelTriangles += part.indexCount / 3;
     }
 }
 
@@ -531,6 +564,9 @@ void FrameRenderer::layOutPictures(const std::vector<game::ItemEntry>& items) {
 
 void FrameRenderer::drawItemPictures() {
     if (_picturesDrawn) return;
+    // A picture is drawn from its model whole: they wait for every item's geometry.
+    for (const std::string& model : _pictureModels)
+        if (!drawsModel(model)) return;
     _picturesDrawn = true;
     const FrameStats frame = _stats; // the pictures are not the frame's own cost
     const glm::ivec2 size = _pictureSize;
@@ -554,7 +590,7 @@ void FrameRenderer::drawItemPictures() {
     for (std::size_t i = 0; i < _pictureModels.size(); ++i) {
         const int cx = static_cast<int>(i) % PICTURE_COLUMNS, cy = static_cast<int>(i) / PICTURE_COLUMNS;
         glViewport(cx * PICTURE_CELL, cy * PICTURE_CELL, PICTURE_CELL, PICTURE_CELL);
-        const engine::Bounds b = _models->get(_pictureModels[i]).restBounds();
+        const engine::Bounds b = _models->get(_pictureModels[i]).extent().rest;
         // A long item (a bar, a log) lies across the cell's diagonal and
         // is scaled by its length; the others by their largest side.
         const glm::vec3 e = b.extents;

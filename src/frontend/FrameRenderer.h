@@ -95,6 +95,7 @@ public:
     struct FrameStats {
         int drawCalls = 0;
         long long triangles = 0;
+        long long modelTriangles = 0; // of them, the models' (the 3D view's and its shadow's)
     };
     const FrameStats& lastFrameStats() const { return _stats; }
 
@@ -106,6 +107,14 @@ public:
     // Draws the item pictures into their atlas now, if not done yet (a page
     // does it after its first frame, which seldom shows one).
     void drawItemPictures();
+    // The geometry of model `name` (one of the models' `later`) is in its
+    // file: it is read and uploaded, and the next frame draws the model.
+    // A file that cannot be used is told by the error (once: the model no
+    // longer waits) and the model's plain box is drawn from then on.
+    // Until then the model is not drawn at all, and the item pictures wait.
+    engine::Result<void> receiveGeometry(const std::string& name);
+    // False while model `name` waits for its geometry.
+    bool drawsModel(const std::string& name) const;
     // The item picture atlas as it was rendered: RGBA, the top row first.
     std::vector<std::uint8_t> picturePixels(glm::ivec2& size);
 
@@ -168,6 +177,8 @@ private:
     unsigned _uiVao = 0, _uiVbo = 0;
     std::map<std::string, std::vector<GpuPart>, std::less<>> _parts;
     std::vector<GpuPart> _uploaded; // every part once, for the clean-up
+    std::vector<std::string> _waiting; // the models not drawn until their geometry comes
+    std::vector<std::shared_ptr<const engine::Model>> _late; // the models drawn since, whole or as boxes
     std::map<std::string, engine::Rect> _pictures; // sprite name -> atlas rectangle
     std::vector<std::string> _pictureModels;       // the atlas's cells, in order
     glm::ivec2 _pictureSize{0};

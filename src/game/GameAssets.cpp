@@ -203,6 +203,10 @@ std::filesystem::path levelTablePath(const std::filesystem::path& dir, std::size
 }
 
 engine::Result<GameAssets> loadGameAssets(const std::filesystem::path& dir) {
+    return loadGameAssets(dir, GeometryTiming::AtStart);
+}
+
+engine::Result<GameAssets> loadGameAssets(const std::filesystem::path& dir, GeometryTiming timing) {
     std::error_code ec;
     if (!std::filesystem::is_directory(dir, ec)) return Error{dir.string() + ": the assets folder does not exist"};
     GameAssets a;
@@ -236,7 +240,7 @@ engine::Result<GameAssets> loadGameAssets(const std::filesystem::path& dir) {
     if (!behaviour) return behaviour.error();
     a.localAds = *behaviour;
 
-    a.models = std::make_shared<const GameModels>(loadGameModels(dir, a.items));
+    a.models = std::make_shared<const GameModels>(loadGameModels(dir, a.items, timing));
     return a;
 }
 

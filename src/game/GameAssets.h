@@ -96,7 +96,10 @@ engine::Result<std::vector<ItemEntry>> parseItemCatalogue(const std::string& tex
 engine::Result<SceneSettings> parseSceneSettings(const std::string& text, const std::string& file);
 engine::Result<std::string> readTextFile(const std::filesystem::path& file);
 
-// Reads and checks every file of the folder.
+enum class GeometryTiming;
+// Reads and checks every file of the folder; the models' geometry as
+// `timing` says (GameModels.h).
 engine::Result<GameAssets> loadGameAssets(const std::filesystem::path& dir);
+engine::Result<GameAssets> loadGameAssets(const std::filesystem::path& dir, GeometryTiming timing);
 
 } // namespace game

@@ -38,29 +38,52 @@ bool GameModels::isStandIn(std::string_view name) const {
     return std::find(_standIns.begin(), _standIns.end(), name) != _standIns.end() || byName.find(name) == byName.end();
 }
 
+engine::Model GameModels::standIn(const std::string& name) {
+    const StandIn s = standInFor(name);
+    return engine::plainBoxModel(s.halfSize, s.colour, name);
+}
+
+std::filesystem::path GameModels::geometryFile(const std::string& name) const {
+    return engine::bakedGeometryFile(modelFile(_dir, name));
+}
+
+engine::Result<std::shared_ptr<const engine::Model>> GameModels::readGeometry(const std::string& name) const {
+    auto it = byName.find(name);
+    if (it == byName.end() || !it->second->geometryToCome)
+        return engine::Error{name + ": no model of that name waits for its geometry"};
+    auto whole = engine::loadBakedGeometry(*it->second, geometryFile(name));
+    if (!whole) return engine::Error{whole.error().message + "; a plain box stands in for it"};
+    return std::make_shared<const engine::Model>(std::move(*whole));
+}
+
 std::filesystem::path modelFile(const std::filesystem::path& assetsDir, const std::string& name) {
     const bool lifterOrGym = name == "male" || name == "female" || name == "gym";
     const std::filesystem::path folder = lifterOrGym ? assetsDir / "models" : assetsDir / "models" / "items";
     std::filesystem::path baked = folder / (name + std::string(engine::BAKED_MODEL_EXTENSION));
     std::error_code ec;
-    if (std::filesystem::exists(baked, ec)) return baked;
+    if (!engine::readsGltf() || std::filesystem::exists(baked, ec)) return baked;
     return folder / (name + ".glb");
 }
 
-GameModels loadGameModels(const std::filesystem::path& assetsDir, const std::vector<ItemEntry>& items) {
+GameModels loadGameModels(const std::filesystem::path& assetsDir, const std::vector<ItemEntry>& items, GeometryTiming timing) {
     std::vector<std::string> names = {"male", "female", "gym"};
     for (const ItemEntry& item : items)
         if (std::find(names.begin(), names.end(), item.model) == names.end()) names.push_back(item.model);
     GameModels out;
+    out._dir = assetsDir;
     for (const std::string& name : names) {
-        auto model = engine::loadModel(modelFile(assetsDir, name));
+        const std::filesystem::path file = modelFile(assetsDir, name);
+        std::error_code ec;
+        const bool later = timing == GeometryTiming::Later && file.extension() == engine::BAKED_MODEL_EXTENSION &&
+                           !std::filesystem::exists(engine::bakedGeometryFile(file), ec);
+        auto model = later ? engine::loadBakedModel(file) : engine::loadModel(file);
         if (model) {
+            if (model->geometryToCome) out.later.push_back(name);
             out.byName[name] = std::make_shared<const engine::Model>(std::move(*model));
             continue;
         }
         out.faults.push_back(model.error().message + "; a plain box stands in for it");
-        const StandIn s = standInFor(name);
-        out.byName[name] = std::make_shared<const engine::Model>(engine::plainBoxModel(s.halfSize, s.colour, name));
+        out.byName[name] = std::make_shared<const engine::Model>(GameModels::standIn(name));
         out._standIns.push_back(name);
     }
     return out;

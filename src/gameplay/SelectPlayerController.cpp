@@ -14,9 +14,7 @@ void SelectPlayerController::start() {
     assert(_modelPlayer.size() == 2 && _modelPlayer[0] && _modelPlayer[1] && "character creation shows two models");
     const int saved = engine().prefs().getInt(SavedProgress::PLAYER_MODEL, SavedProgress::NO_PLAYER_MODEL);
     if (saved != SavedProgress::NO_PLAYER_MODEL) {
-        // Only 0 and 1 are ever written; any other value (a damaged save)
-        // takes model 1, as the choice of the other model treats it.
-        const int m = saved == 0 ? 0 : 1;
+        const int m = SavedProgress::shownPlayerModel(saved);
         showModel(m);
         GameManager* game = GameManager::Instant();
         game->StartGame(_modelPlayer[m].get(), _inputName ? _inputName->text() : std::string());

@@ -1,5 +1,6 @@
 #include "platform/BakedModel.h"
 #include "platform/BakedModelStreams.h"
+#include "platform/FileBytes.h"
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <type_traits>
 
 namespace engine {
@@ -41,6 +43,11 @@ public:
     }
     std::uint32_t u32(const std::string& what) {
         std::uint32_t v;
+        raw(&v, sizeof v, what);
+        return v;
+    }
+    std::uint64_t u64(const std::string& what) {
+        std::uint64_t v;
         raw(&v, sizeof v, what);
         return v;
     }
@@ -135,9 +142,8 @@ std::string named(const char* kind, std::size_t index, const std::string& name) 
     return std::string(kind) + " " + std::to_string(index) + (name.empty() ? "" : " \"" + name + "\"");
 }
 
-ModelPrimitive readPrimitive(Reader& r, const std::string& where) {
-    ModelPrimitive p;
-    p.material = r.i32(where + ": material");
+// A primitive's geometry, into `p` (whose material the model file gave).
+void readGeometry(Reader& r, const std::string& where, ModelPrimitive& p) {
     const bool jointed = r.flag(where + ": vertex form");
     // Each vertex takes at least its position and normal: 9 bytes.
     p.vertices.resize(r.count(where + ": vertices", 9));
@@ -184,7 +190,28 @@ ModelPrimitive readPrimitive(Reader& r, const std::string& where) {
         p.morphs[k].positionOffsets = r.offsets(what);
         p.morphs[k].normalOffsets = r.offsets(what);
     }
-    return p;
+}
+
+Bounds readBox(Reader& r, const std::string& what) {
+    Bounds b;
+    r.floats(glm::value_ptr(b.center), 3, what);
+    r.floats(glm::value_ptr(b.extents), 3, what);
+    if (!(b.extents.x >= 0.0f && b.extents.y >= 0.0f && b.extents.z >= 0.0f)) throw Fault{what + " has a negative size"};
+    return b;
+}
+
+ModelExtent readExtent(Reader& r, const Model& m) {
+    ModelExtent e;
+    e.rest = readBox(r, "the box at rest");
+    e.muscled = readBox(r, "the box with the morph targets");
+    const std::size_t joints = m.skins.empty() ? 0 : m.skins.front().joints.size();
+    e.joints.resize(r.count("the joints' boxes", 1));
+    if (e.joints.size() != joints)
+        throw Fault{"the joints' boxes are " + std::to_string(e.joints.size()) + ", the skin has " + std::to_string(joints) +
+                    " joints"};
+    for (std::size_t j = 0; j < e.joints.size(); ++j)
+        if (r.flag("joint " + std::to_string(j) + "'s box")) e.joints[j] = readBox(r, "joint " + std::to_string(j) + "'s box");
+    return e;
 }
 
 Model readModel(Reader& r) {
@@ -222,9 +249,13 @@ Model readModel(Reader& r) {
         mesh.skinned = r.flag(where + ": skinned");
         mesh.morphTargets.resize(r.count(where + ": morph target names", 4));
         for (std::string& t : mesh.morphTargets) t = r.text(where + ": a morph target name");
-        mesh.primitives.resize(r.count(where + ": primitives", 4 + 1 + 4 + 1 + 4 + 4));
-        for (std::size_t k = 0; k < mesh.primitives.size(); ++k)
-            mesh.primitives[k] = readPrimitive(r, where + ", primitive " + std::to_string(k));
+        mesh.primitives.resize(r.count(where + ": primitives", 4));
+        for (std::size_t k = 0; k < mesh.primitives.size(); ++k) {
+            ModelPrimitive& p = mesh.primitives[k];
+            p.material = r.i32(where + ", primitive " + std::to_string(k) + ": material");
+            // Its offsets come with the geometry; until then each target has none.
+            p.morphs.resize(mesh.morphTargets.size());
+        }
     }
     m.skins.resize(r.count("the skins", 8));
     for (std::size_t i = 0; i < m.skins.size(); ++i) {
@@ -255,8 +286,25 @@ Model readModel(Reader& r) {
         }
         m.clips.push_back(std::move(clip));
     }
+    m.bakedExtent = readExtent(r, m);
+    m.geometryHash = r.u64("the geometry's hash");
+    m.geometryToCome = true;
     if (r.left() != 0) throw Fault{std::to_string(r.left()) + " bytes follow the model"};
     return m;
+}
+
+// The header both files start with: the magic and the format version.
+std::optional<Error> wrongHeader(std::span<const unsigned char> bytes, const char (&magic)[8], const std::string& file,
+                                 const char* kind) {
+    if (bytes.size() < sizeof magic || std::memcmp(bytes.data(), magic, sizeof magic) != 0)
+        return Error{file + ": not a baked " + kind + " file"};
+    std::uint32_t version = 0;
+    if (bytes.size() < sizeof magic + sizeof version) return Error{file + ": damaged baked " + kind + ": the format version runs past the end of the file"};
+    std::memcpy(&version, bytes.data() + sizeof magic, sizeof version);
+    if (version != BAKED_MODEL_VERSION)
+        return Error{file + ": a baked " + kind + " of format version " + std::to_string(version) + ", this game reads version " +
+                     std::to_string(BAKED_MODEL_VERSION) + " (bake it again)"};
+    return std::nullopt;
 }
 
 } // namespace
@@ -265,14 +313,22 @@ bool isBakedModel(std::span<const unsigned char> bytes) {
     return bytes.size() >= sizeof BAKED_MODEL_MAGIC && std::memcmp(bytes.data(), BAKED_MODEL_MAGIC, sizeof BAKED_MODEL_MAGIC) == 0;
 }
 
+std::filesystem::path bakedGeometryFile(const std::filesystem::path& modelFile) {
+    std::filesystem::path geometry = modelFile;
+    return geometry.replace_extension(BAKED_GEOMETRY_EXTENSION);
+}
+
+std::uint64_t bakedGeometryHash(std::span<const unsigned char> bytes) {
+    // FNV-1a: a bake's stamp, not a defence against a forger.
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (unsigned char b : bytes) h = (h ^ b) * 0x100000001b3ull;
+    return h;
+}
+
 Result<Model> parseBakedModel(std::span<const unsigned char> bytes, const std::string& file) {
-    if (!isBakedModel(bytes)) return Error{file + ": not a baked model file"};
-    Reader r(bytes.subspan(sizeof BAKED_MODEL_MAGIC));
+    if (auto wrong = wrongHeader(bytes, BAKED_MODEL_MAGIC, file, "model")) return *wrong;
+    Reader r(bytes.subspan(sizeof BAKED_MODEL_MAGIC + sizeof BAKED_MODEL_VERSION));
     try {
-        const std::uint32_t version = r.u32("the format version");
-        if (version != BAKED_MODEL_VERSION)
-            return Error{file + ": a baked model of format version " + std::to_string(version) + ", this game reads version " +
-                         std::to_string(BAKED_MODEL_VERSION) + " (bake it again)"};
         Model m = readModel(r);
         m.file = file;
         if (auto fault = modelFault(m)) return Error{file + ": damaged baked model: " + *fault};
@@ -280,6 +336,41 @@ Result<Model> parseBakedModel(std::span<const unsigned char> bytes, const std::s
     } catch (const Fault& f) {
         return Error{file + ": damaged baked model: " + f.what};
     }
+}
+
+Result<Model> parseBakedGeometry(const Model& model, std::span<const unsigned char> geometry, const std::string& file) {
+    if (auto wrong = wrongHeader(geometry, BAKED_GEOMETRY_MAGIC, file, "geometry")) return *wrong;
+    if (!model.geometryToCome) return Error{file + ": " + model.file + " is whole already"};
+    if (bakedGeometryHash(geometry) != model.geometryHash)
+        return Error{file + ": not the geometry " + model.file + " was baked with (bake them again)"};
+    Reader r(geometry.subspan(sizeof BAKED_GEOMETRY_MAGIC + sizeof BAKED_MODEL_VERSION));
+    Model whole = model;
+    try {
+        for (std::size_t i = 0; i < whole.meshes.size(); ++i) {
+            ModelMesh& mesh = whole.meshes[i];
+            const std::string where = named("mesh", i, mesh.name);
+            for (std::size_t k = 0; k < mesh.primitives.size(); ++k)
+                readGeometry(r, where + ", primitive " + std::to_string(k), mesh.primitives[k]);
+        }
+        if (r.left() != 0) throw Fault{std::to_string(r.left()) + " bytes follow the geometry"};
+    } catch (const Fault& f) {
+        return Error{file + ": damaged baked geometry: " + f.what};
+    }
+    whole.geometryToCome = false;
+    if (auto fault = modelFault(whole)) return Error{file + ": damaged baked geometry: " + *fault};
+    return whole;
+}
+
+Result<Model> loadBakedModel(const std::filesystem::path& file) {
+    auto bytes = readFileBytes(file, file.string() + ":");
+    if (!bytes) return bytes.error();
+    return parseBakedModel({reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size()}, file.string());
+}
+
+Result<Model> loadBakedGeometry(const Model& model, const std::filesystem::path& file) {
+    auto bytes = readFileBytes(file, file.string() + ":");
+    if (!bytes) return bytes.error();
+    return parseBakedGeometry(model, {reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size()}, file.string());
 }
 
 } // namespace engine

@@ -139,10 +139,10 @@ void writeKeys(StreamWriter& w, const std::vector<RotationKey>& keys) {
     }
 }
 
-void writePrimitive(StreamWriter& w, const ModelPrimitive& original) {
+// A primitive's geometry (its material is the model file's).
+void writeGeometry(StreamWriter& w, const ModelPrimitive& original) {
     const ModelPrimitive p = reordered(original);
     const std::size_t n = p.vertices.size();
-    w.i32(p.material);
     // A primitive without joints or weights (the room, the items) leaves
     // them out.
     const bool jointed = std::any_of(p.vertices.begin(), p.vertices.end(), [](const ModelVertex& v) {
@@ -188,9 +188,42 @@ void writePrimitive(StreamWriter& w, const ModelPrimitive& original) {
     }
 }
 
+void writeBox(StreamWriter& w, const Bounds& b) {
+    w.floats(glm::value_ptr(b.center), 3);
+    w.floats(glm::value_ptr(b.extents), 3);
+}
+
+// What the scene takes from the vertices as they read back from `geometry`
+// (quantized), so that a model read whole and one read without its
+// geometry build the same scene; a model whose geometry does not read back
+// (a damaged one, written for the reader to refuse) has none.
+ModelExtent extentAsRead(const Model& m, const std::string& geometry) {
+    if (m.geometryToCome && m.bakedExtent) return *m.bakedExtent;
+    Model shell = m;
+    for (ModelMesh& mesh : shell.meshes)
+        for (ModelPrimitive& p : mesh.primitives) p = ModelPrimitive{{}, {}, std::vector<ModelMorph>(p.morphs.size()), p.material};
+    shell.geometryToCome = true;
+    const std::span<const unsigned char> bytes(reinterpret_cast<const unsigned char*>(geometry.data()), geometry.size());
+    shell.geometryHash = bakedGeometryHash(bytes);
+    if (auto whole = parseBakedGeometry(shell, bytes, "")) return whole->measuredExtent();
+    // Not measured: the parts index each other unchecked. The joints' boxes
+    // are one per joint, for the reader to come to the fault itself.
+    ModelExtent none;
+    if (!m.skins.empty()) none.joints.resize(m.skins.front().joints.size());
+    return none;
+}
+
 } // namespace
 
-std::string bakeModel(const Model& m) {
+BakedModel bakeModel(const Model& m) {
+    StreamWriter g;
+    g.raw(BAKED_GEOMETRY_MAGIC, sizeof BAKED_GEOMETRY_MAGIC);
+    g.u32(BAKED_MODEL_VERSION);
+    for (const ModelMesh& mesh : m.meshes)
+        for (const ModelPrimitive& p : mesh.primitives) writeGeometry(g, p);
+    BakedModel out;
+    out.geometry = g.take();
+
     StreamWriter w;
     w.raw(BAKED_MODEL_MAGIC, sizeof BAKED_MODEL_MAGIC);
     w.u32(BAKED_MODEL_VERSION);
@@ -221,7 +254,7 @@ std::string bakeModel(const Model& m) {
         w.count(mesh.morphTargets.size());
         for (const std::string& t : mesh.morphTargets) w.text(t);
         w.count(mesh.primitives.size());
-        for (const ModelPrimitive& p : mesh.primitives) writePrimitive(w, p);
+        for (const ModelPrimitive& p : mesh.primitives) w.i32(p.material);
     }
     w.count(m.skins.size());
     for (const ModelSkin& s : m.skins) {
@@ -237,7 +270,19 @@ std::string bakeModel(const Model& m) {
             writeKeys(w, keys);
         }
     }
-    return w.take();
+    const ModelExtent extent = extentAsRead(m, out.geometry);
+    writeBox(w, extent.rest);
+    writeBox(w, extent.muscled);
+    w.count(extent.joints.size());
+    for (const std::optional<Bounds>& box : extent.joints) {
+        w.u8(box ? 1 : 0);
+        if (box) writeBox(w, *box);
+    }
+    const std::uint64_t hash =
+        bakedGeometryHash({reinterpret_cast<const unsigned char*>(out.geometry.data()), out.geometry.size()});
+    w.raw(&hash, sizeof hash);
+    out.model = w.take();
+    return out;
 }
 
 } // namespace engine

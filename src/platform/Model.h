@@ -95,6 +95,20 @@ struct ModelSkin {
     std::vector<glm::mat4> inverseBindMatrices; // one per joint
 };
 
+// What a scene takes from a model's vertices: its boxes at rest and the box
+// each joint carries. A baked model keeps it beside its geometry, so that a
+// model whose geometry comes later (platform/BakedModel.h) builds the very
+// scene it builds whole.
+struct ModelExtent {
+    Bounds rest;    // restBounds(0)
+    Bounds muscled; // restBounds(1): every morph target at full weight
+    // One per joint of the first skin: the box of the skinned vertices
+    // weighted mostly (over half) to it, in that joint's own space at rest
+    // (through its inverse bind matrix); none when no vertex is.
+    std::vector<std::optional<Bounds>> joints;
+    friend bool operator==(const ModelExtent&, const ModelExtent&) = default;
+};
+
 struct Model {
     std::string file; // where it was read from, for messages
     std::vector<ModelNode> nodes;
@@ -114,6 +128,20 @@ struct Model {
     // `morphWeight` (0 to 1).
     Bounds restBounds(float morphWeight = 0.0f) const;
     std::size_t triangleCount() const;
+
+    // The extent as it was baked, when it was (a baked model read without
+    // its geometry has no vertices to measure).
+    std::optional<ModelExtent> bakedExtent;
+    // What the scene takes of the vertices: the baked extent when there is
+    // one, else measured from the vertices now.
+    ModelExtent extent() const;
+    ModelExtent measuredExtent() const;
+    // A baked model read without its geometry part: its primitives are
+    // there with their materials, without vertices, indices or offsets.
+    bool geometryToCome = false;
+    // A baked model's stamp of its geometry file (bakedGeometryHash), which
+    // refuses the geometry of another bake.
+    std::uint64_t geometryHash = 0;
 };
 
 // Reads a model file: a .glb, or a baked model (platform/BakedModel.h),
@@ -121,6 +149,11 @@ struct Model {
 Result<Model> loadModel(const std::filesystem::path& file);
 // Reads a .glb held in memory; `file` names it in messages.
 Result<Model> parseModel(std::span<const unsigned char> bytes, const std::string& file);
+// Whether this build reads glTF at all. The window's and the headless builds
+// do (platform/GltfModel.cpp). The web build reads baked models only: its
+// scene data ships them baked, and its parseModel refuses every file with a
+// message naming it and saying so (frontend/web/BakedOnly.cpp).
+bool readsGltf();
 
 // The first way the parts of `model` fail to fit together, or none: an
 // index of a node, mesh, material, joint or vertex out of range, a skinned

@@ -1,8 +1,9 @@
 // The one definition of the stb libraries the program uses (each header is
 // the whole library): stb_vorbis decodes the sounds (platform/audio),
-// stb_truetype bakes the font atlas, stb_image reads the icon atlas (PNG
-// only) and stb_image_write writes screenshots (frontend). Elsewhere only their declarations are included. Their code is
-// not ours: its warnings stay quiet.
+// stb_image reads the icon atlas (PNG only) and stb_image_write writes
+// screenshots (frontend). stb_truetype, which only the font baking uses, is
+// defined with it (frontend/FontAtlasBake.cpp). Elsewhere only their
+// declarations are included. Their code is not ours: its warnings stay quiet.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wall"
 #pragma GCC diagnostic ignored "-Wextra"
@@ -20,8 +21,6 @@
 #endif
 #define STB_VORBIS_NO_PUSHDATA_API
 #include <stb/stb_vorbis.h>
-#define STB_TRUETYPE_IMPLEMENTATION
-#include <stb/stb_truetype.h>
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #include <stb/stb_image.h>

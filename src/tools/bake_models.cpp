@@ -1,6 +1,6 @@
 // iron-bake-models IN OUT: reads every .glb under the folder IN and writes
 // it baked (platform/BakedModel.h) under OUT, at the same relative path with
-// the extension .model. The web build runs it on assets/models and ships
+// the extensions .model and .mesh (its geometry). The web build runs it on assets/models and ships
 // the baked files in place of the .glb ones. A file that cannot be read or
 // written stops it with a message naming the file (status 1), so a damaged
 // model fails the build instead of reaching a phone.
@@ -42,13 +42,15 @@ int main(int argc, char** argv) {
         fs::path target = out / fs::relative(file, in);
         target.replace_extension(engine::BAKED_MODEL_EXTENSION);
         fs::create_directories(target.parent_path(), ec);
-        const std::string bytes = engine::bakeModel(*model);
-        std::ofstream o(target, std::ios::binary | std::ios::trunc);
-        o.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        o.close();
-        if (!o) {
-            std::fprintf(stderr, "iron-bake-models: %s: cannot be written\n", target.string().c_str());
-            return 1;
+        const engine::BakedModel baked = engine::bakeModel(*model);
+        for (const auto& [path, bytes] : {std::pair{target, &baked.model}, std::pair{engine::bakedGeometryFile(target), &baked.geometry}}) {
+            std::ofstream o(path, std::ios::binary | std::ios::trunc);
+            o.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
+            o.close();
+            if (!o) {
+                std::fprintf(stderr, "iron-bake-models: %s: cannot be written\n", path.string().c_str());
+                return 1;
+            }
         }
     }
     return 0;

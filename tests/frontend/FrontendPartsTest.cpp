@@ -24,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -265,7 +267,18 @@ TEST(FontAtlas, TheShippedAtlasIsAFreshBakeOfTheShippedFont) {
     auto opened = frontend::FontAtlas::open(shipped);
     ASSERT_TRUE(opened.ok()) << opened.error().message;
     EXPECT_TRUE(**opened == font()) << "the baked atlas reads back different";
-    EXPECT_LT(bytes.size(), static_cast<std::size_t>(font().width()) * font().height() / 2)
+    // Only the rows down to the lowest glyph's field are kept, besides the
+    // header and the glyphs' nine numbers each.
+    float lowest = 0.0f;
+    std::size_t glyphs = 0;
+    for (char32_t c = 0; c <= 0xFF; ++c)
+        if (frontend::FontAtlas::bakes(c)) {
+            lowest = std::max(lowest, font().glyph(c).v1);
+            ++glyphs;
+        }
+    const auto rows = static_cast<std::size_t>(std::ceil(lowest * static_cast<float>(font().height()))) +
+                      frontend::FontAtlas::SDF_PAD + 1;
+    EXPECT_LE(bytes.size(), rows * static_cast<std::size_t>(font().width()) + glyphs * 9 * 4 + 64)
         << "the empty rows under the glyphs are kept";
     // A font file given where an atlas is expected is baked as before.
     auto baked = frontend::FontAtlas::open(sourceAssets() / frontend::UI_FONT_FILE);
@@ -289,7 +302,8 @@ TEST(FontAtlas, DamagedBakedAtlasesAreNamed) {
     std::string older = good;
     older.replace(0, header, "iron-idle font atlas 2\n");
     std::string otherSize = good;
-    otherSize[header + 1] = 2; // the atlas's size, 1024 (little-endian 00 04 00 00), reads as 512
+    const std::uint32_t twice = 2 * frontend::FontAtlas::ATLAS_SIZE; // an atlas of another size, the first field
+    std::memcpy(otherSize.data() + header, &twice, sizeof twice);
     std::string notFinite = good;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     std::memcpy(notFinite.data() + header + 12, &nan, sizeof nan); // the ascent, after size, glyphs and rows

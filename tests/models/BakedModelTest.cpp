@@ -1,7 +1,8 @@
 // Baked models, the form the web build ships: every shipped .glb reads back
-// from its baked bytes as the same model, field by field (the vertices
+// from its two baked files as the same model, field by field (the vertices
 // within the quantization's error, in meshoptimizer's order), and a damaged
-// baked file is refused with one message naming the file and the fault.
+// baked file, the model's or its geometry's, is refused with one message
+// naming the file and the fault.
 #include "game/GameAssets.h"
 #include "game/GameModels.h"
 #include "platform/BakedModel.h"
@@ -42,6 +43,13 @@ std::vector<std::filesystem::path> shippedGlbFiles() {
 
 std::span<const unsigned char> bytesOf(const std::string& s) {
     return {reinterpret_cast<const unsigned char*>(s.data()), s.size()};
+}
+
+// The model read back from its two baked files.
+engine::Result<Model> readBack(const engine::BakedModel& baked, const std::string& name) {
+    auto model = engine::parseBakedModel(bytesOf(baked.model), name + ".model");
+    if (!model) return model;
+    return engine::parseBakedGeometry(*model, bytesOf(baked.geometry), name + ".mesh");
 }
 
 template <class T>
@@ -180,14 +188,25 @@ class ShippedBakedModelTest : public ::testing::TestWithParam<std::filesystem::p
 TEST_P(ShippedBakedModelTest, ReadsBackAsTheModelItWasBakedFrom) {
     auto glb = engine::loadModel(GetParam());
     ASSERT_TRUE(glb.ok()) << glb.error().message;
-    const std::string baked = engine::bakeModel(*glb);
-    const std::string name = GetParam().stem().string() + ".model";
-    auto back = engine::parseBakedModel(bytesOf(baked), name);
+    const engine::BakedModel baked = engine::bakeModel(*glb);
+    const std::string name = GetParam().stem().string();
+    auto back = readBack(baked, name);
     ASSERT_TRUE(back.ok()) << back.error().message;
     expectSameModel(*glb, *back);
-    EXPECT_EQ(back->file, name);
-    // Baked again, the model read back keeps its size: nothing of it is lost or added.
-    EXPECT_EQ(engine::bakeModel(*back).size(), baked.size());
+    EXPECT_EQ(back->file, name + ".model");
+    // Baked again, the model read back keeps its size and its extent:
+    // nothing of it is lost or added.
+    const engine::BakedModel again = engine::bakeModel(*back);
+    EXPECT_EQ(again.model.size(), baked.model.size());
+    EXPECT_EQ(again.geometry.size(), baked.geometry.size());
+    // What the scene takes of the vertices is kept as they read back, so the
+    // model without its geometry answers as the whole one measures.
+    auto alone = engine::parseBakedModel(bytesOf(baked.model), name + ".model");
+    ASSERT_TRUE(alone.ok()) << alone.error().message;
+    EXPECT_TRUE(alone->geometryToCome);
+    EXPECT_EQ(alone->triangleCount(), 0u);
+    EXPECT_TRUE(alone->extent() == back->measuredExtent());
+    EXPECT_TRUE(back->extent() == back->measuredExtent());
 }
 
 struct FileName {
@@ -242,7 +261,7 @@ Model smallModel() {
 TEST(BakedModel, TheSmallModelHasNoFaultAndReadsBack) {
     const Model m = smallModel();
     ASSERT_EQ(engine::modelFault(m), std::nullopt) << *engine::modelFault(m);
-    auto back = engine::parseBakedModel(bytesOf(engine::bakeModel(m)), "small.model");
+    auto back = readBack(engine::bakeModel(m), "small");
     ASSERT_TRUE(back.ok()) << back.error().message;
     expectSameModel(m, *back);
 }
@@ -254,7 +273,7 @@ TEST(BakedModel, AMeshOfMoreThan65536VerticesReadsBack) {
     bar.vertices.resize(70000, bar.vertices.front());
     bar.indices.insert(bar.indices.end(), {0u, 65536u, 69999u});
     ASSERT_EQ(engine::modelFault(m), std::nullopt);
-    auto back = engine::parseBakedModel(bytesOf(engine::bakeModel(m)), "big.model");
+    auto back = readBack(engine::bakeModel(m), "big");
     ASSERT_TRUE(back.ok()) << back.error().message;
     expectSameModel(m, *back);
 }
@@ -267,10 +286,10 @@ struct Damage {
     const char* says;
 };
 
-const Damage BYTE_DAMAGE[] = {
+const Damage MODEL_DAMAGE[] = {
     {"Empty", [](std::string& b) { b.clear(); }, "not a baked model file"},
     {"AGlbFile", [](std::string& b) { b = std::string("glTF\2\0\0\0", 8) + b; }, "not a baked model file"},
-    {"AnotherVersion", [](std::string& b) { b[8] = 7; }, "format version 7, this game reads version 2 (bake it again)"},
+    {"AnotherVersion", [](std::string& b) { b[8] = 2; }, "format version 2, this game reads version 3 (bake it again)"},
     {"CutInHalf", [](std::string& b) { b.resize(b.size() / 2); }, "runs past the end of the file"},
     {"LastByteCut", [](std::string& b) { b.pop_back(); }, "runs past the end of the file"},
     {"ByteAfterTheEnd", [](std::string& b) { b.push_back('\0'); }, "1 bytes follow the model"},
@@ -279,18 +298,65 @@ const Damage BYTE_DAMAGE[] = {
 
 class DamagedBakedModelTest : public ::testing::TestWithParam<Damage> {};
 
-TEST_P(DamagedBakedModelTest, IsRefusedWithOneMessageNamingTheFile) {
-    std::string bytes = engine::bakeModel(smallModel());
-    GetParam().damage(bytes);
-    auto m = engine::parseBakedModel(bytesOf(bytes), "models/male.model");
+void expectOneMessageNaming(const engine::Result<Model>& m, const std::string& file, const char* says) {
     ASSERT_FALSE(m.ok()) << "a damaged file was taken";
     const std::string& message = m.error().message;
-    EXPECT_EQ(message.rfind("models/male.model: ", 0), 0u) << message;
-    EXPECT_NE(message.find(GetParam().says), std::string::npos) << message;
+    EXPECT_EQ(message.rfind(file + ": ", 0), 0u) << message;
+    EXPECT_NE(message.find(says), std::string::npos) << message;
     EXPECT_EQ(message.find('\n'), std::string::npos) << message;
 }
 
-INSTANTIATE_TEST_SUITE_P(Bytes, DamagedBakedModelTest, ::testing::ValuesIn(BYTE_DAMAGE), testsupport::CaseName());
+TEST_P(DamagedBakedModelTest, IsRefusedWithOneMessageNamingTheFile) {
+    std::string bytes = engine::bakeModel(smallModel()).model;
+    GetParam().damage(bytes);
+    expectOneMessageNaming(engine::parseBakedModel(bytesOf(bytes), "models/male.model"), "models/male.model", GetParam().says);
+}
+
+// The geometry's damage, stamped into its model file as a bake would (so the
+// reader's own checks are what refuses it), but for the case that is not.
+const Damage GEOMETRY_DAMAGE[] = {
+    {"Empty", [](std::string& b) { b.clear(); }, "not a baked geometry file"},
+    {"AModelFile", [](std::string& b) { std::memcpy(b.data(), engine::BAKED_MODEL_MAGIC, 8); }, "not a baked geometry file"},
+    {"AnotherVersion", [](std::string& b) { b[8] = 2; }, "format version 2, this game reads version 3 (bake it again)"},
+    {"CutInHalf", [](std::string& b) { b.resize(b.size() / 2); }, "runs past the end of the file"},
+    {"ByteAfterTheEnd", [](std::string& b) { b.push_back('\0'); }, "1 bytes follow the geometry"},
+    {"HugeVertexCount", [](std::string& b) { std::memset(b.data() + 13, 0xff, 4); }, "vertices: a count of 4294967295"},
+    // The file ends with the bar's 36 indices (two planes of 36 bytes) and
+    // its count of morph targets: the first index's low byte becomes 30.
+    {"IndexPastTheVertices", [](std::string& b) { b[b.size() - 4 - 2 * 36] = 30; }, "is past the 24 vertices"},
+};
+
+class DamagedBakedGeometryTest : public ::testing::TestWithParam<Damage> {};
+
+TEST_P(DamagedBakedGeometryTest, IsRefusedWithOneMessageNamingTheFile) {
+    Model m = smallModel();
+    m.meshes.front().morphTargets.clear();
+    m.meshes.front().primitives.front().morphs.clear();
+    const engine::BakedModel baked = engine::bakeModel(m);
+    auto model = engine::parseBakedModel(bytesOf(baked.model), "models/male.model");
+    ASSERT_TRUE(model.ok()) << model.error().message;
+    std::string bytes = baked.geometry;
+    GetParam().damage(bytes);
+    model->geometryHash = engine::bakedGeometryHash(bytesOf(bytes));
+    expectOneMessageNaming(engine::parseBakedGeometry(*model, bytesOf(bytes), "models/male.mesh"), "models/male.mesh",
+                           GetParam().says);
+}
+
+// A geometry of another bake (the model file and its geometry from two
+// builds, or a geometry damaged on its way) is refused by the model's stamp.
+TEST(BakedGeometry, OfAnotherBakeIsRefusedByItsStamp) {
+    const engine::BakedModel baked = engine::bakeModel(smallModel());
+    Model other = smallModel();
+    other.meshes.front().primitives.front().vertices[0].position.x += 0.1f;
+    auto model = engine::parseBakedModel(bytesOf(baked.model), "models/male.model");
+    ASSERT_TRUE(model.ok()) << model.error().message;
+    expectOneMessageNaming(engine::parseBakedGeometry(*model, bytesOf(engine::bakeModel(other).geometry), "models/male.mesh"),
+                           "models/male.mesh", "not the geometry models/male.model was baked with");
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, DamagedBakedGeometryTest, ::testing::ValuesIn(GEOMETRY_DAMAGE), testsupport::CaseName());
+
+INSTANTIATE_TEST_SUITE_P(Bytes, DamagedBakedModelTest, ::testing::ValuesIn(MODEL_DAMAGE), testsupport::CaseName());
 
 // Numbers that are not finite, and parts that do not fit together, which the
 // renderer and the bounds would index with unchecked: refused by the baked
@@ -299,16 +365,17 @@ struct Misfit {
     const char* name;
     std::function<void(Model&)> damage;
     const char* says;
+    bool inGeometry = false; // refused with the geometry, not the model file
 };
 
 engine::ModelPrimitive& bodyOf(Model& m) { return m.meshes.front().primitives.front(); }
 
 const Misfit MISFITS[] = {
-    {"IndexPastTheVertices", [](Model& m) { bodyOf(m).indices.back() = 24; }, "index 24 is past the 24 vertices"},
-    {"IndicesNotTriangles", [](Model& m) { bodyOf(m).indices.pop_back(); }, "not a multiple of 3"},
-    {"JointPastTheSkin", [](Model& m) { bodyOf(m).vertices[3].joints[1] = 2; }, "vertex 3 names joint 2 of a skin with 2"},
+    {"IndexPastTheVertices", [](Model& m) { bodyOf(m).indices.back() = 24; }, "index 24 is past the 24 vertices", true},
+    {"IndicesNotTriangles", [](Model& m) { bodyOf(m).indices.pop_back(); }, "not a multiple of 3", true},
+    {"JointPastTheSkin", [](Model& m) { bodyOf(m).vertices[3].joints[1] = 2; }, "vertex 3 names joint 2 of a skin with 2", true},
     {"SkinnedVertexWithoutWeight", [](Model& m) { bodyOf(m).vertices[7].weights = glm::vec4(0.0f); },
-     "is skinned but vertex 7 has no joint weight"},
+     "is skinned but vertex 7 has no joint weight", true},
     {"MaterialThatDoesNotExist", [](Model& m) { bodyOf(m).material = 2; }, "material 2 does not exist"},
     {"MeshThatDoesNotExist", [](Model& m) { m.nodes[1].mesh = 5; }, "node \"hip\": mesh 5 does not exist"},
     {"ParentThatDoesNotExist", [](Model& m) {
@@ -322,11 +389,11 @@ const Misfit MISFITS[] = {
          m.roots.clear();
      }, "the node tree has a cycle"},
     {"RootsThatAreNot", [](Model& m) { m.roots = {0, 1}; }, "the roots are not the nodes without a parent"},
-    {"MorphOfAnotherLength", [](Model& m) { bodyOf(m).morphs[0].positionOffsets.pop_back(); }, "differs in count from the vertices"},
-    {"MorphTargetUnnamed", [](Model& m) { m.meshes.front().morphTargets.clear(); }, "a primitive has 1 morph targets, the mesh names 0"},
+    {"MorphOfAnotherLength", [](Model& m) { bodyOf(m).morphs[0].positionOffsets.pop_back(); }, "differs in count from the vertices", true},
+    {"MorphTargetUnnamed", [](Model& m) { m.meshes.front().morphTargets.clear(); }, "a primitive has 1 morph targets, the mesh names 0", true},
     {"JointNodeThatDoesNotExist", [](Model& m) { m.skins[0].joints[1] = 3; }, "joint node 3 does not exist"},
     {"VertexNotANumber", [](Model& m) { bodyOf(m).vertices[5].position.y = NOT_A_NUMBER; },
-     "mesh 0 \"body\", primitive 0: the positions' box holds a number that is not finite"},
+     "mesh 0 \"body\", primitive 0: the positions' box holds a number that is not finite", true},
     {"KeyTimeNotANumber", [](Model& m) {
          m.clips[0] = engine::AnimationClip("Lift");
          m.clips[0].addKey("hip", NOT_A_NUMBER, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
@@ -341,9 +408,13 @@ class MisfitModelTest : public ::testing::TestWithParam<Misfit> {};
 TEST_P(MisfitModelTest, IsRefusedNamingThePart) {
     Model m = smallModel();
     GetParam().damage(m);
-    auto back = engine::parseBakedModel(bytesOf(engine::bakeModel(m)), "small.model");
+    const engine::BakedModel baked = engine::bakeModel(m);
+    auto model = engine::parseBakedModel(bytesOf(baked.model), "small.model");
+    ASSERT_EQ(model.ok(), GetParam().inGeometry) << (model ? "the model file was taken" : model.error().message);
+    auto back = model ? engine::parseBakedGeometry(*model, bytesOf(baked.geometry), "small.mesh") : model;
     ASSERT_FALSE(back.ok()) << "a model whose parts do not fit was taken";
-    EXPECT_EQ(back.error().message.rfind("small.model: damaged baked model: ", 0), 0u) << back.error().message;
+    const std::string prefix = GetParam().inGeometry ? "small.mesh: damaged baked geometry: " : "small.model: damaged baked model: ";
+    EXPECT_EQ(back.error().message.rfind(prefix, 0), 0u) << back.error().message;
     EXPECT_NE(back.error().message.find(GetParam().says), std::string::npos) << back.error().message;
 }
 
@@ -357,8 +428,11 @@ TEST(BakedModelFiles, TheGameReadsTheBakedFileBesideOrInPlaceOfTheGlb) {
     std::filesystem::copy(shippedModels().parent_path(), assets, std::filesystem::copy_options::recursive);
     auto male = engine::loadModel(assets / "models" / "male.glb");
     ASSERT_TRUE(male.ok()) << male.error().message;
-    const std::string baked = engine::bakeModel(*male);
-    std::ofstream(assets / "models" / "male.model", std::ios::binary).write(baked.data(), static_cast<std::streamsize>(baked.size()));
+    const engine::BakedModel baked = engine::bakeModel(*male);
+    std::ofstream(assets / "models" / "male.model", std::ios::binary)
+        .write(baked.model.data(), static_cast<std::streamsize>(baked.model.size()));
+    std::ofstream(assets / "models" / "male.mesh", std::ios::binary)
+        .write(baked.geometry.data(), static_cast<std::streamsize>(baked.geometry.size()));
     std::filesystem::remove(assets / "models" / "male.glb");
     std::ofstream(assets / "models" / "items" / "tyre.model", std::ios::binary) << "IRONMDL";
 

@@ -64,6 +64,7 @@
 #include <optional>
 #include <memory>
 #include <string>
+#include <vector>
 
 // clang-format off
 EM_JS(void, iron_page_error, (const char* title, const char* text, int canSetAside), {
@@ -99,6 +100,12 @@ EM_JS(void, iron_page_fetch_config, (int request), {
               err => Module.ccall("iron_remote_config_answer", null, ["number", "number", "string"],
                                   [request, 0, String(err && err.message || err)]));
 });
+// Fetches a model's geometry file (`file`, the site's path, which is also
+// its path in the module's files) into the module's files; answers through
+// iron_geometry_arrived, whether or not the file came.
+EM_JS(void, iron_page_fetch_geometry, (const char* name, const char* file), {
+    if (Module.ironPage && Module.ironPage.fetchGeometry) Module.ironPage.fetchGeometry(UTF8ToString(name), UTF8ToString(file));
+});
 // clang-format on
 
 namespace {
@@ -125,11 +132,13 @@ public:
     void pointer(int kind, double cssX, double cssY);
     std::string state(bool consume);
     std::string recording();
+    std::string frameStats() const;
     std::string controlRect(const std::string& name);
     void setFocusedText(const std::string& text);
     void endTextEntry();
     void remoteConfigAnswer(int request, bool ok, std::string text);
     void setAsideDamagedSave();
+    void geometryArrived(const std::string& name);
 
 private:
     void reportSaveHealth();
@@ -140,6 +149,7 @@ private:
     void startScene();
     bool startRenderer(frontend::StartedPrograms programs);
     void advance(double dt);
+    void fetchGeometry(const std::string& name);
 
     game::GameAssets _assets;
     std::shared_ptr<web::LocalStorage> _storage = std::make_shared<web::LocalStorage>();
@@ -171,6 +181,13 @@ private:
     int _nextRequest = 1;
     std::map<int, std::function<void(web::WebRemoteConfig::Answer)>> _requests;
     std::string _answer;
+    // The models' geometry that comes after the start: the lifter the first
+    // frame shows is asked for as soon as the save says which, the scene
+    // waits for it, and the rest is asked for after the first frame.
+    std::vector<std::string> _geometryAskedFor;
+    std::vector<std::string> _geometryArrived; // before the renderer was made
+    std::string _firstFrameGeometry;          // the lifter the scene waits for, until it comes
+    bool _sceneWaits = false;                  // the scene's task waits for _firstFrameGeometry
 };
 
 WebShell g_shell;
@@ -180,7 +197,10 @@ WebShell g_shell;
 // phone's browser counts a task over 50 ms as long, and the page cannot
 // answer a touch during it): the context, the shaders and the files; the
 // save and the renderer; the game's scene. The animation frames run
-// nothing until the scene is built.
+// nothing until the scene is built. The scene's task also waits for the
+// geometry of the lifter the save shows (asked for in the second task, as
+// soon as the save is read), so that no frame shows the game without its
+// lifter; the other models' geometry is asked for after the first frame.
 void WebShell::start() {
     // A full storage still holds the saved game: the game reads it and says
     // that its progress is not being saved. Only a blocked one stops here.
@@ -195,7 +215,9 @@ void WebShell::start() {
     // The context first, so that the shaders compile while the files are read.
     if (!makeContext()) return;
     _programs.emplace(frontend::FrameRenderer::startPrograms());
-    auto assets = game::loadGameAssets(ASSETS_DIR);
+    // The lifters' and the items' geometry is not in the scene data: the
+    // page fetches it while the game starts and runs (fetchGeometry).
+    auto assets = game::loadGameAssets(ASSETS_DIR, game::GeometryTiming::Later);
     if (!assets) {
         iron_page_error("The game data cannot be read", assets.error().message.c_str(), 0);
         return;
@@ -223,11 +245,54 @@ void WebShell::startSaveAndRenderer() {
         return;
     }
     _events = std::move(*events);
+    // The lifter the first frame shows is known now: its geometry is
+    // fetched while the renderer is made, and the scene waits for it.
+    const char* shown =
+        SavedProgress::shownPlayerModel(_prefs->getInt(SavedProgress::PLAYER_MODEL, SavedProgress::NO_PLAYER_MODEL)) == 0
+            ? "male"
+            : "female";
+    const auto& later = _assets.models->later;
+    if (std::find(later.begin(), later.end(), shown) != later.end()) {
+        _firstFrameGeometry = shown;
+        fetchGeometry(shown);
+    }
     const bool made = startRenderer(std::move(*_programs));
     _programs.reset();
     if (!made) return;
+    for (const std::string& name : _geometryArrived) geometryArrived(name);
+    _geometryArrived.clear();
     iron_page_mark("renderer-made");
+    if (!_firstFrameGeometry.empty()) {
+        _sceneWaits = true; // geometryArrived starts the scene
+        return;
+    }
     emscripten_async_call([](void* shell) { static_cast<WebShell*>(shell)->startScene(); }, this, 0);
+}
+
+void WebShell::fetchGeometry(const std::string& name) {
+    if (std::find(_geometryAskedFor.begin(), _geometryAskedFor.end(), name) != _geometryAskedFor.end()) return;
+    _geometryAskedFor.push_back(name);
+    // The module's path of the file, without its leading "/", is its path on the site.
+    const std::string file = _assets.models->geometryFile(name).string();
+    iron_page_fetch_geometry(name.c_str(), file.c_str() + (file.front() == '/' ? 1 : 0));
+}
+
+// The page fetched the geometry of `name` into the module's files, or could
+// not: the renderer reads it (a missing or damaged file is named once, and
+// the model's box is drawn from then on).
+void WebShell::geometryArrived(const std::string& name) {
+    if (!_renderer) {
+        _geometryArrived.push_back(name);
+        return;
+    }
+    if (auto received = _renderer->receiveGeometry(name); !received)
+        std::fprintf(stderr, "iron-idle: %s\n", received.error().message.c_str());
+    if (name != _firstFrameGeometry) return;
+    _firstFrameGeometry.clear();
+    if (_sceneWaits) {
+        _sceneWaits = false;
+        emscripten_async_call([](void* shell) { static_cast<WebShell*>(shell)->startScene(); }, this, 0);
+    }
 }
 
 void WebShell::startScene() {
@@ -374,8 +439,10 @@ void WebShell::advance(double dt) {
     if (!_firstFrameReported) {
         _firstFrameReported = true;
         // The page then fetches the sounds and opens the sound device
-        // (iron_open_audio, WebAudio.h).
+        // (iron_open_audio, WebAudio.h), and the geometry that the first
+        // frame did not draw.
         iron_page_event("first-frame");
+        for (const std::string& name : _assets.models->later) fetchGeometry(name);
     } else {
         // The frame after the first draws the item pictures (the cards' and
         // the bag's; once drawn this does nothing), which a new player's
@@ -460,6 +527,12 @@ std::string WebShell::recording() {
     if (!_engine || !_recorder) return "";
     return _recorder->textEndingWith(
         headless::gameState({*_engine, _engine->time().time(), *_events, _eventsSeen, *_logCapture}, false));
+}
+
+std::string WebShell::frameStats() const {
+    if (!_renderer) return "null";
+    const frontend::FrameRenderer::FrameStats& f = _renderer->lastFrameStats();
+    return nlohmann::json{{"drawCalls", f.drawCalls}, {"triangles", f.triangles}, {"modelTriangles", f.modelTriangles}}.dump();
 }
 
 std::string WebShell::controlRect(const std::string& name) {
@@ -584,6 +657,14 @@ EMSCRIPTEN_KEEPALIVE const char* iron_recording() {
     return text.c_str();
 }
 
+// What the last drawn frame sent to the graphics library: {"drawCalls",
+// "triangles", "modelTriangles"}, or "null" before the renderer is made.
+EMSCRIPTEN_KEEPALIVE const char* iron_frame_stats() {
+    static std::string text;
+    text = g_shell.frameStats();
+    return text.c_str();
+}
+
 // The screen rectangle of the active UI object `name` in the game's
 // screen points (origin bottom-left) with the screen size, or "null".
 // "@close" and "@reviewOk" name the close control of a full-screen ad and
@@ -606,6 +687,9 @@ EMSCRIPTEN_KEEPALIVE void iron_remote_config_answer(int request, int ok, const c
 // The sounds are in /assets/sounds (the page fetched them after the first
 // frame, or gave up on them): the sound device opens and decodes them.
 EMSCRIPTEN_KEEPALIVE void iron_open_audio() { frontend::openWebAudio(); }
+// The page fetched the geometry of model `name` into the module's files (or
+// could not; the renderer names the file then).
+EMSCRIPTEN_KEEPALIVE void iron_geometry_arrived(const char* name) { g_shell.geometryArrived(name ? name : ""); }
 // Moves the saved game that could not be read aside (it stays in local
 // storage under a "damaged" name); the page then reloads for a new game.
 EMSCRIPTEN_KEEPALIVE void iron_set_aside_damaged_save() { g_shell.setAsideDamagedSave(); }

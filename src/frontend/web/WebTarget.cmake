@@ -5,9 +5,10 @@ file(GLOB IRON_WEB_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/src/frontend/web/*.cpp
   ${PROJECT_SOURCE_DIR}/src/frontend/web/portable/*.cpp)
 # The renderer of src/frontend draws with OpenGL ES 3.0 calls that WebGL 2
-# offers; only the desktop window's GLFW shell and its input layer stay out.
+# offers; only the desktop window's GLFW shell and its input layer stay out,
+# and the font baking: the page reads the baked atlas only (BakedOnly.cpp).
 file(GLOB IRON_WEB_RENDERER_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/frontend/*.cpp)
-list(FILTER IRON_WEB_RENDERER_SOURCES EXCLUDE REGEX ".*/(DesktopApp|WindowSession)\\.cpp$")
+list(FILTER IRON_WEB_RENDERER_SOURCES EXCLUDE REGEX ".*/(DesktopApp|WindowSession|FontAtlasBake)\\.cpp$")
 if(NOT EXISTS /usr/include/stb/stb_truetype.h)
   message(FATAL_ERROR "/usr/include/stb is missing: run scripts/setup.sh")
 endif()
@@ -46,19 +47,27 @@ target_link_options(iron-idle-web PRIVATE
   -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_iron_state,_iron_control_rect,_iron_set_focused_text,_iron_end_text_entry,_iron_remote_config_answer,_iron_set_aside_damaged_save,_iron_step,_iron_open_audio,_iron_recording
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_iron_state,_iron_control_rect,_iron_set_focused_text,_iron_end_text_entry,_iron_remote_config_answer,_iron_set_aside_damaged_save,_iron_step,_iron_open_audio,_iron_recording,_iron_geometry_arrived,_iron_frame_stats
   -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,UTF8ToString,FS
   # The scene data. The font goes as its atlas, baked ahead of time
   # (assets/fonts/*.atlas), and the models as their baked files: the page
   # never bakes either, so the font file and the .glb files stay out. The
   # sounds stay out too: the first frame needs none, and the page fetches
-  # them after it (scripts/build-web puts them beside the page).
+  # them after it (scripts/build-web puts them beside the page). So does
+  # the geometry of the lifters and the items (their .mesh files): the page
+  # fetches the shown lifter's while the game starts and the rest after the
+  # first frame (scripts/build-web puts these files beside the page, under
+  # the same names); the scene data keeps every model file and the room's
+  # geometry.
   # (SHELL: keeps CMake from folding the option.)
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets@/assets"
   "SHELL:--preload-file ${IRON_BAKED_MODELS}@/assets/models"
   "SHELL:--exclude-file '*/fonts/*.otf'"
   "SHELL:--exclude-file '*.glb'"
-  "SHELL:--exclude-file '*/sounds/*'")
+  "SHELL:--exclude-file '*/sounds/*'"
+  "SHELL:--exclude-file '*/baked-models/male.mesh'"
+  "SHELL:--exclude-file '*/baked-models/female.mesh'"
+  "SHELL:--exclude-file '*/baked-models/items/*.mesh'")
 add_dependencies(iron-idle-web iron-web-baked-models)
 # The page is ours (web/index.html); the module only needs the scene data beside it.
 set_property(TARGET iron-idle-web APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/assets ${CMAKE_BINARY_DIR}/baked-models.stamp)

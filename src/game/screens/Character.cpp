@@ -32,26 +32,10 @@ std::string objectNameOfMesh(const std::string& mesh) {
 }
 
 // The box of the vertices weighted mostly to `joint`, in that joint's own
-// space at rest (through its inverse bind matrix).
-std::optional<engine::Bounds> jointBox(const engine::Model& model, int joint) {
-    if (model.skins.empty() || joint < 0) return std::nullopt;
-    const glm::mat4& toJoint = model.skins.front().inverseBindMatrices[static_cast<std::size_t>(joint)];
-    vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
-    bool any = false;
-    for (const engine::ModelMesh& mesh : model.meshes) {
-        if (!mesh.skinned) continue;
-        for (const engine::ModelPrimitive& p : mesh.primitives)
-            for (const engine::ModelVertex& v : p.vertices)
-                for (int k = 0; k < 4; ++k)
-                    if (v.joints[k] == joint && v.weights[k] > 0.5f) {
-                        const vec3 q(toJoint * glm::vec4(v.position, 1.0f));
-                        lo = glm::min(lo, q);
-                        hi = glm::max(hi, q);
-                        any = true;
-                    }
-    }
-    if (!any) return std::nullopt;
-    return engine::Bounds::fromMinMax(lo, hi);
+// space at rest (ModelExtent::joints).
+std::optional<engine::Bounds> jointBox(const engine::ModelExtent& extent, int joint) {
+    if (joint < 0 || static_cast<std::size_t>(joint) >= extent.joints.size()) return std::nullopt;
+    return extent.joints[static_cast<std::size_t>(joint)];
 }
 
 int skinJointOf(const engine::Model& model, std::string_view node) {
@@ -88,7 +72,7 @@ std::vector<Object*> buildSkeleton(const engine::Model& model, Object& avatar) {
 // grip axis (the item's X) running front to back and its up (Y) up while
 // the arm hangs at rest, so a kettlebell hangs under the fist and a
 // dumbbell's plates are before and behind it, clear of the thigh.
-void placeGrip(const engine::Model& model, Object& grip, std::string_view hand) {
+void placeGrip(const engine::Model& model, const engine::ModelExtent& extent, Object& grip, std::string_view hand) {
     const int node = model.findNode(hand);
     const auto world = model.restWorldMatrices();
     glm::vec3 scale, translation, skew;
@@ -97,7 +81,7 @@ void placeGrip(const engine::Model& model, Object& grip, std::string_view hand) 
     glm::decompose(world[static_cast<std::size_t>(node)], scale, handRotation, translation, skew, perspective);
     const glm::quat wanted = glm::angleAxis(glm::radians(90.0f), vec3(0.0f, 1.0f, 0.0f));
     grip.setLocalRotation(glm::normalize(glm::inverse(handRotation) * wanted));
-    if (auto box = jointBox(model, skinJointOf(model, hand))) grip.setLocalPosition(box->center);
+    if (auto box = jointBox(extent, skinJointOf(model, hand))) grip.setLocalPosition(box->center);
 }
 
 } // namespace
@@ -110,8 +94,11 @@ PlayerController& buildCharacter(Object& parent, const std::string& name, const 
     // The models face +Z, glTF's forward; the scene's camera looks at the
     // lifter from -Z, so the body is turned half round to face it.
     avatar.setLocalRotation(glm::angleAxis(glm::radians(180.0f), vec3(0.0f, 1.0f, 0.0f)));
-    const engine::Bounds rest = model.restBounds(0.0f);
-    const engine::Bounds bulky = model.restBounds(1.0f); // every mesh's box, the muscle shape at full weight
+    // What the scene takes of the vertices, the same whether the geometry is
+    // in or still to come.
+    const engine::ModelExtent extent = model.extent();
+    const engine::Bounds rest = extent.rest;
+    const engine::Bounds bulky = extent.muscled; // every mesh's box, the muscle shape at full weight
     avatar.addComponentWith<engine::BoxCollider>([&](engine::BoxCollider& c) {
         c.center = rest.center;
         c.size = {rest.size().x + 0.2f, rest.size().y, std::max(rest.size().z, 0.45f)};
@@ -173,7 +160,7 @@ PlayerController& buildCharacter(Object& parent, const std::string& name, const 
         const std::string hand = side == 0 ? "Hand_L" : "Hand_R";
         Object& handBone = ensure(low, hand, {0.0f, -h * 0.17f, 0.0f});
         Object& grip = handBone.createChild(side == 0 ? "Grip_L" : "Grip_R");
-        if (model.findNode(hand) >= 0) placeGrip(model, grip, hand);
+        if (model.findNode(hand) >= 0) placeGrip(model, extent, grip, hand);
         hands[side] = &grip;
     }
     while (muscleMeshes.size() < 2) {
@@ -187,7 +174,7 @@ PlayerController& buildCharacter(Object& parent, const std::string& name, const 
     // The head's box, which the height gauge follows: on the head bone, so
     // it moves with the head; a model without one gets the top tenth.
     auto& headBox = head.addComponent<engine::MeshRenderer>();
-    if (auto box = jointBox(model, skinJointOf(model, "Head")))
+    if (auto box = jointBox(extent, skinJointOf(model, "Head")))
         headBox.localBounds = *box;
     else
         headBox.localBounds = engine::Bounds{{0.0f, 0.0f, 0.0f}, {rest.extents.x * 0.4f, h * 0.08f, rest.extents.z}};

@@ -35,7 +35,7 @@ namespace {
 // camera in front sees its length rather than its end.
 engine::TemplateRef itemModel(const std::string& kind, const GameModels& models) {
     auto t = engine::makeTemplate("Item_" + kind);
-    const engine::Bounds bounds = models.get(kind).restBounds();
+    const engine::Bounds bounds = models.get(kind).extent().rest;
     const glm::vec3 e = bounds.extents;
     Object* shown = &t->root();
     if (e.x > 2.0f * std::max(e.y, e.z)) {
@@ -75,7 +75,7 @@ Characters buildWorld(engine::Engine& e, const GameAssets& assets, GameManager& 
     // (the light's shadow is for the lifter and what it holds).
     auto& room = gym.createChild("Floor").addComponent<engine::MeshRenderer>();
     room.mesh = "gym";
-    room.localBounds = assets.models->get("gym").restBounds();
+    room.localBounds = assets.models->get("gym").extent().rest;
     room.castShadows = false;
     Object& wall = gym.createChild("Backdrop");
     wall.setLocalPosition({0.0f, room.localBounds.center.y, room.localBounds.max().z});
