@@ -146,6 +146,18 @@
     if (seconds) noticeTimer = setTimeout(() => { notice.hidden = true; }, seconds * 1000);
   }
 
+  // Runs `fn` in a task of its own, queued behind what the browser has
+  // waiting (a message, unlike a timeout, is never held back to 4 ms): the
+  // start is a chain of short tasks, so that the page answers between them.
+  const taskChannel = new MessageChannel();
+  const queuedTasks = [];
+  taskChannel.port1.onmessage = () => queuedTasks.shift()();
+  function nextTask(fn) {
+    queuedTasks.push(fn);
+    taskChannel.port2.postMessage(0);
+  }
+  const afterThisTask = () => new Promise((resolve) => nextTask(resolve));
+
   function progress(fraction, text) {
     const percent = Math.round(100 * Math.min(1, Math.max(0, fraction)));
     fill.style.width = percent + "%";
@@ -426,7 +438,7 @@
           performance.mark?.("iron-idle:first-frame");
           loading.hidden = true;
           readyResolve();
-          fetchSounds();
+          nextTask(fetchSounds); // not in the first frame's own task
         }
       },
     },
@@ -442,9 +454,10 @@
   };
 
   async function start() {
-    // The worker starts once the game draws: storing the build for offline
-    // play then never competes with this start.
-    ironIdle.ready.then(startWorker, () => {});
+    // The worker starts once the game draws (in a task after the first
+    // frame's): storing the build for offline play then never competes
+    // with this start.
+    ironIdle.ready.then(() => nextTask(startWorker), () => {});
     // The downloads start first, and the game's own WebGL 2 context is made
     // on its canvas while they run (making one takes a software renderer
     // tens of milliseconds): the module's request for a context on the
@@ -462,6 +475,8 @@
     preload.as = "script";
     preload.href = "iron-idle.js";
     document.head.appendChild(preload);
+    // The context in a task of its own: making one is a long call.
+    await afterThisTask();
     const context = canvas.getContext("webgl2", {
       alpha: true, depth: true, stencil: false, antialias: Module.ironAntialias,
       premultipliedAlpha: true, preserveDrawingBuffer: false, powerPreference: "default",
@@ -488,9 +503,10 @@
     performance.mark?.("iron-idle:downloaded");
     progress(0.95, "Starting…");
     // The module takes the compiled code and the data already here rather
-    // than fetching them again.
+    // than fetching them again. Its start (main) runs in a task after the
+    // one that ran its script.
     Module.instantiateWasm = (imports, receive) => {
-      WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled),
+      WebAssembly.instantiate(compiled, imports).then((instance) => nextTask(() => receive(instance, compiled)),
         (e) => showError("Iron Idle cannot start", `${MODULE_FILE} could not be started (${e.message}).`, false));
       return {};
     };

@@ -14,8 +14,9 @@
 // start, step by step; what the first frame needs, as the browser received
 // it (brotli, goal at most 600 kB); and the same start under Lighthouse's
 // mobile throttling (the CPU four times slower, 1.6 Mbit/s down with
-// 150 ms round trips): its first frame and the longest tasks of the start
-// (goal: none over 200 ms). It reports; it never passes or fails.
+// 150 ms round trips): its first frame and the longest tasks of the start,
+// each with the steps of the start it ran, as the page marks them (goal:
+// none over 200 ms). It reports; it never passes or fails.
 //
 //   scripts/build-web && node bench/web/web-bench.mjs [SITE_DIR] [LOADS] [WINDOWS] [THROTTLED]
 //
@@ -76,8 +77,11 @@ const START_STEPS = [
   ["context-made", "the page, its scripts and the WebGL context"],
   ["downloaded", "the module (compiled) and the data downloaded"],
   ["main", "the module's script run and started"],
-  ["assets-read", "the scene data and the models read"],
-  ["renderer-made", "the renderer: atlases, shaders, meshes, item pictures"],
+  ["shaders-started", "the context taken, the shaders handed over"],
+  ["data-read", "the scene data read"],
+  ["assets-read", "the models read"],
+  ["save-opened", "the save opened"],
+  ["renderer-made", "the renderer: atlases, shaders, textures, meshes"],
   ["scene-built", "the scene built"],
   ["first-frame", "the first frame run and drawn"],
 ];
@@ -204,7 +208,7 @@ try {
     await context.addInitScript(() => {
       window.ironBenchLongTasks = [];
       new PerformanceObserver((list) => {
-        for (const e of list.getEntries()) window.ironBenchLongTasks.push(e.duration);
+        for (const e of list.getEntries()) window.ironBenchLongTasks.push({ start: e.startTime, duration: e.duration });
       }).observe({ type: "longtask", buffered: true });
     });
     const page = await context.newPage();
@@ -216,7 +220,15 @@ try {
     });
     throttled.first.push(await firstFrame(page, site.url));
     await page.waitForTimeout(1000);
-    throttled.tasks.push(await page.evaluate(() => window.ironBenchLongTasks));
+    // Each task with the steps of the start it ran (the page's marks in it).
+    throttled.tasks.push(await page.evaluate(() => {
+      const marks = performance.getEntriesByType("mark").filter((m) => m.name.startsWith("iron-idle:"));
+      return window.ironBenchLongTasks.map(({ start, duration }) => ({
+        duration,
+        steps: marks.filter((m) => m.startTime >= start && m.startTime <= start + duration)
+          .map((m) => m.name.slice("iron-idle:".length)),
+      }));
+    }));
     await context.close();
   }
 } finally {
@@ -256,12 +268,15 @@ if (firstFrameFiles) {
               `${sent <= 600e3 ? "met" : "missed"})`);
 }
 if (throttled.first.length) {
-  const tasks = throttled.tasks.map((t) => [...t].sort((a, b) => b - a));
-  const worst = Math.max(0, ...tasks.flat());
+  const tasks = throttled.tasks.map((t) => [...t].sort((a, b) => b.duration - a.duration));
+  const worst = Math.max(0, ...tasks.flat().map((t) => t.duration));
+  // A task's steps: the first and the last of the start's marks in it.
+  const ran = ({ steps }) => (steps.length > 2 ? `${steps[0]} … ${steps.at(-1)}` : steps.join(", "));
   console.log("\nunder mobile throttling (CPU 4x slower, 1.6 Mbit/s down, 150 ms round trips), first visits:");
   console.log(`  page load to first drawn frame: ${summary(throttled.first)}`);
   for (const [i, t] of tasks.entries())
-    console.log(`  load ${i + 1}: tasks over 50 ms: ${t.map((d) => d.toFixed(0)).join(", ") || "none"}`);
+    console.log(`  load ${i + 1}: tasks over 50 ms: ` +
+                (t.map((d) => d.duration.toFixed(0) + (d.steps.length ? ` (${ran(d)})` : "")).join(", ") || "none"));
   console.log(`  longest start-up task: ${worst.toFixed(0)} ms (goal: none over 200 ms; ${worst <= 200 ? "met" : "missed"})`);
 }
 

@@ -204,54 +204,101 @@ engine::Result<std::unique_ptr<FrameRenderer>> FrameRenderer::create(const std::
                                                                      const std::vector<game::ItemEntry>& items,
                                                                      std::shared_ptr<const game::GameModels> models,
                                                                      std::optional<StartedPrograms> started) {
-    std::unique_ptr<FrameRenderer> r(new FrameRenderer());
-    r->_models = models ? std::move(models) : std::make_shared<const game::GameModels>();
-    if (auto ok = r->init(fontFile, iconFile, items, started ? std::move(*started) : startPrograms()); !ok)
-        return ok.error();
-    return r;
+    RendererBuild build(fontFile, iconFile, items, std::move(models), std::move(started));
+    while (build.step()) {
+    }
+    return build.finish();
 }
 
-engine::Result<void> FrameRenderer::init(const std::filesystem::path& fontFile, const std::filesystem::path& iconFile,
-                                         const std::vector<game::ItemEntry>& items, StartedPrograms started) {
-    // The shaders compile while the atlases are read.
-    std::vector<PendingProgram> pending = std::move(started._pending);
-    started._pending.clear();
-    std::vector<unsigned*> programs;
-    for (const Pass pass : {Pass::Lit, Pass::Depth})
-        for (const bool skinned : {false, true}) programs.push_back(&uniforms(pass, skinned).program);
-    programs.push_back(&_uiProgram);
-    programs.push_back(&_sky.program);
-    auto font = FontAtlas::open(fontFile);
-    auto icons = font ? IconAtlas::load(iconFile) : engine::Result<std::shared_ptr<IconAtlas>>(font.error());
-    // Every program is finished, also after a failure, so that none is left
-    // behind (the destructor deletes the ones kept).
-    std::optional<engine::Error> failed;
-    if (!icons) failed = icons.error();
-    for (std::size_t i = 0; i < pending.size(); ++i) {
-        auto made = finishProgram(pending[i]);
-        if (made)
-            *programs[i] = *made;
-        else if (!failed)
-            failed = made.error();
-    }
-    if (failed) return *failed;
-    _font = *font;
-    _icons = *icons;
-    bindUniforms();
-    makeTextures();
-    makeUiBuffer();
-    for (const auto& [name, model] : _models->byName) {
-        if (!model->geometryToCome) {
-            uploadModel(name, *model);
-            continue;
+namespace {
+// RendererBuild's steps before the models' and after them.
+constexpr std::size_t FONT_STEP = 0, ICONS_STEP = 1, SHADERS_STEP = 2, TEXTURES_STEP = 3, FIRST_MODEL_STEP = 4;
+} // namespace
+
+RendererBuild::RendererBuild(std::filesystem::path fontFile, std::filesystem::path iconFile,
+                             std::vector<game::ItemEntry> items, std::shared_ptr<const game::GameModels> models,
+                             std::optional<StartedPrograms> started)
+    : _renderer(new FrameRenderer()), _fontFile(std::move(fontFile)), _iconFile(std::move(iconFile)),
+      _items(std::move(items)), _programs(started ? std::move(*started) : FrameRenderer::startPrograms()) {
+    _renderer->_models = models ? std::move(models) : std::make_shared<const game::GameModels>();
+    for (const auto& entry : _renderer->_models->byName) _modelNames.push_back(entry.first);
+}
+
+std::string RendererBuild::nextStep() const {
+    if (_failed || !_renderer) return "";
+    const std::size_t models = _modelNames.size();
+    if (_next == FONT_STEP) return "font";
+    if (_next == ICONS_STEP) return "icons";
+    if (_next == SHADERS_STEP) return "shaders";
+    if (_next == TEXTURES_STEP) return "textures";
+    if (_next < FIRST_MODEL_STEP + models) return "meshes " + _modelNames[_next - FIRST_MODEL_STEP];
+    if (_next == FIRST_MODEL_STEP + models) return "pictures";
+    return "";
+}
+
+bool RendererBuild::step() {
+    if (nextStep().empty()) return false;
+    FrameRenderer& r = *_renderer;
+    const std::size_t models = _modelNames.size();
+    // Meanwhile the graphics library compiles the shaders.
+    if (_next == FONT_STEP) {
+        auto font = FontAtlas::open(_fontFile);
+        if (!font) {
+            _failed = font.error();
+            return false;
         }
-        // Not drawn until its geometry comes (receiveGeometry): no parts yet.
-        _waiting.push_back(name);
-        _parts[name];
-        for (const engine::ModelMesh& mesh : model->meshes) _parts[name + ":" + mesh.name];
+        r._font = *font;
+    } else if (_next == ICONS_STEP) {
+        auto icons = IconAtlas::load(_iconFile);
+        if (!icons) {
+            _failed = icons.error();
+            return false;
+        }
+        r._icons = *icons;
+    } else if (_next == SHADERS_STEP) {
+        // Every program is finished, also after a failure, so that none is
+        // left behind (the renderer deletes the ones it keeps).
+        std::vector<unsigned*> programs;
+        for (const FrameRenderer::Pass pass : {FrameRenderer::Pass::Lit, FrameRenderer::Pass::Depth})
+            for (const bool skinned : {false, true}) programs.push_back(&r.uniforms(pass, skinned).program);
+        programs.push_back(&r._uiProgram);
+        programs.push_back(&r._sky.program);
+        const std::vector<PendingProgram> pending = std::move(_programs._pending);
+        _programs._pending.clear();
+        for (std::size_t i = 0; i < pending.size(); ++i) {
+            auto made = finishProgram(pending[i]);
+            if (made)
+                *programs[i] = *made;
+            else if (!_failed)
+                _failed = made.error();
+        }
+        if (_failed) return false;
+    } else if (_next == TEXTURES_STEP) {
+        r.bindUniforms();
+        r.makeTextures();
+        r.makeUiBuffer();
+    } else if (_next < FIRST_MODEL_STEP + models) {
+        const std::string& name = _modelNames[_next - FIRST_MODEL_STEP];
+        const engine::Model& model = *r._models->byName.find(name)->second;
+        if (!model.geometryToCome) {
+            r.uploadModel(name, model);
+        } else {
+            // Not drawn until its geometry comes (receiveGeometry): no parts yet.
+            r._waiting.push_back(name);
+            r._parts[name];
+            for (const engine::ModelMesh& mesh : model.meshes) r._parts[name + ":" + mesh.name];
+        }
+    } else {
+        r.layOutPictures(_items);
     }
-    layOutPictures(items);
-    return {};
+    ++_next;
+    return !nextStep().empty();
+}
+
+engine::Result<std::unique_ptr<FrameRenderer>> RendererBuild::finish() {
+    if (_failed) return *_failed;
+    if (!_renderer || !nextStep().empty()) return engine::Error{"the renderer is not made yet"};
+    return std::move(_renderer);
 }
 
 // Finds the programs' uniforms and sets the ones that never change: the

@@ -60,9 +60,12 @@ public:
 
 private:
     friend class FrameRenderer;
+    friend class RendererBuild;
     StartedPrograms() = default;
     std::vector<Pending> _pending; // the four mesh builds, then the UI's and the sky's
 };
+
+class RendererBuild;
 
 class FrameRenderer {
 public:
@@ -75,7 +78,7 @@ public:
     // catalogue, rendered once into a picture atlas, so a card always shows
     // the model that the hand holds.
     // `started` are the programs started earlier on this context; without
-    // them create starts its own.
+    // them create starts its own. It runs RendererBuild's steps in one go.
     static engine::Result<std::unique_ptr<FrameRenderer>> create(const std::filesystem::path& fontFile,
                                                                  const std::filesystem::path& iconFile,
                                                                  const std::vector<game::ItemEntry>& items,
@@ -133,10 +136,9 @@ public:
     };
 
 private:
+    friend class RendererBuild;
     FrameRenderer() = default;
-    engine::Result<void> init(const std::filesystem::path& fontFile, const std::filesystem::path& iconFile,
-                              const std::vector<game::ItemEntry>& items, StartedPrograms started);
-    // The parts of `init` once the programs and atlases are in.
+    // The steps of RendererBuild once the programs and atlases are in.
     void bindUniforms();
     void makeTextures();
     void makeUiBuffer();
@@ -212,6 +214,38 @@ private:
     Pass _pass = Pass::Lit;
     const Uniforms* _current = nullptr;
     int _uScreen = -1;
+};
+
+// A renderer made in short steps, each a part of `FrameRenderer::create`'s
+// work in the same order: the font's atlas read, then the icons'; the shader programs finished
+// and checked; the textures and the UI's buffer; one model's meshes
+// uploaded a step; the item pictures' atlas laid out. A page runs one step a
+// browser task, so that no one task holds the page long; the result is the
+// renderer `create` makes from the same arguments.
+class RendererBuild {
+public:
+    RendererBuild(std::filesystem::path fontFile, std::filesystem::path iconFile, std::vector<game::ItemEntry> items,
+                  std::shared_ptr<const game::GameModels> models, std::optional<StartedPrograms> started = std::nullopt);
+    RendererBuild(const RendererBuild&) = delete;
+    RendererBuild& operator=(const RendererBuild&) = delete;
+
+    // Runs the next step; false once none is left (every step ran, or one
+    // failed and `finish` tells why).
+    bool step();
+    // What the next step does ("font", "icons", "shaders", "textures",
+    // "meshes <model>", "pictures"), or "" when none is left.
+    std::string nextStep() const;
+    // The renderer, or the first step's fault, once `step` answered false.
+    engine::Result<std::unique_ptr<FrameRenderer>> finish();
+
+private:
+    std::unique_ptr<FrameRenderer> _renderer;
+    std::filesystem::path _fontFile, _iconFile;
+    std::vector<game::ItemEntry> _items;
+    StartedPrograms _programs; // until the shaders' step takes them
+    std::vector<std::string> _modelNames;
+    std::size_t _next = 0; // the step run next
+    std::optional<engine::Error> _failed;
 };
 
 // The pixels of the bound framebuffer, RGBA, the top row first.

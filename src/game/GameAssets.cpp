@@ -202,11 +202,7 @@ std::filesystem::path levelTablePath(const std::filesystem::path& dir, std::size
     return dir / "levels" / UPGRADE_TRACKS[t].levelsFile;
 }
 
-engine::Result<GameAssets> loadGameAssets(const std::filesystem::path& dir) {
-    return loadGameAssets(dir, GeometryTiming::AtStart);
-}
-
-engine::Result<GameAssets> loadGameAssets(const std::filesystem::path& dir, GeometryTiming timing) {
+engine::Result<GameAssets> loadGameData(const std::filesystem::path& dir) {
     std::error_code ec;
     if (!std::filesystem::is_directory(dir, ec)) return Error{dir.string() + ": the assets folder does not exist"};
     GameAssets a;
@@ -239,8 +235,16 @@ engine::Result<GameAssets> loadGameAssets(const std::filesystem::path& dir, Geom
     auto behaviour = parseLocalServices(*local, (dir / "local_services.json").string());
     if (!behaviour) return behaviour.error();
     a.localAds = *behaviour;
+    return a;
+}
 
-    a.models = std::make_shared<const GameModels>(loadGameModels(dir, a.items, timing));
+engine::Result<GameAssets> loadGameAssets(const std::filesystem::path& dir) {
+    return loadGameAssets(dir, GeometryTiming::AtStart);
+}
+
+engine::Result<GameAssets> loadGameAssets(const std::filesystem::path& dir, GeometryTiming timing) {
+    auto a = loadGameData(dir);
+    if (a) a->models = std::make_shared<const GameModels>(loadGameModels(dir, a->items, timing));
     return a;
 }
 

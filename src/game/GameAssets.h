@@ -101,5 +101,8 @@ enum class GeometryTiming;
 // `timing` says (GameModels.h).
 engine::Result<GameAssets> loadGameAssets(const std::filesystem::path& dir);
 engine::Result<GameAssets> loadGameAssets(const std::filesystem::path& dir, GeometryTiming timing);
+// The same but for the models, which are left to the caller (`models`
+// stays empty): a page reads them in steps of its own (GameModelReader).
+engine::Result<GameAssets> loadGameData(const std::filesystem::path& dir);
 
 } // namespace game

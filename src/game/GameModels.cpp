@@ -65,28 +65,36 @@ std::filesystem::path modelFile(const std::filesystem::path& assetsDir, const st
     return folder / (name + ".glb");
 }
 
-GameModels loadGameModels(const std::filesystem::path& assetsDir, const std::vector<ItemEntry>& items, GeometryTiming timing) {
-    std::vector<std::string> names = {"male", "female", "gym"};
+GameModelReader::GameModelReader(std::filesystem::path assetsDir, const std::vector<ItemEntry>& items,
+                                 GeometryTiming timing)
+    : _dir(std::move(assetsDir)), _names{"male", "female", "gym"}, _timing(timing) {
     for (const ItemEntry& item : items)
-        if (std::find(names.begin(), names.end(), item.model) == names.end()) names.push_back(item.model);
-    GameModels out;
-    out._dir = assetsDir;
-    for (const std::string& name : names) {
-        const std::filesystem::path file = modelFile(assetsDir, name);
-        std::error_code ec;
-        const bool later = timing == GeometryTiming::Later && file.extension() == engine::BAKED_MODEL_EXTENSION &&
-                           !std::filesystem::exists(engine::bakedGeometryFile(file), ec);
-        auto model = later ? engine::loadBakedModel(file) : engine::loadModel(file);
-        if (model) {
-            if (model->geometryToCome) out.later.push_back(name);
-            out.byName[name] = std::make_shared<const engine::Model>(std::move(*model));
-            continue;
-        }
-        out.faults.push_back(model.error().message + "; a plain box stands in for it");
-        out.byName[name] = std::make_shared<const engine::Model>(GameModels::standIn(name));
-        out._standIns.push_back(name);
+        if (std::find(_names.begin(), _names.end(), item.model) == _names.end()) _names.push_back(item.model);
+    _models._dir = _dir;
+}
+
+void GameModelReader::readNext() {
+    const std::string& name = _names[_next++];
+    const std::filesystem::path file = modelFile(_dir, name);
+    std::error_code ec;
+    const bool later = _timing == GeometryTiming::Later && file.extension() == engine::BAKED_MODEL_EXTENSION &&
+                       !std::filesystem::exists(engine::bakedGeometryFile(file), ec);
+    auto model = later ? engine::loadBakedModel(file) : engine::loadModel(file);
+    if (model) {
+        if (model->geometryToCome) _models.later.push_back(name);
+        _models.byName[name] = std::make_shared<const engine::Model>(std::move(*model));
+        return;
     }
-    return out;
+    _models.faults.push_back(model.error().message + "; a plain box stands in for it");
+    _models.byName[name] = std::make_shared<const engine::Model>(GameModels::standIn(name));
+    _models._standIns.push_back(name);
+}
+
+GameModels loadGameModels(const std::filesystem::path& assetsDir, const std::vector<ItemEntry>& items,
+                          GeometryTiming timing) {
+    GameModelReader reader(assetsDir, items, timing);
+    while (!reader.done()) reader.readNext();
+    return reader.take();
 }
 
 } // namespace game

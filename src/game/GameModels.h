@@ -60,7 +60,7 @@ struct GameModels {
     static engine::Model standIn(const std::string& name);
 
 private:
-    friend GameModels loadGameModels(const std::filesystem::path&, const std::vector<ItemEntry>&, GeometryTiming);
+    friend class GameModelReader;
     std::vector<std::string> _standIns;
     std::filesystem::path _dir;
 };
@@ -74,5 +74,28 @@ std::filesystem::path modelFile(const std::filesystem::path& assetsDir, const st
 // Reads the lifters, the gym and one model per item model of `items`.
 GameModels loadGameModels(const std::filesystem::path& assetsDir, const std::vector<ItemEntry>& items,
                           GeometryTiming timing = GeometryTiming::AtStart);
+
+// The same reading one file at a time, in the same order, so that a caller
+// can spread it over steps of its own (the page reads one model a browser
+// task); loadGameModels is its loop.
+class GameModelReader {
+public:
+    GameModelReader(std::filesystem::path assetsDir, const std::vector<ItemEntry>& items,
+                    GeometryTiming timing = GeometryTiming::AtStart);
+    bool done() const { return _next == _names.size(); }
+    // The name of the model readNext reads.
+    const std::string& next() const { return _names[_next]; }
+    // Reads the next model, or its stand-in when its file cannot be used.
+    void readNext();
+    // The models read, once done.
+    GameModels take() { return std::move(_models); }
+
+private:
+    std::filesystem::path _dir;
+    std::vector<std::string> _names;
+    GeometryTiming _timing;
+    std::size_t _next = 0;
+    GameModels _models;
+};
 
 } // namespace game

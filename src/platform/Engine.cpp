@@ -155,12 +155,19 @@ void Engine::unloadScene() {
 }
 
 void Engine::performSceneLoad(std::function<void(Engine&)> build) {
+    beginSceneLoad();
+    build(*this);
+    endSceneLoad();
+}
+
+void Engine::beginSceneLoad() {
     for (auto& r : _roots)
         if (!r->_persistent) destroy(*r);
     sweepNow();
-
     _loading = true;
-    build(*this);
+}
+
+void Engine::endSceneLoad() {
     _loading = false;
 
     // Every new object joins the scene and gets its active flag first; then

@@ -97,6 +97,13 @@ public:
     void loadScene(std::function<void(Engine&)> build);
     void unloadScene();
     bool loading() const { return _loading; }
+    // The same load in parts, outside a frame, for a caller that builds the
+    // scene over several turns of its own: beginSceneLoad removes the old
+    // scene and starts the new one, every object made until endSceneLoad
+    // belongs to it, and endSceneLoad runs their hooks as loadScene does.
+    // Nothing may tick the engine in between.
+    void beginSceneLoad();
+    void endSceneLoad();
 
     std::size_t rootCount() const { return _roots.size(); }
     Object& root(std::size_t index) const { return *_roots[index]; }

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -40,7 +41,9 @@ std::string textOf(engine::Engine& e, const char* name) {
     return "<no label " + std::string(name) + ">";
 }
 
-class StartupOrder : public ::testing::Test {
+// Each case runs on the scene built in one go (buildGameScene) and in the
+// page's short steps (GameSceneBuild), which must start the same game.
+class StartupOrder : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         const char* src = std::getenv("IRON_SOURCE_DIR");
@@ -54,15 +57,29 @@ protected:
         save(engine.prefs());
         engine::installLocalServices(engine);
         engine.services().set<engine::InAppReviewService>(std::make_shared<engine::LocalInAppReview>(engine.time()));
-        auto built = game::buildGameScene(engine, assets);
+        auto built = build();
         ASSERT_TRUE(built.ok()) << built.error().message;
+    }
+
+    engine::Result<void> build() {
+        if (!GetParam()) return game::buildGameScene(engine, assets);
+        game::GameSceneBuild steps(engine, assets);
+        std::optional<std::size_t> roots; // the engine's, once the build began (the sound's root is kept)
+        while (steps.step()) {
+            // Between two steps the scene being built is not yet the engine's:
+            // nothing finds, updates or draws a part of it.
+            if (!roots) roots = engine.rootCount();
+            if (engine.rootCount() != *roots)
+                return engine::Error{"a part of the scene joined the engine before the step " + steps.nextStep()};
+        }
+        return steps.result();
     }
 
     game::GameAssets assets;
     engine::Engine engine;
 };
 
-TEST_F(StartupOrder, AReturningPlayerFindsEverythingAsSavedFromTheSecondFrame) {
+TEST_P(StartupOrder, AReturningPlayerFindsEverythingAsSavedFromTheSecondFrame) {
     startWithSave([](engine::PreferenceStore& p) {
         p.setInt("PLAYER_MODEL", 1);
         p.setString("NAME", "Sofia");
@@ -97,7 +114,7 @@ TEST_F(StartupOrder, AReturningPlayerFindsEverythingAsSavedFromTheSecondFrame) {
     EXPECT_EQ(engine.find(n::Tutorial), nullptr) << "a returning player gets no tutorial";
 }
 
-TEST_F(StartupOrder, AFirstRunWaitsForTheCharacterWithTheHudHidden) {
+TEST_P(StartupOrder, AFirstRunWaitsForTheCharacterWithTheHudHidden) {
     startWithSave([](engine::PreferenceStore&) {});
     engine::runFixedFrames(engine, 2);
     EXPECT_EQ(GameManager::Instant()->player(), nullptr);
@@ -108,13 +125,16 @@ TEST_F(StartupOrder, AFirstRunWaitsForTheCharacterWithTheHudHidden) {
     EXPECT_EQ(engine.prefs().getInt("LiftSpeed", -1), 0) << "the tracks write their levels at creation";
 }
 
-TEST_F(StartupOrder, ABadLevelTableStopsTheBuildWithItsMessage) {
+TEST_P(StartupOrder, ABadLevelTableStopsTheBuildWithItsMessage) {
     assets.levelTables[static_cast<std::size_t>(UpgradeManager::ID_UPGRADE::Earn)] = R"([{"value": 1, "cost": 0}, {"value": 2}])";
-    auto built = game::buildGameScene(engine, assets);
+    auto built = build();
     ASSERT_FALSE(built.ok());
     EXPECT_NE(built.error().message.find("earn.json"), std::string::npos) << built.error().message;
     EXPECT_NE(built.error().message.find("element 1"), std::string::npos) << built.error().message;
     EXPECT_EQ(engine.rootCount(), 0u) << "nothing of the scene was built";
 }
+
+INSTANTIATE_TEST_SUITE_P(Built, StartupOrder, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "InSteps" : "InOneGo"; });
 
 } // namespace

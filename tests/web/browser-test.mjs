@@ -175,6 +175,58 @@ describe("a player in the browser", { concurrency: false }, () => {
     assert.equal(await phone.page.evaluate(() => window.visualViewport.scale), 1, "the pinch zoomed the game");
   });
 
+  // The start runs in many short browser tasks. Between any two of them a
+  // press and a release on the start button, a stepped frame and a state
+  // query (in a task of their own, queued behind the step that just ran)
+  // must reach no half-built game: the game starts as if none came, and the
+  // same press afterwards starts the play.
+  phoneTest("touches, frames and queries between the start's tasks reach no half-built game", {
+    initScript: () => {
+      const at = JSON.parse(sessionStorage.getItem("iron-idle-test.press-at") || "null");
+      if (!at) return;
+      window.ironTestBetweenTasks = [];
+      const press = () => {
+        const canvas = document.getElementById("canvas");
+        const where = { clientX: at.x, clientY: at.y, button: 0, bubbles: true };
+        canvas.dispatchEvent(new MouseEvent("mousedown", where));
+        window.dispatchEvent(new MouseEvent("mouseup", where));
+      };
+      window.ironTestPress = press;
+      const mark = performance.mark.bind(performance);
+      let starting = false;
+      performance.mark = (name, ...rest) => {
+        const entry = mark(name, ...rest);
+        if (name === "iron-idle:main") starting = true;
+        if (name === "iron-idle:scene-built") starting = false;
+        if (starting) postMessage("iron-test-between-tasks", "*");
+        return entry;
+      };
+      addEventListener("message", (e) => {
+        // A break queued by the last steps may come once the game runs.
+        if (e.data !== "iron-test-between-tasks" || ironIdle.started) return;
+        press();
+        window.ironTestBetweenTasks.push({ stepped: ironIdle.step(1, true), state: ironIdle.state(false) });
+      });
+    },
+  }, async (phone) => {
+    await phone.load();
+    const at = await phone.page.evaluate(() => ironIdle.controlCenter("StartButton"));
+    await phone.page.evaluate((a) => sessionStorage.setItem("iron-idle-test.press-at", JSON.stringify(a)), at);
+    await phone.load(() => phone.page.reload());
+    const between = await phone.page.evaluate(() => window.ironTestBetweenTasks);
+    assert.ok(between.length >= 10, `only ${between.length} breaks between the start's steps were met`);
+    for (const [i, seen] of between.entries()) {
+      assert.equal(seen.stepped, -1, `a frame ran in break ${i + 1} of the start`);
+      assert.equal(seen.state, null, `the game answered a query in break ${i + 1} of the start`);
+    }
+    const s = await phone.state();
+    assert.ok(Math.abs(s.time - 1 / 60) < 1e-6, `the game ran ${s.time} s, not the one frame stepped since its start`);
+    assert.ok(s.active.includes("CreationScreen") && !s.active.includes("GamePlayUI"),
+              `a press during the start reached the game: ${s.active}`);
+    await phone.page.evaluate(() => window.ironTestPress());
+    await phone.until("the start button's press starting the play", (st) => st.active.includes("GamePlayUI"), 2);
+  });
+
   phoneTest("a tap on the lift control lifts and grows the weight", { save: RETURNING_PLAYER }, async (phone) => {
     await phone.load();
     const before = await phone.until("the returning player's game starting", (st) => st.active.includes("GamePlayUI"), 2);

@@ -54,6 +54,7 @@
 #include "platform/ui/UIElement.h"
 
 #include <emscripten.h>
+#include <emscripten/eventloop.h>
 #include <emscripten/html5.h>
 #include <glm/common.hpp>
 
@@ -64,6 +65,7 @@
 #include <optional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // clang-format off
@@ -145,25 +147,40 @@ private:
     glm::vec2 toScreen(double cssX, double cssY) const;
     engine::InputField* focusedField() const;
     bool makeContext();
-    void startSaveAndRenderer();
+    // The start's steps, run by runStart: each names the one after it (then).
+    void then(void (WebShell::*step)()) { _nextStep = step; }
+    void runStart();
+    void handOnStart(); // runStart in a task of its own
+    void openContext();
+    void readGameData();
+    void readModel();
+    void openSave();
+    void makeRenderer();
     void startScene();
-    bool startRenderer(frontend::StartedPrograms programs);
+    void buildScene();
     void advance(double dt);
     void fetchGeometry(const std::string& name);
+    void fetchLaterGeometry(); // every model's the first frame did not draw
 
     game::GameAssets _assets;
     std::shared_ptr<web::LocalStorage> _storage = std::make_shared<web::LocalStorage>();
     std::shared_ptr<web::BrowserPreferenceStore> _prefs;
     std::shared_ptr<web::BrowserEventStore> _events;
     std::shared_ptr<engine::CapturingLogSink> _logCapture = std::make_shared<engine::CapturingLogSink>();
-    std::unique_ptr<engine::Engine> _engine;
+    std::unique_ptr<engine::Engine> _engine;   // once the game runs: the frames, touches and calls reach it
+    std::unique_ptr<engine::Engine> _starting; // the engine while its scene is built
+    std::unique_ptr<game::GameSceneBuild> _sceneBuild;
     engine::LocalServices _services;
     std::shared_ptr<web::WebRemoteConfig> _remoteConfig;
     std::unique_ptr<headless::SessionRecorder> _recorder; // while the page records the session
     std::shared_ptr<engine::ManualClock> _recordedClock;  // the wall clock of a recorded session
     headless::FrameQuantizer _quantizer;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE _context = 0;
-    std::optional<frontend::StartedPrograms> _programs; // handed to the renderer in the start's second task
+    std::optional<frontend::StartedPrograms> _programs;   // until the renderer's build takes them
+    std::optional<game::GameModelReader> _modelReader;     // while the models are read
+    std::unique_ptr<frontend::RendererBuild> _rendererBuild; // while the renderer is made
+    void (WebShell::*_nextStep)() = nullptr;                // the start's step to run next, if any
+    bool _stepTasks = false;                                // every step of the start is a task of its own
     std::unique_ptr<frontend::FrameRenderer> _renderer;
     std::unique_ptr<frontend::Overlays> _overlays;
     frontend::ScreenMapping _mapping;
@@ -187,21 +204,51 @@ private:
     std::vector<std::string> _geometryAskedFor;
     std::vector<std::string> _geometryArrived; // before the renderer was made
     std::string _firstFrameGeometry;          // the lifter the scene waits for, until it comes
-    bool _sceneWaits = false;                  // the scene's task waits for _firstFrameGeometry
+    bool _sceneWaits = false;                  // the start waits for _firstFrameGeometry before its scene
 };
 
 WebShell g_shell;
 
-// The start runs in three tasks of the browser, each handing the next to a
-// zero-delay timeout, so that no one task holds the page for long (a slow
-// phone's browser counts a task over 50 ms as long, and the page cannot
-// answer a touch during it): the context, the shaders and the files; the
-// save and the renderer; the game's scene. The animation frames run
-// nothing until the scene is built. The scene's task also waits for the
-// geometry of the lifter the save shows (asked for in the second task, as
-// soon as the save is read), so that no frame shows the game without its
-// lifter; the other models' geometry is asked for after the first frame.
+// The start runs in short tasks of the browser, so that no one task holds
+// the page for long (a slow phone's browser counts a task over 50 ms as
+// long, and the page cannot answer a touch during it). It is a chain of
+// steps, each what the start did before in one piece, in the same order:
+// the context and the shaders; the game's data files; each model; the
+// save; each step of the renderer (RendererBuild); the engine's services;
+// each step of the game's scene (GameSceneBuild). A task runs steps until
+// START_TASK_MS have passed, then hands the rest on through a zero-delay
+// message (a timeout would be held back to 4 ms once several are chained):
+// a fast machine starts in a few tasks, a slow one in a task a step. In
+// stepped mode (tests) every step is a task of its own, so that a test
+// meets every break. The animation frames, touches and the page's calls do
+// nothing until the scene is built: they reach the engine only once it is
+// whole (_engine, set last). The scene also waits for the geometry of the
+// lifter the save shows (asked for as soon as the save is read), so that no
+// frame shows the game without its lifter; the other models' geometry is
+// asked for after the first frame.
+constexpr double START_TASK_MS = 25.0;
+
 void WebShell::start() {
+    _stepTasks = iron_page_stepped() != 0;
+    // The module's own start (its instance, its files) ran in this task
+    // already: the first step alone joins it.
+    openContext();
+    if (_nextStep) handOnStart();
+}
+
+void WebShell::runStart() {
+    const double began = emscripten_get_now();
+    do {
+        (this->*std::exchange(_nextStep, nullptr))();
+    } while (_nextStep && !_stepTasks && emscripten_get_now() - began < START_TASK_MS);
+    if (_nextStep) handOnStart();
+}
+
+void WebShell::handOnStart() {
+    emscripten_set_immediate([](void* self) { static_cast<WebShell*>(self)->runStart(); }, this);
+}
+
+void WebShell::openContext() {
     // A full storage still holds the saved game: the game reads it and says
     // that its progress is not being saved. Only a blocked one stops here.
     if (web::LocalStorage::access() == web::LocalStorage::Access::Blocked) {
@@ -215,21 +262,39 @@ void WebShell::start() {
     // The context first, so that the shaders compile while the files are read.
     if (!makeContext()) return;
     _programs.emplace(frontend::FrameRenderer::startPrograms());
+    iron_page_mark("shaders-started");
+    then(&WebShell::readGameData);
+}
+
+void WebShell::readGameData() {
     // The lifters' and the items' geometry is not in the scene data: the
     // page fetches it while the game starts and runs (fetchGeometry).
-    auto assets = game::loadGameAssets(ASSETS_DIR, game::GeometryTiming::Later);
+    auto assets = game::loadGameData(ASSETS_DIR);
     if (!assets) {
         iron_page_error("The game data cannot be read", assets.error().message.c_str(), 0);
         return;
     }
     _assets = std::move(*assets);
+    _modelReader.emplace(_assets.dir, _assets.items, game::GeometryTiming::Later);
+    iron_page_mark("data-read");
+    then(&WebShell::readModel);
+}
+
+void WebShell::readModel() {
+    _modelReader->readNext();
+    if (!_modelReader->done()) {
+        then(&WebShell::readModel);
+        return;
+    }
+    _assets.models = std::make_shared<const game::GameModels>(_modelReader->take());
+    _modelReader.reset();
     // A model that cannot be used is told once; the game goes on with a box.
     for (const std::string& fault : _assets.models->faults) std::fprintf(stderr, "iron-idle: %s\n", fault.c_str());
     iron_page_mark("assets-read");
-    emscripten_async_call([](void* shell) { static_cast<WebShell*>(shell)->startSaveAndRenderer(); }, this, 0);
+    then(&WebShell::openSave);
 }
 
-void WebShell::startSaveAndRenderer() {
+void WebShell::openSave() {
     // Only a damaged save is offered to be set aside; one the storage failed
     // to hand over may be whole.
     bool damaged = false;
@@ -245,6 +310,7 @@ void WebShell::startSaveAndRenderer() {
         return;
     }
     _events = std::move(*events);
+    iron_page_mark("save-opened");
     // The lifter the first frame shows is known now: its geometry is
     // fetched while the renderer is made, and the scene waits for it.
     const char* shown =
@@ -256,17 +322,42 @@ void WebShell::startSaveAndRenderer() {
         _firstFrameGeometry = shown;
         fetchGeometry(shown);
     }
-    const bool made = startRenderer(std::move(*_programs));
+    _rendererBuild = std::make_unique<frontend::RendererBuild>(
+        _assets.dir / frontend::UI_FONT_ATLAS_FILE, _assets.dir / frontend::UI_ICON_FILE, _assets.items, _assets.models,
+        std::move(*_programs));
     _programs.reset();
-    if (!made) return;
+    then(&WebShell::makeRenderer);
+}
+
+void WebShell::makeRenderer() {
+    const std::string step = _rendererBuild->nextStep();
+    if (_rendererBuild->step()) {
+        iron_page_mark(("renderer " + step).c_str());
+        then(&WebShell::makeRenderer);
+        return;
+    }
+    auto made = _rendererBuild->finish();
+    _rendererBuild.reset();
+    if (!made) {
+        iron_page_error("The game cannot draw", made.error().message.c_str(), 0);
+        return;
+    }
+    _renderer = std::move(*made);
+    int w = 1, h = 1;
+    emscripten_webgl_get_drawing_buffer_size(_context, &w, &h);
+    _mapping = frontend::ScreenMapping::fit({w, h}, {_assets.scene.screenWidth, _assets.scene.screenHeight});
     for (const std::string& name : _geometryArrived) geometryArrived(name);
     _geometryArrived.clear();
     iron_page_mark("renderer-made");
     if (!_firstFrameGeometry.empty()) {
-        _sceneWaits = true; // geometryArrived starts the scene
+        _sceneWaits = true; // geometryArrived goes on with the scene
         return;
     }
-    emscripten_async_call([](void* shell) { static_cast<WebShell*>(shell)->startScene(); }, this, 0);
+    then(&WebShell::startScene);
+}
+
+void WebShell::fetchLaterGeometry() {
+    for (const std::string& name : _assets.models->later) fetchGeometry(name);
 }
 
 void WebShell::fetchGeometry(const std::string& name) {
@@ -291,13 +382,14 @@ void WebShell::geometryArrived(const std::string& name) {
     _firstFrameGeometry.clear();
     if (_sceneWaits) {
         _sceneWaits = false;
-        emscripten_async_call([](void* shell) { static_cast<WebShell*>(shell)->startScene(); }, this, 0);
+        then(&WebShell::startScene);
+        handOnStart();
     }
 }
 
 void WebShell::startScene() {
-    _engine = std::make_unique<engine::Engine>();
-    engine::Engine& e = *_engine;
+    _starting = std::make_unique<engine::Engine>();
+    engine::Engine& e = *_starting;
     std::shared_ptr<engine::PreferenceStore> prefsPlayed = _prefs;
     std::shared_ptr<engine::EventStore> eventsPlayed = _events;
     if (iron_page_recording() != 0) {
@@ -348,11 +440,27 @@ void WebShell::startScene() {
         if (_draw) _renderer->drawFrame(*_engine, _mapping, _overlays.get(), _engine->time().time());
     });
     e.services().set<engine::InAppReviewService>(std::make_shared<engine::LocalInAppReview>(e.time()));
-    if (auto built = game::buildGameScene(e, _assets); !built) {
-        iron_page_error("The game cannot start", built.error().message.c_str(), 0);
-        _engine.reset();
+    _sceneBuild = std::make_unique<game::GameSceneBuild>(e, _assets);
+    iron_page_mark("services-made");
+    then(&WebShell::buildScene);
+}
+
+void WebShell::buildScene() {
+    const std::string step = _sceneBuild->nextStep();
+    if (_sceneBuild->step()) {
+        iron_page_mark(("scene " + step).c_str());
+        then(&WebShell::buildScene);
         return;
     }
+    const auto built = _sceneBuild->result();
+    _sceneBuild.reset();
+    if (!built) {
+        iron_page_error("The game cannot start", built.error().message.c_str(), 0);
+        _starting.reset();
+        return;
+    }
+    // From here on the frames, touches and the page's calls reach the game.
+    _engine = std::move(_starting);
 
     EmscriptenVisibilityChangeEvent visibility{};
     if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS && visibility.hidden)
@@ -374,21 +482,6 @@ bool WebShell::makeContext() {
                         0);
         return false;
     }
-    return true;
-}
-
-bool WebShell::startRenderer(frontend::StartedPrograms programs) {
-    auto made = frontend::FrameRenderer::create(_assets.dir / frontend::UI_FONT_ATLAS_FILE,
-                                                _assets.dir / frontend::UI_ICON_FILE, _assets.items, _assets.models,
-                                                std::move(programs));
-    if (!made) {
-        iron_page_error("The game cannot draw", made.error().message.c_str(), 0);
-        return false;
-    }
-    _renderer = std::move(*made);
-    int w = 1, h = 1;
-    emscripten_webgl_get_drawing_buffer_size(_context, &w, &h);
-    _mapping = frontend::ScreenMapping::fit({w, h}, {_assets.scene.screenWidth, _assets.scene.screenHeight});
     return true;
 }
 
@@ -440,9 +533,9 @@ void WebShell::advance(double dt) {
         _firstFrameReported = true;
         // The page then fetches the sounds and opens the sound device
         // (iron_open_audio, WebAudio.h), and the geometry that the first
-        // frame did not draw.
+        // frame did not draw is asked for, each in a task after this one.
         iron_page_event("first-frame");
-        for (const std::string& name : _assets.models->later) fetchGeometry(name);
+        emscripten_set_immediate([](void* self) { static_cast<WebShell*>(self)->fetchLaterGeometry(); }, this);
     } else {
         // The frame after the first draws the item pictures (the cards' and
         // the bag's; once drawn this does nothing), which a new player's
