@@ -73,3 +73,33 @@ add_dependencies(iron-idle-web iron-web-baked-models)
 set_property(TARGET iron-idle-web APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/assets ${CMAKE_BINARY_DIR}/baked-models.stamp)
 include(${PROJECT_SOURCE_DIR}/cmake/Shaders.cmake)
 iron_embed_shaders(iron-idle-web)
+
+# The module's optimisation, in a Release build. What runs once, at the
+# start, is compiled for size: reading the assets and the save (JSON
+# included), the sounds' and the icons' decoding, building the scene
+# (src/game), the browser stores, the state dump and the recorder. What runs
+# every frame (the engine's update, the animation, the managers, the UI and
+# the renderer's drawing) stays at -O3. Measured side by side
+# (docs/performance.md, "The module lean"): the module is 23 KiB smaller
+# (brotli) than at -O3 throughout and a frame costs the same; at -Oz
+# throughout it is 67 KiB smaller, but a drawn frame's own code costs about
+# 1.6 times as much and the start's longest task grows. The native builds
+# keep their own levels.
+set(IRON_WEB_START_SOURCES
+  ${PROJECT_SOURCE_DIR}/src/platform/Json.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/BakedModel.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/FileBytes.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/Preferences.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/Stb.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/audio/SoundFile.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/services/ServiceSettings.cpp
+  ${PROJECT_SOURCE_DIR}/src/frontend/IconAtlas.cpp
+  ${PROJECT_SOURCE_DIR}/src/headless/GameState.cpp
+  ${PROJECT_SOURCE_DIR}/src/headless/Recording.cpp
+  ${PROJECT_SOURCE_DIR}/src/headless/SessionRecorder.cpp
+  ${PROJECT_SOURCE_DIR}/src/core/SavedProgress.cpp
+  ${PROJECT_SOURCE_DIR}/src/gameplay/UpgradeLevelTable.cpp)
+file(GLOB IRON_WEB_STORE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/frontend/web/portable/*.cpp)
+set_source_files_properties(${IRON_WEB_START_SOURCES} ${IRON_WEB_STORE_SOURCES}
+  PROPERTIES COMPILE_OPTIONS $<$<CONFIG:Release>:-Oz>)
+target_compile_options(iron_scene PRIVATE $<$<CONFIG:Release>:-Oz>)

@@ -26,10 +26,14 @@
 #define FMT_HEADER_ONLY
 #endif
 #include <fast_float/fast_float.h>
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 // The conversions themselves, in a namespace of their own so the native
-// tests can compare them with the standard library's.
+// tests can compare them with the standard library's. Every format string
+// is compiled (FMT_COMPILE), so only the writers of the types formatted here
+// are built: fmt's run-time format parser, and its writers for every other
+// type, stay out of the web module.
 namespace iron_compat {
 
 using std::chars_format;
@@ -43,7 +47,7 @@ using std::to_chars_result;
 // of the first digit: 1234.5 is "12345" and 3.
 template <class F>
 inline void shortestDigits(F value, string& digits, int& exponent) {
-    const string text = fmt::format("{}", value); // fmt's shortest form: "1234.5", "0.001", "1e+20"
+    const string text = fmt::format(FMT_COMPILE("{}"), value); // fmt's shortest form: "1234.5", "0.001", "1e+20"
     const size_t e = text.find('e');
     const size_t mantissaEnd = e == string::npos ? text.size() : e;
     int beforePoint = -1; // digits before the point, leading zeros included
@@ -65,7 +69,7 @@ inline void shortestDigits(F value, string& digits, int& exponent) {
 inline string scientificFrom(const string& digits, int exponent) {
     string out = digits.substr(0, 1);
     if (digits.size() > 1) out += "." + digits.substr(1);
-    return out + fmt::format("e{}{:02}", exponent < 0 ? '-' : '+', std::abs(exponent));
+    return out + fmt::format(FMT_COMPILE("e{}{:02}"), exponent < 0 ? '-' : '+', std::abs(exponent));
 }
 
 template <class F>
@@ -74,7 +78,7 @@ inline string fixedFrom(F value, const string& digits, int exponent) {
     // the texts that read back as the value, all of one length, that is the
     // one nearest to it.
     if (exponent >= 0 && static_cast<size_t>(exponent) + 1 >= digits.size())
-        return fmt::format("{:.0f}", std::fabs(value));
+        return fmt::format(FMT_COMPILE("{:.0f}"), std::fabs(value));
     if (exponent < 0) return "0." + string(static_cast<size_t>(-exponent - 1), '0') + digits;
     return digits.substr(0, static_cast<size_t>(exponent) + 1) + "." + digits.substr(static_cast<size_t>(exponent) + 1);
 }
