@@ -217,10 +217,11 @@ private:
 };
 
 // A renderer made in short steps, each a part of `FrameRenderer::create`'s
-// work in the same order: the font's atlas read, then the icons'; the shader programs finished
-// and checked; the textures and the UI's buffer; one model's meshes
-// uploaded a step; the item pictures' atlas laid out. A page runs one step a
-// browser task, so that no one task holds the page long; the result is the
+// work in the same order: the font's atlas read; the icons'; the shader
+// programs finished and checked; the textures and the UI's buffer; one
+// model's meshes a step (none yet for a model whose geometry comes later);
+// the item pictures' atlas laid out. A page spreads the steps over browser
+// tasks, so that no one task holds the page long; the result is the
 // renderer `create` makes from the same arguments.
 class RendererBuild {
 public:

@@ -83,8 +83,6 @@ public:
     GameModelReader(std::filesystem::path assetsDir, const std::vector<ItemEntry>& items,
                     GeometryTiming timing = GeometryTiming::AtStart);
     bool done() const { return _next == _names.size(); }
-    // The name of the model readNext reads.
-    const std::string& next() const { return _names[_next]; }
     // Reads the next model, or its stand-in when its file cannot be used.
     void readNext();
     // The models read, once done.

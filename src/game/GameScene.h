@@ -21,7 +21,7 @@ engine::Result<void> buildGameScene(engine::Engine& engine, const GameAssets& as
 
 // The same scene built in short steps, in buildGameScene's order, for a
 // caller outside a frame that spreads them over turns of its own (the page
-// runs one step a browser task): the tables checked and the sound set up;
+// over browser tasks): the tables checked and the sound set up;
 // the managers; the world; the HUD; the other screens; the catalogue, the
 // settings and the rest; the objects' hooks (Engine::endSceneLoad). Nothing
 // may tick the engine until `step` answers false; `assets` must outlive it.
