@@ -74,32 +74,20 @@ set_property(TARGET iron-idle-web APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_
 include(${PROJECT_SOURCE_DIR}/cmake/Shaders.cmake)
 iron_embed_shaders(iron-idle-web)
 
-# The module's optimisation, in a Release build. What runs once, at the
-# start, is compiled for size: reading the assets and the save (JSON
-# included), the sounds' and the icons' decoding, building the scene
-# (src/game), the browser stores, the state dump and the recorder. What runs
-# every frame (the engine's update, the animation, the managers, the UI and
-# the renderer's drawing) stays at -O3. Measured side by side
-# (docs/performance.md, "The module lean"): the module is 23 KiB smaller
-# (brotli) than at -O3 throughout and a frame costs the same; at -Oz
-# throughout it is 67 KiB smaller, but a drawn frame's own code costs about
-# 1.6 times as much and the start's longest task grows. The native builds
-# keep their own levels.
-set(IRON_WEB_START_SOURCES
-  ${PROJECT_SOURCE_DIR}/src/platform/Json.cpp
-  ${PROJECT_SOURCE_DIR}/src/platform/BakedModel.cpp
-  ${PROJECT_SOURCE_DIR}/src/platform/FileBytes.cpp
-  ${PROJECT_SOURCE_DIR}/src/platform/Preferences.cpp
-  ${PROJECT_SOURCE_DIR}/src/platform/Stb.cpp
-  ${PROJECT_SOURCE_DIR}/src/platform/audio/SoundFile.cpp
-  ${PROJECT_SOURCE_DIR}/src/platform/services/ServiceSettings.cpp
-  ${PROJECT_SOURCE_DIR}/src/frontend/IconAtlas.cpp
-  ${PROJECT_SOURCE_DIR}/src/headless/GameState.cpp
-  ${PROJECT_SOURCE_DIR}/src/headless/Recording.cpp
-  ${PROJECT_SOURCE_DIR}/src/headless/SessionRecorder.cpp
-  ${PROJECT_SOURCE_DIR}/src/core/SavedProgress.cpp
-  ${PROJECT_SOURCE_DIR}/src/gameplay/UpgradeLevelTable.cpp)
-file(GLOB IRON_WEB_STORE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/frontend/web/portable/*.cpp)
-set_source_files_properties(${IRON_WEB_START_SOURCES} ${IRON_WEB_STORE_SOURCES}
-  PROPERTIES COMPILE_OPTIONS $<$<CONFIG:Release>:-Oz>)
-target_compile_options(iron_scene PRIVATE $<$<CONFIG:Release>:-Oz>)
+# The module's optimisation, in a Release build: compiled and linked for size
+# (-Oz), the game's libraries and the web shell alike. Measured side by side
+# (docs/performance.md, "The module lean" and "What the first frame needs,
+# at the end"): what the first frame needs is 559 kB as sent against 605 for
+# the start's code at -Oz and the frame's at -O3, the throttled first frame
+# comes 0.15 s sooner (the download is most of it on a slow link), and the
+# start's longest throttled task stays near 100 ms; a drawn frame's own code
+# costs about 0.2 ms more (0.57 ms), far inside a frame. The bare page keeps
+# the build's default, so the benchmark's yardstick does not move, and the
+# native builds keep their own levels.
+foreach(target iron_platform iron_gameplay iron_scene iron_headless iron-idle-web)
+  get_target_property(type ${target} TYPE)
+  if(NOT type STREQUAL "INTERFACE_LIBRARY")
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-Oz>)
+  endif()
+endforeach()
+target_link_options(iron-idle-web PRIVATE $<$<CONFIG:Release>:-Oz>)
